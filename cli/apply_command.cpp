@@ -1,0 +1,63 @@
+// mondoray-cli apply IN OUT STEP...: load, run the steps in order, write by OUT's extension.
+
+#include <cstdio>
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/steps.h"
+#include "cli/usage_error.h"
+#include "engine/errors.h"
+#include "engine/image_proc.h"
+#include "engine/image_view.h"
+#include "imagefiles/image_io.h"
+
+namespace mondoray::cli {
+
+namespace {
+
+void PrintApplyHelp() {
+  std::cout << "Usage: mondoray-cli apply IN OUT STEP...\n\n"
+               "Loads IN, applies the steps in order (no automatic conversion) and writes OUT in the\n"
+               "format of its extension. STEP is Name or Name=a,b,c; names are case-insensitive.\n\n"
+               "Steps:\n"
+            << StepHelp();
+}
+
+}  // namespace
+
+int RunApply(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "--help" || a == "-h") {
+      PrintApplyHelp();
+      return kExitOk;
+    }
+  if (args.size() < 2) throw UsageError("apply needs IN and OUT; usage: mondoray-cli apply IN OUT STEP...");
+  const std::string& in = args[0];
+  const std::string& out = args[1];
+  if (!CanSaveExtension(out))
+    throw UsageError("cannot write \"" + out + "\": its extension names no format that can be written");
+  // Every step is parsed before any work, so a typo costs no time and leaves no file.
+  std::vector<std::pair<std::string, StepAction>> steps;
+  for (size_t i = 2; i < args.size(); ++i) steps.emplace_back(args[i], ParseStep(args[i]));
+
+  BitmapView view;
+  TIOParamsVals params;
+  LoadFromFileAuto(in, view.IEBitmap(), params);
+  TImageProc proc(view);
+  StepContext context{proc, view, params};
+  for (auto& [text, action] : steps) {
+    try {
+      action(context);
+    } catch (const ImageFileError&) {
+      throw;
+    } catch (const std::bad_alloc&) {
+      throw Error("step " + text + " failed on " + in + ": not enough memory");
+    } catch (const std::exception& e) {
+      throw Error("step " + text + " failed on " + in + ": " + e.what());
+    }
+  }
+  SaveToFile(out, view.IEBitmap(), params);
+  return kExitOk;
+}
+
+}  // namespace mondoray::cli

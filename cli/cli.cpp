@@ -1,0 +1,87 @@
+#include <charconv>
+#include <cstdint>
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/usage_error.h"
+#include "engine/errors.h"
+#include "engine/global_settings.h"
+
+namespace mondoray::cli {
+
+namespace {
+
+void PrintHelp() {
+  std::cout << "Usage: mondoray-cli [--max-megapixels N] COMMAND ARGS...\n\n"
+               "Turns colour photographs into optimised black-and-white images.\n\nCommands:\n";
+  for (const Command& c : AllCommands()) std::cout << "  " << c.synopsis << "\n      " << c.summary << '\n';
+  std::cout << "\nOptions:\n"
+               "  --max-megapixels N  refuse images above N megapixels (default 256)\n"
+               "  --help              show this help; COMMAND --help shows a command's own\n"
+               "  --version           show the version\n\n"
+               "Exit codes: 0 done, 1 the work failed, 2 a usage error.\n";
+}
+
+// Takes --max-megapixels N (or =N) from anywhere on the line.
+std::vector<std::string> TakeGlobalOptions(std::vector<std::string> args) {
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string value;
+    if (args[i] == "--max-megapixels") {
+      if (i + 1 >= args.size()) throw UsageError("--max-megapixels needs a number of megapixels");
+      value = args[++i];
+    } else if (args[i].rfind("--max-megapixels=", 0) == 0) {
+      value = args[i].substr(17);
+    } else {
+      rest.push_back(args[i]);
+      continue;
+    }
+    int64_t megapixels = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), megapixels);
+    if (ec != std::errc() || end != value.data() + value.size() || megapixels < 1 || megapixels > 1'000'000)
+      throw UsageError("--max-megapixels is \"" + value + "\", expected a whole number from 1 to 1000000");
+    IEGlobalSettings().MaxPixels = megapixels * 1'000'000;
+  }
+  return rest;
+}
+
+}  // namespace
+
+const std::vector<Command>& AllCommands() {
+  static const std::vector<Command> commands = {
+      {"apply", "apply IN OUT STEP...", "load IN, apply the steps in order, write OUT (see apply --help)", RunApply},
+  };
+  return commands;
+}
+
+int RunCli(int argc, const char* const* argv) {
+  try {
+    std::vector<std::string> args = TakeGlobalOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (args.empty()) {
+      PrintHelp();
+      return kExitUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+      PrintHelp();
+      return kExitOk;
+    }
+    if (args[0] == "--version") {
+      std::cout << "mondoray-cli " << MONDORAY_VERSION << '\n';
+      return kExitOk;
+    }
+    for (const Command& c : AllCommands())
+      if (args[0] == c.name) return c.run(std::vector<std::string>(args.begin() + 1, args.end()));
+    throw UsageError("unknown command \"" + args[0] + "\"; `mondoray-cli --help` lists the commands");
+  } catch (const UsageError& e) {
+    std::cerr << "mondoray-cli: " << e.what() << '\n';
+    return kExitUsage;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "mondoray-cli: not enough memory\n";
+    return kExitFailed;
+  } catch (const std::exception& e) {
+    std::cerr << "mondoray-cli: " << e.what() << '\n';
+    return kExitFailed;
+  }
+}
+
+}  // namespace mondoray::cli

@@ -1,0 +1,48 @@
+// Steps of the processing engine: the selection and the pixel format.
+
+#include "cli/steps.h"
+#include <string>
+
+#include "engine/errors.h"
+#include "engine/pixel_format.h"
+
+namespace mondoray::cli {
+
+namespace {
+
+StepAction BindSelect(const StepArgs& args) {
+  const int x1 = args.Int(0, "X1", 0, INT32_MAX - 1), y1 = args.Int(1, "Y1", 0, INT32_MAX - 1);
+  const int x2 = args.Int(2, "X2", x1, INT32_MAX - 1), y2 = args.Int(3, "Y2", y1, INT32_MAX - 1);
+  return [=](StepContext& ctx) {
+    const TIEBitmap& image = ctx.view.IEBitmap();
+    if (x1 >= image.Width() || y1 >= image.Height())
+      throw Error("the selection starting at (" + std::to_string(x1) + ", " + std::to_string(y1) +
+                  ") lies outside the " + std::to_string(image.Width()) + " x " + std::to_string(image.Height()) +
+                  " image");
+    ctx.view.SelectRect(x1, y1, x2, y2);
+  };
+}
+
+StepAction BindDeselect(const StepArgs&) {
+  return [](StepContext& ctx) { ctx.view.Deselect(); };
+}
+
+StepAction BindPixelFormat(const StepArgs& args) {
+  std::optional<TIEPixelFormat> format = PixelFormatFromName(args.Text(0));
+  if (!format || *format == ienull)
+    args.Fail(0, "NAME", "a pixel format: ie1g, ie8p, ie8g, ie16g, ie24RGB, ie32f, ieCMYK, ie48RGB, ieCIELab or ie32RGB");
+  return [f = *format](StepContext& ctx) { ctx.view.IEBitmap().SetPixelFormat(f); };
+}
+
+}  // namespace
+
+std::vector<StepDef> EngineSteps() {
+  return {
+      {"Select", "X1,Y1,X2,Y2", "select a rectangle (both corners inclusive); later steps change only it", 4, 4,
+       BindSelect},
+      {"Deselect", "", "remove the selection", 0, 0, BindDeselect},
+      {"PixelFormat", "NAME", "convert the image in place to a pixel format, e.g. ie8g", 1, 1, BindPixelFormat},
+  };
+}
+
+}  // namespace mondoray::cli

@@ -1,0 +1,46 @@
+#pragma once
+// Process-wide settings of the image library, created on first use and read-only after start-up
+// (the batch converter reads them from several threads).
+
+#include <cstdint>
+
+namespace mondoray {
+
+// The resize dialog lists the first twelve in this order and passes the item index as the filter.
+enum TResampleFilter : uint8_t {
+  rfNone,
+  rfTriangle,
+  rfHermite,
+  rfBell,
+  rfBSpline,
+  rfLanczos3,
+  rfMitchell,
+  rfNearest,
+  rfLinear,
+  rfFastLinear,
+  rfBilinear,
+  rfBicubic,
+  rfProjectBW,
+  rfProjectWB,
+};
+inline constexpr int kResampleFilterCount = 14;
+
+enum TIEAntialiasMode : uint8_t { ierFast, ierBilinear, ierBicubic };
+
+struct TIEGlobalSettings {
+  // Weights of red, green and blue for 24-bit to 8-bit grey conversion (percent).
+  int GreyWeightRed = 21;
+  int GreyWeightGreen = 71;
+  int GreyWeightBlue = 8;
+  TResampleFilter DefaultResampleFilter = rfFastLinear;
+  TIEAntialiasMode DefaultRotateAntiAlias = ierFast;
+  // Pictures above this many pixels are refused before any pixel memory is taken.
+  int64_t MaxPixels = int64_t{256} * 1000 * 1000;
+};
+
+TIEGlobalSettings& IEGlobalSettings();
+
+// Number of processor cores for the resampler's worker threads, determined once.
+int DefaultCoresCount();
+
+}  // namespace mondoray

@@ -1,0 +1,92 @@
+#pragma once
+// TImageProc: runs operations on an attached image inside the processing frame and keeps the
+// undo store. Operations are free functions in their own files taking the processor first,
+// e.g. Contrast2(proc, 0.37); each follows the template
+//   auto frame = proc.BeginImageProcessing(allowed, caption); if (!frame) return;
+//   ... work on frame->work, rows frame->y1 .. y2, reporting proc.Progress(...) ...
+//   proc.EndImageProcessing(*frame); proc.FinishWork();
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/bitmap.h"
+#include "engine/image_view.h"
+#include "engine/mask.h"
+
+namespace mondoray {
+
+enum TIEUndoSource : uint8_t { ieuImage, ieuSelection, ieuObject, ieuLayer, ieuFullLayer };
+
+// What BeginImageProcessing hands to an operation: process columns x1 <= x < x2 and rows
+// y1 <= y < y2 of work. With a selection, work is a copy of its bounding box, owned here and
+// freed without writing back when the operation throws.
+struct TImageProcFrame {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  TIEMask* mask = nullptr;
+  TIEBitmap* work = nullptr;
+  std::unique_ptr<TIEBitmap> selectionWork;
+};
+
+class TImageProc {
+ public:
+  explicit TImageProc(TIEBitmap& bitmap) : bitmap_(&bitmap) {}
+  explicit TImageProc(IImageView& view) : bitmap_(&view.IEBitmap()), view_(&view) {}
+  TImageProc(const TImageProc&) = delete;
+  TImageProc& operator=(const TImageProc&) = delete;
+
+  TIEBitmap& IEBitmap() { return view_ ? view_->IEBitmap() : *bitmap_; }
+  IImageView* AttachedView() { return view_; }
+
+  // --- the frame
+  std::optional<TImageProcFrame> BeginImageProcessing(TIEPixelFormatSet allowed, const std::string& caption);
+  void EndImageProcessing(TImageProcFrame& frame);
+  // Reports 100, then raises OnFinishWork.
+  void FinishWork();
+  void Update();
+  void Progress(int percent) {
+    if (OnProgress) OnProgress(*this, percent);
+  }
+  bool HasProgressHandler() const { return static_cast<bool>(OnProgress); }
+
+  // The active, non-empty selection of the attached view, or nullptr.
+  TIEMask* Selection();
+  // The attached view's background, else the processor's own.
+  TColor BackgroundColor() const { return view_ ? view_->Background() : Background; }
+
+  // --- the undo store (index 0 is the oldest snapshot)
+  void SaveUndo(TIEUndoSource source = ieuImage);
+  void SaveUndoCaptioned(const std::string& caption, TIEUndoSource source = ieuImage);
+  void Undo(bool autoRedo = false) { UndoAt(0, autoRedo); }
+  void UndoAt(int position, bool autoRedo = false);
+  void ClearUndo();
+  void ClearAllUndo() { undo_.clear(); }
+  bool CanUndo() const { return !undo_.empty(); }
+  int UndoCount() const { return static_cast<int>(undo_.size()); }
+  const std::string& UndoCaption(int index) const { return undo_.at(static_cast<size_t>(index)).caption; }
+  int UndoLimit() const { return undoLimit_; }
+  // Takes effect at the next save; existing snapshots stay.
+  void SetUndoLimit(int limit) { undoLimit_ = limit; }
+
+  bool AutoUndo = false;
+  bool AutoConvertFormat = true;
+  TColor Background = clBtnShadow;
+  std::function<void(TImageProc&, int)> OnProgress;
+  std::function<void(TImageProc&)> OnFinishWork;
+
+ private:
+  struct UndoEntry {
+    std::unique_ptr<TIEBitmap> snapshot;
+    TIEUndoSource source;
+    std::string caption;
+  };
+
+  TIEBitmap* bitmap_;
+  IImageView* view_ = nullptr;
+  int undoLimit_ = 1;
+  std::vector<UndoEntry> undo_;
+};
+
+}  // namespace mondoray

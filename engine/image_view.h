@@ -1,0 +1,44 @@
+#pragma once
+// What the processor needs from the view it is attached to. The desktop program's Qt view
+// implements it; BitmapView is the headless one the command line and the tests use.
+
+#include "engine/bitmap.h"
+#include "engine/mask.h"
+#include "engine/pixel_format.h"
+
+namespace mondoray {
+
+class IImageView {
+ public:
+  virtual ~IImageView() = default;
+  virtual TIEBitmap& IEBitmap() = 0;
+  // The selection mask, or nullptr when the view has no active selection.
+  virtual TIEMask* SelectionMask() = 0;
+  virtual TColor Background() const = 0;
+  // Repaint and raise the image-changed notification.
+  virtual void Update() = 0;
+};
+
+class BitmapView : public IImageView {
+ public:
+  TIEBitmap& IEBitmap() override { return bitmap_; }
+  TIEMask* SelectionMask() override { return selecting_ ? &mask_ : nullptr; }
+  TColor Background() const override { return background_; }
+  void Update() override {
+    if (selecting_ && (mask_.Width != bitmap_.Width() || mask_.Height != bitmap_.Height())) Deselect();
+  }
+
+  // A rectangular selection, both corners inclusive, clipped to the image.
+  void SelectRect(int x1, int y1, int x2, int y2);
+  void Deselect();
+  bool HasSelection() const { return selecting_ && !mask_.IsEmpty(); }
+  void SetBackground(TColor color) { background_ = color; }
+
+ private:
+  TIEBitmap bitmap_;
+  TIEMask mask_;
+  bool selecting_ = false;
+  TColor background_ = clBtnShadow;
+};
+
+}  // namespace mondoray

@@ -1,0 +1,73 @@
+#include "engine/merge.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/numeric.h"
+
+namespace mondoray {
+
+namespace {
+
+// Nearest-neighbour copy of source into a width x height ie24RGB buffer; column i takes source
+// column Trunc(fx * i) with fx rounded to double and the product formed in extended precision.
+void ScaleNearestInto(const TIEBitmap& source, TIEBitmap& dest, int width, int height) {
+  if (!dest.Allocate(width, height, ie24RGB)) throw std::bad_alloc();
+  const double fx = static_cast<double>(source.Width()) / width;
+  const double fy = static_cast<double>(source.Height()) / height;
+  std::vector<int> columns(static_cast<size_t>(width));
+  for (int i = 0; i < width; ++i) columns[i] = static_cast<int>(Trunc(static_cast<long double>(fx) * i));
+  for (int j = 0; j < height; ++j) {
+    const TRGB* s = source.RGBRow(static_cast<int>(Trunc(static_cast<long double>(fy) * j)));
+    TRGB* d = dest.RGBRow(j);
+    for (int i = 0; i < width; ++i) d[i] = s[columns[i]];
+  }
+}
+
+}  // namespace
+
+void MergeIEBitmap(TImageProc& proc, const TIEBitmap& source, int pcf) {
+  char caption[32];
+  std::snprintf(caption, sizeof caption, "Merge %d", pcf);
+  auto frame = proc.BeginImageProcessing(FormatSet({ie24RGB}), caption);
+  if (!frame) return;
+  TIEBitmap& work = *frame->work;
+  const int x1 = frame->x1, y1 = frame->y1;
+  const int x2 = std::min(frame->x2, work.Width()), y2 = std::min(frame->y2, work.Height());
+
+  // The before-copy is read as 24-bit colour; one in another format is converted on a copy.
+  const TIEBitmap* rgbSource = &source;
+  TIEBitmap converted;
+  if (source.PixelFormat() != ie24RGB) {
+    converted.Assign(source);
+    converted.SetPixelFormat(ie24RGB);
+    rgbSource = &converted;
+  }
+  TIEBitmap scaled;
+  ScaleNearestInto(*rgbSource, scaled, x2 - x1, y2 - y1);
+  converted.FreeImage();
+
+  // The result depends only on the pair (filtered, before) at this opacity.
+  const double e = pcf / 100.0;
+  const double f = (100 - pcf) / 100.0;
+  std::vector<uint8_t> table(256 * 256);
+  for (int c = 0; c < 256; ++c)
+    for (int s = 0; s < 256; ++s)
+      table[c * 256 + s] = ClampByte(Round(static_cast<long double>(c) * e + static_cast<long double>(s) * f));
+
+  const double progressFactor = 100.0 / ((y2 - 1 - y1) + 0.5);
+  for (int y = y1; y < y2; ++y) {
+    uint8_t* row = work.GetScanLine(y) + 3 * x1;
+    const uint8_t* before = scaled.GetScanLine(y - y1);
+    for (int i = 0; i < 3 * (x2 - x1); ++i) row[i] = table[row[i] * 256 + before[i]];
+    if (proc.HasProgressHandler()) proc.Progress(static_cast<int>(Trunc((y - y1 + 1) * static_cast<long double>(progressFactor))));
+  }
+  scaled.FreeImage();
+  proc.EndImageProcessing(*frame);
+  proc.FinishWork();
+}
+
+}  // namespace mondoray

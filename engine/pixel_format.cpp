@@ -1,0 +1,46 @@
+#include "engine/pixel_format.h"
+
+#include <array>
+#include <cctype>
+
+namespace mondoray {
+
+namespace {
+constexpr std::array<std::string_view, kPixelFormatCount> kNames = {
+    "ienull", "ie1g", "ie8p", "ie8g", "ie16g", "ie24RGB", "ie32f", "ieCMYK", "ie48RGB", "ieCIELab", "ie32RGB"};
+constexpr std::array<int, kPixelFormatCount> kBits = {0, 1, 8, 8, 16, 24, 32, 32, 48, 24, 32};
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+}  // namespace
+
+int BitsPerPixel(TIEPixelFormat format) { return format < kPixelFormatCount ? kBits[format] : 0; }
+
+std::string_view PixelFormatName(TIEPixelFormat format) {
+  return format < kPixelFormatCount ? kNames[format] : std::string_view("invalid");
+}
+
+std::optional<TIEPixelFormat> PixelFormatFromName(std::string_view name) {
+  for (int i = 0; i < kPixelFormatCount; ++i)
+    if (EqualsIgnoringCase(name, kNames[i])) return static_cast<TIEPixelFormat>(i);
+  return std::nullopt;
+}
+
+TRGB ResolveColor(TColor color) {
+  auto c = static_cast<uint32_t>(color);
+  if ((c & 0xFF000000u) == 0x80000000u) {
+    // The system colours a classic desktop theme gives the two the program uses.
+    switch (c & 0xFFu) {
+      case 0x0F: return TRGB{240, 240, 240};  // clBtnFace
+      case 0x10: return TRGB{160, 160, 160};  // clBtnShadow
+      default: return TRGB{0, 0, 0};
+    }
+  }
+  return TRGB{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
+}
+
+}  // namespace mondoray

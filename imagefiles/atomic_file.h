@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mondoray {
+
+// Runs write(tempPath) on a fresh temporary file in path's folder and renames it onto path.
+// When write throws or the rename fails, the temporary is removed, an existing file at path
+// stays as it was, and ImageFileError names path and the cause.
+void WriteFileAtomically(const std::string& path, const std::function<void(const std::string& tempPath)>& write);
+
+// The whole file, refused with ImageFileError when it cannot be read.
+std::vector<uint8_t> ReadWholeFile(const std::string& path);
+
+}  // namespace mondoray

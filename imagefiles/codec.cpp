@@ -1,0 +1,60 @@
+#include "imagefiles/codec.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/global_settings.h"
+#include "imagefiles/png_codec.h"
+
+namespace mondoray {
+
+const std::vector<ImageCodec>& Codecs() {
+  static const std::vector<ImageCodec> codecs = {
+      PngCodec(),
+  };
+  return codecs;
+}
+
+const ImageCodec* CodecForExtension(std::string_view extension) {
+  for (const ImageCodec& codec : Codecs())
+    if (std::find(codec.extensions.begin(), codec.extensions.end(), extension) != codec.extensions.end())
+      return &codec;
+  return nullptr;
+}
+
+const ImageCodec* CodecForContent(std::span<const uint8_t> head) {
+  for (const ImageCodec& codec : Codecs())
+    if (codec.sniff && codec.sniff(head)) return &codec;
+  return nullptr;
+}
+
+void CheckImageSize(int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0) throw CodecError("the image has no pixels (" + std::to_string(width) + " x " +
+                                                   std::to_string(height) + ")");
+  const int64_t limit = IEGlobalSettings().MaxPixels;
+  if (width > 1'000'000'000 || height > 1'000'000'000 || width * height > limit) {
+    char message[200];
+    std::snprintf(message, sizeof message,
+                  "the image is %lld x %lld pixels (%.1f megapixels), above the limit of %.1f megapixels",
+                  static_cast<long long>(width), static_cast<long long>(height),
+                  static_cast<double>(width) * static_cast<double>(height) / 1e6, static_cast<double>(limit) / 1e6);
+    throw CodecError(message);
+  }
+}
+
+void AllocateOrThrow(TIEBitmap& bitmap, int width, int height, TIEPixelFormat format) {
+  CheckImageSize(width, height);
+  if (!bitmap.Allocate(width, height, format))
+    throw CodecError("not enough memory for an image of " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels");
+}
+
+std::string LowerExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+}  // namespace mondoray

@@ -1,0 +1,44 @@
+#pragma once
+// The table of file formats: how each is recognised, read and written. Readers work on the
+// file's bytes in memory (which also serves the fuzz targets) and throw CodecError with the
+// cause only; the file-level functions add the file name.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/bitmap.h"
+#include "engine/errors.h"
+#include "imagefiles/io_params.h"
+
+namespace mondoray {
+
+class CodecError : public Error {
+ public:
+  using Error::Error;
+};
+
+struct ImageCodec {
+  std::string_view name;                     // "PNG", "JPEG", ...
+  std::vector<std::string_view> extensions;  // lower case, with the dot
+  bool (*sniff)(std::span<const uint8_t> head);
+  void (*read)(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params);
+  // Writes the whole file at path (a temporary the caller renames); null when not writable.
+  void (*write)(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params);
+};
+
+const std::vector<ImageCodec>& Codecs();
+const ImageCodec* CodecForExtension(std::string_view extension);
+const ImageCodec* CodecForContent(std::span<const uint8_t> head);
+
+// Refuses a picture above the global pixel limit before any pixel memory is taken.
+void CheckImageSize(int64_t width, int64_t height);
+// Allocate that turns a failure into a CodecError.
+void AllocateOrThrow(TIEBitmap& bitmap, int width, int height, TIEPixelFormat format);
+
+// The file's extension with its dot, lower-cased ("" when there is none).
+std::string LowerExtension(const std::string& path);
+
+}  // namespace mondoray

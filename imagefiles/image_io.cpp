@@ -1,0 +1,42 @@
+#include "imagefiles/image_io.h"
+
+#include "imagefiles/atomic_file.h"
+#include "imagefiles/codec.h"
+
+namespace mondoray {
+
+void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, TIEBitmap& bitmap, TIOParamsVals& params) {
+  if (data.empty()) throw ImageFileError(name, "the file is empty");
+  const ImageCodec* codec = CodecForContent(data);
+  if (!codec) codec = CodecForExtension(LowerExtension(name));
+  if (!codec) throw ImageFileError(name, "unknown image format");
+  try {
+    codec->read(data, bitmap, params);
+  } catch (const std::bad_alloc&) {
+    bitmap.FreeImage();
+    throw ImageFileError(name, "not enough memory to read the image");
+  } catch (const Error& e) {
+    bitmap.FreeImage();
+    throw ImageFileError(name, e.what());
+  }
+}
+
+void LoadFromFileAuto(const std::string& path, TIEBitmap& bitmap, TIOParamsVals& params) {
+  std::vector<uint8_t> data = ReadWholeFile(path);
+  LoadFromMemory(data, path, bitmap, params);
+}
+
+bool CanSaveExtension(const std::string& path) {
+  const ImageCodec* codec = CodecForExtension(LowerExtension(path));
+  return codec && codec->write;
+}
+
+void SaveToFile(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params) {
+  const ImageCodec* codec = CodecForExtension(LowerExtension(path));
+  if (!codec || !codec->write)
+    throw ImageFileError(path, "cannot write files with the extension \"" + LowerExtension(path) + "\"");
+  if (bitmap.IsEmpty()) throw ImageFileError(path, "there is no image to write");
+  WriteFileAtomically(path, [&](const std::string& tempPath) { codec->write(tempPath, bitmap, params); });
+}
+
+}  // namespace mondoray

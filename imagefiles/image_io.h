@@ -1,0 +1,24 @@
+#pragma once
+// Loading and saving whole files: the format is recognised from the content (falling back to
+// the extension) when loading and chosen by the extension when saving.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "engine/bitmap.h"
+#include "imagefiles/io_params.h"
+
+namespace mondoray {
+
+// Throws ImageFileError naming the file and the cause; the bitmap is then left empty.
+void LoadFromFileAuto(const std::string& path, TIEBitmap& bitmap, TIOParamsVals& params);
+// The same on bytes already in memory; name is only used in messages and as the extension hint.
+void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, TIEBitmap& bitmap, TIOParamsVals& params);
+
+// Writes through a temporary file in the target folder; never leaves a partial file behind.
+void SaveToFile(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params);
+
+bool CanSaveExtension(const std::string& path);
+
+}  // namespace mondoray

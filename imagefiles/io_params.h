@@ -1,0 +1,32 @@
+#pragma once
+// TIOParamsVals: what the file input/output reads from a file beside the pixels, and the
+// options its writers and readers take.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/bitmap.h"
+
+namespace mondoray {
+
+struct TIOParamsVals {
+  // Quality the JPEG writer uses; the open flow sets it from the source's tables.
+  int JPEG_Quality = 80;
+
+  // The source's EXIF block (the TIFF structure that follows "Exif\0\0" in APP1) and its thumbnail.
+  bool EXIF_HasEXIFData = false;
+  std::vector<uint8_t> EXIF_Data;
+  TIEBitmap EXIF_Bitmap;
+
+  // Options of the camera-raw reader.
+  bool RAW_AutoAdjustColors = false;
+  bool RAW_UseCameraWB = false;
+
+  // Filled by the reader: the format it recognised ("PNG", "JPEG", ...) and the densities.
+  std::string FileType;
+  int DpiX = 0;
+  int DpiY = 0;
+};
+
+}  // namespace mondoray

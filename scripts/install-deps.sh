@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build, tests and benchmarks need.
+set -euo pipefail
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends \
+  build-essential cmake pkg-config ninja-build \
+  libgtest-dev libgmock-dev googletest libbenchmark-dev \
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev \
+  libraw-dev libexiv2-dev libhpdf-dev libwmf-dev libemf2svg-dev librsvg2-dev \
+  libjpeg-turbo-progs libtiff-tools poppler-utils

@@ -1,0 +1,90 @@
+#include "test_support.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace mondoray::test {
+
+void MakeRGB(TIEBitmap& bitmap, int width, int height, const std::function<TRGB(int, int)>& pixel) {
+  bitmap.Allocate(width, height, ie24RGB);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) bitmap.RGBRow(y)[x] = pixel(x, y);
+}
+
+void MakeGray(TIEBitmap& bitmap, int width, int height, const std::function<uint8_t(int, int)>& pixel) {
+  bitmap.Allocate(width, height, ie8g);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) bitmap.GetScanLine(y)[x] = pixel(x, y);
+}
+
+namespace {
+bool SameRows(const TIEBitmap& a, const TIEBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+  const size_t bits = static_cast<size_t>(a.Width()) * a.BitCount();
+  for (int y = 0; y < a.Height(); ++y) {
+    const uint8_t* ra = a.GetScanLine(y);
+    const uint8_t* rb = b.GetScanLine(y);
+    if (std::memcmp(ra, rb, bits / 8) != 0) return false;
+    if (bits % 8) {
+      const uint8_t keep = static_cast<uint8_t>(0xFF << (8 - bits % 8));
+      if ((ra[bits / 8] & keep) != (rb[bits / 8] & keep)) return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+bool SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
+  if (!SameRows(a, b)) return false;
+  if (a.PixelFormat() == ie8p)
+    for (int i = 0; i < 256; ++i)
+      if (!(a.GetPalette(i) == b.GetPalette(i))) return false;
+  const TIEBitmap* alphaA = a.AlphaChannelIfAny();
+  const TIEBitmap* alphaB = b.AlphaChannelIfAny();
+  if (!alphaA || !alphaB) return !alphaA && !alphaB;
+  return SameRows(*alphaA, *alphaB);
+}
+
+std::string SamplePath(const std::string& name) { return std::string(MONDORAY_SAMPLES_DIR) + "/" + name; }
+
+ScratchDir::ScratchDir() {
+  std::random_device rd;
+  dir_ = std::filesystem::temp_directory_path() / ("mondoray-test-" + std::to_string(rd()) + std::to_string(rd()));
+  std::filesystem::create_directories(dir_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+namespace {
+std::string ShellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+CliResult RunCliProgram(const std::vector<std::string>& args) {
+  ScratchDir scratch;
+  std::string command = ShellQuote(MONDORAY_CLI_PATH);
+  for (const std::string& a : args) command += " " + ShellQuote(a);
+  command += " >" + ShellQuote(scratch.Path("out")) + " 2>" + ShellQuote(scratch.Path("err"));
+  int status = std::system(command.c_str());
+  int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return CliResult{code, Slurp(scratch.Path("out")), Slurp(scratch.Path("err"))};
+}
+
+}  // namespace mondoray::test

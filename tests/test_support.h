@@ -1,0 +1,41 @@
+#pragma once
+// Small fixtures shared by the tests: images built from a pixel function, sample paths, a
+// scratch folder, and running the command-line program.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine/bitmap.h"
+
+namespace mondoray::test {
+
+void MakeRGB(TIEBitmap& bitmap, int width, int height, const std::function<TRGB(int x, int y)>& pixel);
+void MakeGray(TIEBitmap& bitmap, int width, int height, const std::function<uint8_t(int x, int y)>& pixel);
+// True when both buffers have the same size, format, pixels (padding ignored) and alpha.
+bool SamePixels(const TIEBitmap& a, const TIEBitmap& b);
+
+std::string SamplePath(const std::string& name);
+
+// A fresh folder under the system's temporary folder, removed at destruction.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  const std::filesystem::path& Dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+struct CliResult {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+// Runs the built mondoray-cli with the given arguments (shell-quoted here).
+CliResult RunCliProgram(const std::vector<std::string>& args);
+
+}  // namespace mondoray::test
