@@ -144,6 +144,13 @@ void Palette8ToRGB(ConstRow s, Row d, int w, const TIEBitmap& from) {
     StoreRGB(d, x, c.r, c.g, c.b);
   }
 }
+void Palette8ToGray8(ConstRow s, Row d, int w, const TIEBitmap& from) {
+  const TIEGlobalSettings& g = IEGlobalSettings();
+  for (int x = 0; x < w; ++x) {
+    TRGB c = from.GetPalette(s[x]);
+    d[x] = static_cast<uint8_t>((c.r * g.GreyWeightRed + c.g * g.GreyWeightGreen + c.b * g.GreyWeightBlue) / 100);
+  }
+}
 void RGB32ToRGB(ConstRow s, Row d, int w, const TIEBitmap&) {
   for (int x = 0; x < w; ++x) std::memcpy(d + 3 * x, s + 4 * x, 3);
 }
@@ -172,7 +179,7 @@ RowConverter FindConverter(TIEPixelFormat from, TIEPixelFormat to) {
       Entry{ie16g, ie32f, Gray16ToFloat},      Entry{ie32f, ie8g, FloatToGray8},
       Entry{ie32f, ie16g, FloatToGray16},      Entry{ie32f, ie24RGB, FloatToRGB},
       Entry{ie48RGB, ie24RGB, RGB48ToRGB},     Entry{ie48RGB, ie16g, RGB48ToGray16},
-      Entry{ie8p, ie24RGB, Palette8ToRGB},     Entry{ie32RGB, ie24RGB, RGB32ToRGB},
+      Entry{ie8p, ie24RGB, Palette8ToRGB},     Entry{ie8p, ie8g, Palette8ToGray8},     Entry{ie32RGB, ie24RGB, RGB32ToRGB},
       Entry{ieCMYK, ie24RGB, CMYKToRGB},
   };
   for (const Entry& e : kTable)
@@ -233,15 +240,17 @@ void TIEBitmap::SetPixelFormat(TIEPixelFormat format) {
 bool TIEBitmap::CheckFormat(TIEPixelFormatSet allowed, bool autoConvert) {
   if (allowed == 0 || InFormatSet(allowed, format_)) return true;
   if (!autoConvert) return false;
+  // A candidate this library cannot convert to is passed over, so the answer is false rather
+  // than an error when nothing allowed can be reached.
   for (TIEPixelFormat candidate : kPreferences[format_]) {
     if (candidate == ienull) break;
-    if (InFormatSet(allowed, candidate)) {
+    if (InFormatSet(allowed, candidate) && CanConvert(format_, candidate)) {
       SetPixelFormat(candidate);
       return true;
     }
   }
   for (int f = kPixelFormatCount - 1; f >= 0; --f) {
-    if (InFormatSet(allowed, static_cast<TIEPixelFormat>(f))) {
+    if (InFormatSet(allowed, static_cast<TIEPixelFormat>(f)) && CanConvert(format_, static_cast<TIEPixelFormat>(f))) {
       SetPixelFormat(static_cast<TIEPixelFormat>(f));
       return true;
     }

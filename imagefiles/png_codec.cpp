@@ -261,12 +261,19 @@ void WritePng(const std::string& path, const TIEBitmap& source, const TIOParamsV
     case ie8p: colorType = PNG_COLOR_TYPE_PALETTE; break;
     default: colorType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB; break;
   }
+  // The palette is written up to its last non-black entry or the highest index used, whichever
+  // is further, so that reading the file back gives the same palette.
   int paletteCount = 0;
   if (colorType == PNG_COLOR_TYPE_PALETTE) {
     for (int y = 0; y < h; ++y) {
       const uint8_t* row = image->GetScanLine(y);
       for (int x = 0; x < w; ++x) paletteCount = std::max(paletteCount, row[x] + 1);
     }
+    for (int i = 255; i >= paletteCount; --i)
+      if (!(image->GetPalette(i) == TRGB{0, 0, 0})) {
+        paletteCount = i + 1;
+        break;
+      }
   }
 
   // Rows with alpha are interleaved into a scratch buffer; others are written from the bitmap.

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# First run on a fresh machine: installs the dependencies, builds, and runs the main job on the
+# shipped sample photo.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+BUILD_DIR=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$BUILD_DIR" --target mondoray-cli
+mkdir -p out
+"$BUILD_DIR"/mondoray-cli apply samples/coffee_600x400.png out/coffee_grey.png PixelFormat=ie8g
+echo "Wrote out/coffee_grey.png"

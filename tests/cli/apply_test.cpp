@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "imagefiles/image_io.h"
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+using test::RunCliProgram;
+
+TIEBitmap Load(const std::string& path) {
+  TIEBitmap image;
+  TIOParamsVals params;
+  LoadFromFileAuto(path, image, params);
+  return image;
+}
+
+TEST(CliApply, WithoutStepsReproducesEveryPixel) {
+  test::ScratchDir dir;
+  for (const char* sample : {"coffee_600x400.png", "png_rgba_riaphotographs_500x500.png",
+                             "png16_gray_basn0g16_32x32.png", "png_palette_nikon_d7100_64x64.png",
+                             "png_1bit_gray_snake_600x450.png"}) {
+    const std::string out = dir.Path(std::string("copy-") + sample);
+    test::CliResult r = RunCliProgram({"apply", test::SamplePath(sample), out});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(test::SamePixels(Load(test::SamplePath(sample)), Load(out))) << sample;
+  }
+}
+
+TEST(CliApply, PixelFormatConvertsByName) {
+  test::ScratchDir dir;
+  TIEBitmap image;
+  test::MakeRGB(image, 2, 2, [](int, int) { return TRGB{10, 20, 30}; });
+  SaveToFile(dir.Path("in.png"), image, TIOParamsVals{});
+  test::CliResult r = RunCliProgram({"apply", dir.Path("in.png"), dir.Path("out.png"), "pixelformat=IE8G"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  TIEBitmap out = Load(dir.Path("out.png"));
+  ASSERT_EQ(out.PixelFormat(), ie8g);
+  EXPECT_EQ(out.GetScanLine(1)[1], 21);
+}
+
+TEST(CliApply, UsageErrorsExitWithTwoAndSayWhatIsExpected) {
+  test::ScratchDir dir;
+  const std::string in = test::SamplePath("png16_gray_basn0g16_32x32.png");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"apply", in, dir.Path("o.png"), "Sharpen"}, "unknown step \"Sharpen\""},
+      {{"apply", in, dir.Path("o.png"), "Select=1,2,3"}, "step Select takes 4 argument(s), got 3"},
+      {{"apply", in, dir.Path("o.png"), "Select=1,2,x,4"}, "argument 3 (X2) is \"x\", expected a whole number"},
+      {{"apply", in, dir.Path("o.png"), "PixelFormat=ie7g"}, "expected a pixel format"},
+      {{"apply", in, dir.Path("o.xyz")}, "its extension names no format that can be written"},
+      {{"apply", in}, "apply needs IN and OUT"},
+      {{"frobnicate"}, "unknown command \"frobnicate\""},
+      {{"--max-megapixels", "0", "apply", in, dir.Path("o.png")}, "--max-megapixels is \"0\""},
+  };
+  for (const Case& c : cases) {
+    test::CliResult r = RunCliProgram(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("o.png")));
+}
+
+TEST(CliApply, FailedWorkExitsWithOneAndLeavesOutputAlone) {
+  test::ScratchDir dir;
+  const std::string in = test::SamplePath("png16_gray_basn0g16_32x32.png");
+  {
+    std::ofstream existing(dir.Path("keep.png"));
+    existing << "precious";
+  }
+  test::CliResult missing = RunCliProgram({"apply", dir.Path("missing.png"), dir.Path("keep.png")});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("missing.png: cannot open the file"), std::string::npos) << missing.err;
+
+  test::CliResult noFolder = RunCliProgram({"apply", in, dir.Path("nowhere/out.png")});
+  EXPECT_EQ(noFolder.exitCode, 1);
+  EXPECT_NE(noFolder.err.find("does not exist"), std::string::npos) << noFolder.err;
+
+  TIEBitmap big;
+  test::MakeGray(big, 1100, 1000, [](int x, int) { return uint8_t(x); });
+  SaveToFile(dir.Path("big.png"), big, TIOParamsVals{});
+  test::CliResult tooBig = RunCliProgram({"apply", "--max-megapixels", "1", dir.Path("big.png"), dir.Path("keep.png")});
+  EXPECT_EQ(tooBig.exitCode, 1);
+  EXPECT_NE(tooBig.err.find("big.png: the image is 1100 x 1000 pixels (1.1 megapixels), above the limit of 1.0"),
+            std::string::npos)
+      << tooBig.err;
+  std::filesystem::remove(dir.Path("big.png"));
+
+  test::CliResult outside = RunCliProgram({"apply", in, dir.Path("keep.png"), "Select=40,0,50,5"});
+  EXPECT_EQ(outside.exitCode, 1);
+  EXPECT_NE(outside.err.find("outside the 32 x 32 image"), std::string::npos) << outside.err;
+
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Dir())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"keep.png"});
+}
+
+TEST(CliApply, HelpListsEveryStepAndVersionAnswers) {
+  test::CliResult help = RunCliProgram({"apply", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("Select=X1,Y1,X2,Y2"), std::string::npos);
+  EXPECT_NE(help.out.find("PixelFormat=NAME"), std::string::npos);
+  test::CliResult version = RunCliProgram({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("mondoray-cli ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace mondoray
