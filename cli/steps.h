@@ -2,9 +2,13 @@
 // The steps of `mondoray-cli apply`, declared once: name, arguments, help line and the function
 // that binds parsed arguments to an action. --help, parsing and dispatch all read this table.
 
+#include <any>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/image_proc.h"
@@ -13,10 +17,26 @@
 
 namespace mondoray::cli {
 
+// Settings a step leaves for the later steps of the same run, one object per type, made
+// with its defaults on first use.
+class StepState {
+ public:
+  template <typename T>
+  T& Get() {
+    std::any& slot = slots_[std::type_index(typeid(T))];
+    if (!slot.has_value()) slot = T{};
+    return std::any_cast<T&>(slot);
+  }
+
+ private:
+  std::unordered_map<std::type_index, std::any> slots_;
+};
+
 struct StepContext {
   TImageProc& proc;
   BitmapView& view;
   TIOParamsVals& params;
+  StepState state{};
 };
 using StepAction = std::function<void(StepContext&)>;
 
@@ -49,6 +69,7 @@ struct StepDef {
 
 // Each subsystem declares its own steps.
 std::vector<StepDef> EngineSteps();
+std::vector<StepDef> CurveSteps();
 
 const std::vector<StepDef>& AllSteps();
 // Parses "Name" or "Name=a,b,c" (names case-insensitive) into a bound action.

@@ -1,0 +1,88 @@
+// Steps of the tone curves: the master curve's points and how it acts on colour.
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cli/steps.h"
+#include "curves/apply_changes.h"
+#include "curves/apply_curves.h"
+#include "curves/rgb_curves.h"
+
+namespace mondoray::cli {
+
+namespace {
+
+// Left by CurveSpace for the Curve steps after it.
+struct CurveStepSettings {
+  TRGBCurves_RGBSpace space = csMixed;
+};
+
+bool ParseLevel(std::string_view text, double& value) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value) && value >= 0 && value <= 255;
+}
+
+StepAction BindCurve(const StepArgs& args) {
+  constexpr std::string_view kPointExpected = "an input and an output level from 0 to 255 joined by a colon, e.g. 64:40";
+  std::vector<TRGBCurves_doublePoint> points;
+  for (size_t i = 0; i < args.Count(); ++i) {
+    const std::string& text = args.Text(i);
+    const size_t colon = text.find(':');
+    TRGBCurves_doublePoint p;
+    if (colon == std::string::npos || !ParseLevel(std::string_view(text).substr(0, colon), p.x) ||
+        !ParseLevel(std::string_view(text).substr(colon + 1), p.y))
+      args.Fail(i, "X:Y", kPointExpected);
+    points.push_back(p);
+  }
+  // A point the list would silently merge into another is a typo worth reporting.
+  TRGBCurves_PointList check;
+  check.Define({}, false);
+  for (size_t i = 0; i < points.size(); ++i)
+    if (check.PointExists(points[i]) >= 0)
+      args.Fail(i, "X:Y", "an input level not within 0.001 of another point's");
+    else
+      check.AddPoint(points[i], false);
+
+  return [points](StepContext& ctx) {
+    TRGBCurves curves;
+    curves.SetRGBSpace(ctx.state.Get<CurveStepSettings>().space);
+    curves.AllPoints().Define(points, false);
+    ApplyChanges_Once(ctx.proc, [&curves](TIEBitmap& bitmap, const TIEMask* mask, const TEditedRect& rect, bool useMask) {
+      ApplyCurvestoIEBitmap(curves, bitmap, mask, rect, useMask);
+    });
+  };
+}
+
+StepAction BindCurveSpace(const StepArgs& args) {
+  std::string name = args.Text(0);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  TRGBCurves_RGBSpace space = csMixed;
+  if (name == "rgb")
+    space = csRGB;
+  else if (name == "lum")
+    space = csLum;
+  else if (name == "mixed")
+    space = csMixed;
+  else
+    args.Fail(0, "SPACE", "RGB, Lum or Mixed");
+  return [space](StepContext& ctx) { ctx.state.Get<CurveStepSettings>().space = space; };
+}
+
+}  // namespace
+
+std::vector<StepDef> CurveSteps() {
+  return {
+      {"CurveSpace", "RGB|Lum|Mixed",
+       "how later Curve steps treat colour: each channel, the luminance with colours scaled along, or a mix (default)",
+       1, 1,
+       BindCurveSpace},
+      {"Curve", "X:Y,X:Y,...",
+       "tone curve through these points (levels 0..255) on an ie8g or ie24RGB image, within the selection", 2, 256,
+       BindCurve},
+  };
+}
+
+}  // namespace mondoray::cli

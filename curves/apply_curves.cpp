@@ -1,0 +1,108 @@
+#include "curves/apply_curves.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "engine/numeric.h"
+
+namespace mondoray {
+
+namespace {
+
+// The master curve's result for channel value c (after its channel curve) in a pixel of
+// luminance lum, at index lum * 256 + c. Only csLum and csMixed depend on lum.
+std::vector<uint8_t> MasterByLuminance(const TRGBCurves_LUT& master, TRGBCurves_RGBSpace space, int mixAmount) {
+  std::vector<uint8_t> table(256 * 256);
+  for (int lum = 0; lum < 256; ++lum) {
+    uint8_t* row = table.data() + lum * 256;
+    if (space == csRGB) {
+      std::copy(master.begin(), master.end(), row);
+      continue;
+    }
+    const int lumNew = master[lum];
+    const float factor = lum == 0 ? static_cast<float>(lumNew) : static_cast<float>(static_cast<long double>(lumNew) / lum);
+    // Share of the luminance-preserving colour: more where the curve brightens dark tones.
+    const int64_t share =
+        Clamp<int64_t>(Round(static_cast<long double>((lumNew - lum) * (255 - lum)) / 255) + mixAmount, 0, 100);
+    for (int c = 0; c < 256; ++c) {
+      const int preserved = static_cast<int>(std::min<int64_t>(255, Round(c * static_cast<long double>(factor))));
+      row[c] = space == csLum ? static_cast<uint8_t>(preserved)
+                              : static_cast<uint8_t>(((100 - share) * master[c] + share * preserved) / 100);
+    }
+  }
+  return table;
+}
+
+int Luminance(int r, int g, int b) {
+  const int lum = (30 * r + 60 * g + 10 * b) / 100;
+  return lum != 0 ? lum : (std::max({r, g, b}) + std::min({r, g, b})) / 2;
+}
+
+uint8_t Blend(int processed, int before, int m) { return static_cast<uint8_t>((processed * m + (255 - m) * before) / 255); }
+
+}  // namespace
+
+void ApplyCurvestoIEBitmap(const TRGBCurves& curves, TIEBitmap& bitmap, const TIEMask* mask,
+                           const TEditedRect& editedRect, bool useMask) {
+  const auto start = std::chrono::steady_clock::now();
+  const int left = std::max(editedRect.left, 0), top = std::max(editedRect.top, 0);
+  const int right = std::min(editedRect.right, bitmap.Width() - 1);
+  const int bottom = std::min(editedRect.bottom, bitmap.Height() - 1);
+  const TIEPixelFormat format = bitmap.PixelFormat();
+  if (format != ie8g && format != ie24RGB) return;
+
+  const bool masked = useMask && mask && !mask->IsEmpty();
+  const bool blend = masked && mask->BitsPerPixel == 8;
+  // Degree of selection of (x, y), 0..255; outside the mask's own extent nothing is selected.
+  auto selection = [&](const uint8_t* maskRow, int x) -> int {
+    if (!maskRow || x >= mask->Width) return 0;
+    return blend ? maskRow[x] : (GetBit(maskRow, x) ? 255 : 0);
+  };
+  auto maskRowAt = [&](int y) -> const uint8_t* { return masked && y < mask->Height ? mask->Row(y) : nullptr; };
+
+  if (format == ie8g) {
+    TRGBCurves_LUT master;
+    curves.BuildLUT_Spline(0, master);
+    for (int y = top; y <= bottom; ++y) {
+      uint8_t* row = bitmap.GetScanLine(y);
+      const uint8_t* maskRow = maskRowAt(y);
+      for (int x = left; x <= right; ++x) {
+        const int m = masked ? selection(maskRow, x) : 255;
+        if (m == 0) continue;
+        const uint8_t v = master[row[x]];
+        row[x] = blend ? Blend(v, row[x], m) : v;
+      }
+    }
+  } else {
+    TRGBCurves_LUT master, red, green, blue;
+    curves.BuildLUTs(master, red, green, blue);
+    const std::vector<uint8_t> byLuminance = MasterByLuminance(master, curves.RGBSpace(), curves.ColorSpaceMixAmount());
+    for (int y = top; y <= bottom; ++y) {
+      TRGB* row = bitmap.RGBRow(y);
+      const uint8_t* maskRow = maskRowAt(y);
+      for (int x = left; x <= right; ++x) {
+        const int m = masked ? selection(maskRow, x) : 255;
+        if (m == 0) continue;
+        TRGB& p = row[x];
+        const uint8_t r1 = red[p.r], g1 = green[p.g], b1 = blue[p.b];
+        const uint8_t* out = byLuminance.data() + Luminance(r1, g1, b1) * 256;
+        if (blend) {
+          p = TRGB{Blend(out[b1], p.b, m), Blend(out[g1], p.g, m), Blend(out[r1], p.r, m)};
+        } else {
+          p = TRGB{out[b1], out[g1], out[r1]};
+        }
+      }
+    }
+  }
+
+  // A long run on the user-interface thread hands the processor over once.
+  if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) std::this_thread::yield();
+}
+
+void ApplyCurvestoIEBitmap(const TRGBCurves& curves, TIEBitmap& bitmap) {
+  ApplyCurvestoIEBitmap(curves, bitmap, nullptr, TEditedRect{0, 0, bitmap.Width() - 1, bitmap.Height() - 1}, false);
+}
+
+}  // namespace mondoray

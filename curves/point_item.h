@@ -1,0 +1,77 @@
+#pragma once
+// One control point of a tone curve: its coordinates, a unique identity and an optional
+// layout of its own for the editor.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "engine/pixel_format.h"
+
+namespace mondoray {
+
+// Input level x and output level y, both 0..255 once the point is in a list.
+struct TRGBCurves_doublePoint {
+  double x = 0;
+  double y = 0;
+  friend bool operator==(const TRGBCurves_doublePoint&, const TRGBCurves_doublePoint&) = default;
+};
+
+// A random (version 4) GUID; the all-zero value stands for "no point".
+struct TGUID {
+  std::array<uint8_t, 16> bytes{};
+  static TGUID Create();
+  friend bool operator==(const TGUID&, const TGUID&) = default;
+};
+
+class TRGBCurves_PointItem {
+ public:
+  using CustomEvent = std::function<void(TRGBCurves_PointItem&)>;
+
+  explicit TRGBCurves_PointItem(CustomEvent onCustomEvent = {});
+  TRGBCurves_PointItem(const TRGBCurves_PointItem&) = delete;
+  TRGBCurves_PointItem& operator=(const TRGBCurves_PointItem&) = delete;
+
+  const TGUID& UniqueID() const { return uniqueID_; }
+  // Plain stores: the list, not the item, keeps the coordinates in range.
+  double X() const { return x_; }
+  void SetX(double x) { x_ = x; }
+  double Y() const { return y_; }
+  void SetY(double y) { y_ = y; }
+
+  bool UseCustomLayout() const { return useCustomLayout_; }
+  TColor CustomOutlineColor() const { return customOutlineColor_; }
+  TColor CustomFillColor() const { return customFillColor_; }
+  int CustomPointSize() const { return customPointSize_; }
+  int CustomLineSize() const { return customLineSize_; }
+  // Each layout setter tells OnCustomEvent afterwards.
+  void SetUseCustomLayout(bool value);
+  void SetCustomOutlineColor(TColor value);
+  void SetCustomFillColor(TColor value);
+  void SetCustomPointSize(int value);
+  void SetCustomLineSize(int value);
+  // Switches the own layout on with these values; one notification.
+  void SetCustom(TColor outlineColor, TColor fillColor, int pointSize, int lineSize);
+  void UnSetCustom();
+
+  // Copies coordinates, identity and layout; no notification.
+  void Assign(const TRGBCurves_PointItem& source);
+
+  CustomEvent OnCustomEvent;
+
+ private:
+  void CustomChanged() {
+    if (OnCustomEvent) OnCustomEvent(*this);
+  }
+
+  TGUID uniqueID_;
+  double x_ = 0;
+  double y_ = 0;
+  bool useCustomLayout_ = false;
+  TColor customOutlineColor_ = clBlack;
+  TColor customFillColor_ = clBlack;
+  int customPointSize_ = 8;
+  int customLineSize_ = 2;
+};
+
+}  // namespace mondoray

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/steps.h"
+#include "cli/usage_error.h"
+#include "curves/apply_curves.h"
+#include "imagefiles/image_io.h"
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+TEST(CurveStepsTest, CurveWithinTheSelectionEndToEnd) {
+  test::ScratchDir scratch;
+  const std::string in = test::SamplePath("coffee_600x400.png");
+  const std::string mixed = scratch.Path("mixed.png"), rgb = scratch.Path("rgb.png");
+  test::CliResult result =
+      test::RunCliProgram({"apply", in, mixed, "Select=100,50,299,149", "Curve=0:0,64:110,255:255"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  result = test::RunCliProgram(
+      {"apply", in, rgb, "CurveSpace=RGB", "Select=100,50,299,149", "Curve=0:0,64:110,255:255"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+
+  TIEBitmap original;
+  TIOParamsVals params;
+  LoadFromFileAuto(in, original, params);
+  ASSERT_EQ(original.PixelFormat(), ie24RGB);
+  TRGBCurves curves;
+  curves.AllPoints().Define(std::vector<TRGBCurves_doublePoint>{{0, 0}, {64, 110}, {255, 255}}, false);
+  for (const auto& [path, space] : {std::pair{mixed, csMixed}, std::pair{rgb, csRGB}}) {
+    TIEBitmap expected, written;
+    expected.Assign(original);
+    curves.SetRGBSpace(space);
+    ApplyCurvestoIEBitmap(curves, expected, nullptr, TEditedRect{100, 50, 299, 149}, false);
+    LoadFromFileAuto(path, written, params);
+    EXPECT_TRUE(test::SamePixels(written, expected)) << path;
+  }
+}
+
+TEST(CurveStepsTest, MalformedArgumentsAreUsageErrors) {
+  for (const char* step : {"Curve=0:0", "Curve=0:0,300:1", "Curve=0:0,1:-1", "Curve=a:b,1:1", "Curve=0:0,128",
+                           "Curve=0:0,128:1:2", "Curve=0:0,10:5,10.0005:9", "Curve=0:0,nan:3", "CurveSpace=HSV",
+                           "CurveSpace"})
+    EXPECT_THROW(cli::ParseStep(step), cli::UsageError) << step;
+  EXPECT_NO_THROW(cli::ParseStep("curvespace=lum"));
+  EXPECT_NO_THROW(cli::ParseStep("Curve=255:0,0:255,10.002:200,10:250"));
+}
+
+}  // namespace
+}  // namespace mondoray

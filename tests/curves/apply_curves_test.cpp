@@ -1,0 +1,198 @@
+#include "curves/apply_curves.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+using test::MakeGray;
+using test::MakeRGB;
+using test::SamePixels;
+
+void DefineMaster(TRGBCurves& curves, const std::vector<TRGBCurves_doublePoint>& points) {
+  curves.AllPoints().Define(points, false);
+}
+
+// With the full straight-line share two points give master[v] = 2v up to 255, exactly.
+void DoublingMaster(TRGBCurves& curves) {
+  curves.SetInterpLinear_Max(100);
+  curves.SetInterpLinear_Min(100);
+  DefineMaster(curves, {{0, 0}, {127.5, 255}});
+}
+
+TRGB Pixel(uint8_t r, uint8_t g, uint8_t b) { return TRGB{b, g, r}; }
+
+TRGB ApplyToPixel(const TRGBCurves& curves, TRGB pixel) {
+  TIEBitmap image;
+  MakeRGB(image, 1, 1, [&](int, int) { return pixel; });
+  ApplyCurvestoIEBitmap(curves, image);
+  return image.RGBRow(0)[0];
+}
+
+TEST(ApplyCurvesTest, IdentityCurvesChangeNothingInAnySpace) {
+  TIEBitmap colour, grey;
+  MakeRGB(colour, 37, 11, [](int x, int y) {
+    return TRGB{static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(x * y * 3), static_cast<uint8_t>(255 - x * 5)};
+  });
+  MakeGray(grey, 37, 11, [](int x, int y) { return static_cast<uint8_t>(x * 7 + y * 3); });
+  TRGBCurves curves;
+  for (TRGBCurves_RGBSpace space : {csRGB, csLum, csMixed}) {
+    curves.SetRGBSpace(space);
+    TIEBitmap c, g;
+    c.Assign(colour);
+    g.Assign(grey);
+    ApplyCurvestoIEBitmap(curves, c);
+    ApplyCurvestoIEBitmap(curves, g);
+    EXPECT_TRUE(SamePixels(c, colour)) << "space " << int(space);
+    EXPECT_TRUE(SamePixels(g, grey)) << "space " << int(space);
+  }
+}
+
+// Master through (0, 0), (100, 200), (255, 255) as straight lines: 50 -> 100, 100 -> 200,
+// 150 -> 217.74 -> 218. Pixel (50, 100, 150) has luminance 90 -> 180, factor 2, so the
+// luminance-preserving colour is (100, 200, 255); csMixed weighs it by
+// round(90 * 165 / 255) = 58 plus the mix amount.
+TEST(ApplyCurvesTest, TheMasterCurveActsOnColourAsTheSpaceSays) {
+  struct Case {
+    TRGBCurves_RGBSpace space;
+    int mix;
+    TRGB expected;
+  };
+  for (const Case& c : {Case{csRGB, 50, Pixel(100, 200, 218)}, Case{csLum, 50, Pixel(100, 200, 255)},
+                        Case{csMixed, 0, Pixel(100, 200, 239)}, Case{csMixed, 50, Pixel(100, 200, 255)},
+                        Case{csMixed, -58, Pixel(100, 200, 218)}}) {
+    TRGBCurves curves;
+    curves.SetInterpLinear_Min(100);
+    DefineMaster(curves, {{0, 0}, {100, 200}, {255, 255}});
+    curves.SetRGBSpace(c.space);
+    curves.SetColorSpaceMixAmount(c.mix);
+    EXPECT_EQ(ApplyToPixel(curves, Pixel(50, 100, 150)), c.expected) << "space " << int(c.space) << " mix " << c.mix;
+  }
+}
+
+TEST(ApplyCurvesTest, ChannelCurvesComeBeforeTheMaster) {
+  TRGBCurves curves;
+  curves.SetRGBSpace(csRGB);
+  curves.SetInterpLinear_Min(100);
+  curves.RedPoints().Define(std::vector<TRGBCurves_doublePoint>{{0, 0}, {255, 127.5}}, false);
+  EXPECT_EQ(ApplyToPixel(curves, Pixel(100, 100, 100)), Pixel(50, 100, 100));
+  DefineMaster(curves, {{0, 0}, {127.5, 255}});
+  EXPECT_EQ(ApplyToPixel(curves, Pixel(100, 100, 100)), Pixel(100, 200, 200));
+}
+
+TEST(ApplyCurvesTest, BlackStaysBlackInLuminanceSpace) {
+  TRGBCurves curves;
+  curves.SetInterpLinear_Min(100);
+  DefineMaster(curves, {{0, 50}, {255, 255}});
+  curves.SetRGBSpace(csLum);
+  EXPECT_EQ(ApplyToPixel(curves, Pixel(0, 0, 0)), Pixel(0, 0, 0));
+  // Luminance 0 by both rules: the factor is master[0] itself.
+  EXPECT_EQ(ApplyToPixel(curves, Pixel(1, 0, 0)), Pixel(50, 0, 0));
+  curves.SetRGBSpace(csRGB);
+  EXPECT_EQ(ApplyToPixel(curves, Pixel(0, 0, 0)), Pixel(50, 50, 50));
+}
+
+TEST(ApplyCurvesTest, OtherPixelFormatsStayUnchanged) {
+  TRGBCurves curves;
+  DoublingMaster(curves);
+  for (TIEPixelFormat format : {ie16g, ie32RGB, ie48RGB, ie8p}) {
+    TIEBitmap image, before;
+    ASSERT_TRUE(image.Allocate(9, 4, format));
+    for (int y = 0; y < 4; ++y) std::memset(image.GetScanLine(y), 40 + y, static_cast<size_t>(image.RowLen()));
+    before.Assign(image);
+    ApplyCurvestoIEBitmap(curves, image);
+    EXPECT_TRUE(SamePixels(image, before)) << PixelFormatName(format);
+  }
+}
+
+TEST(ApplyCurvesTest, TheRectangleIsClampedToTheImage) {
+  TRGBCurves curves;
+  DoublingMaster(curves);
+  struct Case {
+    TEditedRect rect;
+    int x1, y1, x2, y2;  // expected changed area, inclusive; x1 > x2 for none
+  };
+  for (const Case& c : {Case{{-5, -5, 50, 50}, 0, 0, 5, 3}, Case{{2, 1, 3, 2}, 2, 1, 3, 2},
+                        Case{{4, -9, 99, 0}, 4, 0, 5, 0}, Case{{6, 0, 20, 3}, 1, 0, 0, 0},
+                        Case{{-9, -9, -1, 99}, 1, 0, 0, 0}}) {
+    TIEBitmap image;
+    MakeGray(image, 6, 4, [](int, int) { return 10; });
+    ApplyCurvestoIEBitmap(curves, image, nullptr, c.rect, false);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const bool inside = x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
+        EXPECT_EQ(image.GetScanLine(y)[x], inside ? 20 : 10)
+            << "(" << x << ", " << y << ") rect " << c.rect.left << "," << c.rect.top << "," << c.rect.right << ","
+            << c.rect.bottom;
+      }
+  }
+}
+
+TEST(ApplyCurvesTest, ABitMaskSelectsWithoutBlending) {
+  TRGBCurves curves;
+  DoublingMaster(curves);
+  TIEMask mask;
+  mask.AllocateBits(5, 3, 1);
+  mask.SetPixel(1, 1, 1);
+  mask.SetPixel(3, 2, 1);
+  TIEBitmap image;
+  MakeRGB(image, 5, 3, [](int, int) { return Pixel(10, 20, 30); });
+  ApplyCurvestoIEBitmap(curves, image, &mask, TEditedRect{0, 0, 4, 2}, true);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      const bool selected = (x == 1 && y == 1) || (x == 3 && y == 2);
+      EXPECT_EQ(image.RGBRow(y)[x], selected ? Pixel(20, 40, 60) : Pixel(10, 20, 30)) << x << "," << y;
+    }
+
+  // useMask off, or an empty mask, changes everything.
+  TIEBitmap all;
+  MakeRGB(all, 5, 3, [](int, int) { return Pixel(10, 20, 30); });
+  ApplyCurvestoIEBitmap(curves, all, &mask, TEditedRect{0, 0, 4, 2}, false);
+  mask.Empty();
+  ApplyCurvestoIEBitmap(curves, all, &mask, TEditedRect{0, 0, 4, 2}, true);
+  EXPECT_EQ(all.RGBRow(2)[4], Pixel(40, 80, 120));
+}
+
+TEST(ApplyCurvesTest, AByteMaskBlendsByItsValue) {
+  TRGBCurves curves;
+  DoublingMaster(curves);
+  TIEMask mask;
+  mask.AllocateBits(3, 1, 8);
+  mask.SetPixel(0, 0, 128);
+  mask.SetPixel(1, 0, 255);
+
+  TIEBitmap grey, colour;
+  MakeGray(grey, 3, 1, [](int, int) { return 100; });
+  MakeRGB(colour, 3, 1, [](int, int) { return Pixel(100, 40, 0); });
+  ApplyCurvestoIEBitmap(curves, grey, &mask, TEditedRect{0, 0, 2, 0}, true);
+  ApplyCurvestoIEBitmap(curves, colour, &mask, TEditedRect{0, 0, 2, 0}, true);
+  // 128 of 255 between 100 and 200: (200 * 128 + 127 * 100) div 255 = 150.
+  EXPECT_EQ(grey.GetScanLine(0)[0], 150);
+  EXPECT_EQ(grey.GetScanLine(0)[1], 200);
+  EXPECT_EQ(grey.GetScanLine(0)[2], 100);
+  EXPECT_EQ(colour.RGBRow(0)[0], Pixel(150, 60, 0));
+  EXPECT_EQ(colour.RGBRow(0)[1], Pixel(200, 80, 0));
+  EXPECT_EQ(colour.RGBRow(0)[2], Pixel(100, 40, 0));
+}
+
+TEST(ApplyCurvesTest, PixelsBeyondASmallerMaskAreNotSelected) {
+  TRGBCurves curves;
+  DoublingMaster(curves);
+  TIEMask mask;
+  mask.AllocateBits(2, 2, 1);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) mask.SetPixel(x, y, 1);
+  TIEBitmap image;
+  MakeGray(image, 40, 3, [](int, int) { return 10; });
+  ApplyCurvestoIEBitmap(curves, image, &mask, TEditedRect{0, 0, 39, 2}, true);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 40; ++x) EXPECT_EQ(image.GetScanLine(y)[x], x < 2 && y < 2 ? 20 : 10) << x << "," << y;
+}
+
+}  // namespace
+}  // namespace mondoray
