@@ -50,6 +50,7 @@ std::vector<std::string> TakeGlobalOptions(std::vector<std::string> args) {
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = {
       {"apply", "apply IN OUT STEP...", "load IN, apply the steps in order, write OUT (see apply --help)", RunApply},
+      {"info", "info FILE...", "print format, size, pixel format, JPEG quality and EXIF facts of each file", RunInfo},
   };
   return commands;
 }

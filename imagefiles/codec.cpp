@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/global_settings.h"
+#include "imagefiles/jpeg_codec.h"
+#include "imagefiles/pdf_codec.h"
 #include "imagefiles/png_codec.h"
 
 namespace mondoray {
@@ -13,6 +17,8 @@ namespace mondoray {
 const std::vector<ImageCodec>& Codecs() {
   static const std::vector<ImageCodec> codecs = {
       PngCodec(),
+      JpegCodec(),
+      PdfCodec(),
   };
   return codecs;
 }
@@ -49,6 +55,17 @@ void AllocateOrThrow(TIEBitmap& bitmap, int width, int height, TIEPixelFormat fo
   if (!bitmap.Allocate(width, height, format))
     throw CodecError("not enough memory for an image of " + std::to_string(width) + " x " + std::to_string(height) +
                       " pixels");
+}
+
+void WriteBytes(const std::string& path, std::span<const uint8_t> bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw CodecError(std::string("cannot create the file (") + std::strerror(errno) + ")");
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
+    const int error = errno;
+    std::fclose(file);
+    throw CodecError(std::string("writing the file failed (") + std::strerror(error) + ")");
+  }
+  if (std::fclose(file) != 0) throw CodecError(std::string("writing the file failed (") + std::strerror(errno) + ")");
 }
 
 std::string LowerExtension(const std::string& path) {

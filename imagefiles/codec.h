@@ -38,6 +38,9 @@ void CheckImageSize(int64_t width, int64_t height);
 // Allocate that turns a failure into a CodecError.
 void AllocateOrThrow(TIEBitmap& bitmap, int width, int height, TIEPixelFormat format);
 
+// Writes bytes as the whole file at path (a writer's temporary); throws CodecError.
+void WriteBytes(const std::string& path, std::span<const uint8_t> bytes);
+
 // The file's extension with its dot, lower-cased ("" when there is none).
 std::string LowerExtension(const std::string& path);
 

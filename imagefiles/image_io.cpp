@@ -9,7 +9,8 @@ void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, TIEB
   if (data.empty()) throw ImageFileError(name, "the file is empty");
   const ImageCodec* codec = CodecForContent(data);
   if (!codec) codec = CodecForExtension(LowerExtension(name));
-  if (!codec) throw ImageFileError(name, "unknown image format");
+  if (!codec || !codec->read) throw ImageFileError(name, "unknown image format");
+  params.ResetFileInfo();
   try {
     codec->read(data, bitmap, params);
   } catch (const std::bad_alloc&) {

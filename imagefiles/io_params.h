@@ -27,6 +27,11 @@ struct TIOParamsVals {
   std::string FileType;
   int DpiX = 0;
   int DpiY = 0;
+
+  // Exchanges the fields a reader fills from a file (EXIF, FileType, densities) with other's;
+  // the options of both stay. Every load starts from the reset state.
+  void SwapFileInfo(TIOParamsVals& other) noexcept;
+  void ResetFileInfo() noexcept;
 };
 
 }  // namespace mondoray

@@ -77,14 +77,24 @@ std::string Slurp(const std::filesystem::path& path) {
 }
 }  // namespace
 
-CliResult RunCliProgram(const std::vector<std::string>& args) {
+CliResult RunProgram(const std::vector<std::string>& args) {
   ScratchDir scratch;
-  std::string command = ShellQuote(MONDORAY_CLI_PATH);
-  for (const std::string& a : args) command += " " + ShellQuote(a);
+  std::string command;
+  for (const std::string& a : args) command += (command.empty() ? "" : " ") + ShellQuote(a);
   command += " >" + ShellQuote(scratch.Path("out")) + " 2>" + ShellQuote(scratch.Path("err"));
   int status = std::system(command.c_str());
   int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return CliResult{code, Slurp(scratch.Path("out")), Slurp(scratch.Path("err"))};
+}
+
+CliResult RunCliProgram(const std::vector<std::string>& args) {
+  std::vector<std::string> all{MONDORAY_CLI_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunProgram(all);
+}
+
+bool HaveProgram(const std::string& name) {
+  return std::system(("command -v " + ShellQuote(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 }  // namespace mondoray::test

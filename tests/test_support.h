@@ -37,5 +37,9 @@ struct CliResult {
 };
 // Runs the built mondoray-cli with the given arguments (shell-quoted here).
 CliResult RunCliProgram(const std::vector<std::string>& args);
+// Runs any program found on PATH: args[0] is its name.
+CliResult RunProgram(const std::vector<std::string>& args);
+// True when PATH has the program (tests that need an outside tool skip without it).
+bool HaveProgram(const std::string& name);
 
 }  // namespace mondoray::test

@@ -1,0 +1,28 @@
+#pragma once
+// The EXIF block (the TIFF structure an APP1 "Exif" segment carries), read and rebuilt with
+// Exiv2. Nothing of Exiv2 leaks out of this pair of functions, its exceptions included.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace mondoray {
+
+struct ExifContents {
+  int orientation = 1;             // the Orientation tag, 1 when absent or out of range
+  std::vector<uint8_t> thumbnail;  // the second image directory's JPEG thumbnail, if any
+};
+
+// None when the block cannot be parsed or holds no tags: a broken block counts as no EXIF
+// rather than making the image unreadable.
+std::optional<ExifContents> ReadExifBlock(std::span<const uint8_t> tiff);
+
+// The source block (may be empty or broken: then a fresh one) with Orientation 1, the pixel
+// dimensions set to the written image's where the source had them, and the thumbnail
+// replaced by thumbnailJpeg (removed when empty). Keeps the source's byte order and other tags.
+// Throws CodecError when Exiv2 cannot write it.
+std::vector<uint8_t> BuildExifBlock(std::span<const uint8_t> source, std::span<const uint8_t> thumbnailJpeg,
+                                    int width, int height);
+
+}  // namespace mondoray

@@ -1,0 +1,21 @@
+#include "imagefiles/io_params.h"
+
+#include <utility>
+
+namespace mondoray {
+
+void TIOParamsVals::SwapFileInfo(TIOParamsVals& other) noexcept {
+  std::swap(EXIF_HasEXIFData, other.EXIF_HasEXIFData);
+  std::swap(EXIF_Data, other.EXIF_Data);
+  std::swap(EXIF_Bitmap, other.EXIF_Bitmap);
+  std::swap(FileType, other.FileType);
+  std::swap(DpiX, other.DpiX);
+  std::swap(DpiY, other.DpiY);
+}
+
+void TIOParamsVals::ResetFileInfo() noexcept {
+  TIOParamsVals fresh;
+  SwapFileInfo(fresh);
+}
+
+}  // namespace mondoray

@@ -1,0 +1,329 @@
+#include "imagefiles/jpeg_codec.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "imagefiles/exif_block.h"
+#include "imagefiles/exif_orientation.h"
+
+namespace mondoray {
+
+namespace {
+
+constexpr uint8_t kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+// A JPEG marker segment holds at most 65533 bytes after its length field.
+constexpr size_t kMaxExifTiff = 65533 - sizeof kExifHeader;
+// Progressive files of ordinary encoders have about ten scans; thousands of tiny scans are
+// a way to make decoding take unbounded time.
+constexpr int kMaxScans = 500;
+constexpr int kThumbnailQuality = 90;
+
+bool SniffJpeg(std::span<const uint8_t> head) {
+  return head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
+// libjpeg reports errors through error_exit, which must not return: it longjmps back to the
+// function that called setjmp, which has no objects with destructors of its own.
+struct JpegErrors {
+  jpeg_error_mgr manager;  // first: libjpeg hands back a pointer to it
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void FailJpeg(j_common_ptr cinfo) {
+  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+
+// Warnings are not printed. A stream cut short would be decoded with grey in place of the
+// missing part and only a warning, so that one is an error here.
+void OnJpegMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) FailJpeg(cinfo);
+}
+void OnJpegOutput(j_common_ptr) {}
+
+void OnJpegProgress(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+    auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+    std::snprintf(errors->message, sizeof errors->message, "the image has more than %d scans", kMaxScans);
+    std::longjmp(errors->jump, 1);
+  }
+}
+
+void SetUpErrors(JpegErrors& errors) {
+  jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = FailJpeg;
+  errors.manager.emit_message = OnJpegMessage;
+  errors.manager.output_message = OnJpegOutput;
+  errors.message[0] = '\0';
+}
+
+// --- reading
+
+enum class Layout { Gray, Color, Cmyk, CmykInverted };
+
+struct JpegReadJob {
+  jpeg_decompress_struct cinfo{};
+  JpegErrors errors{};
+  jpeg_progress_mgr progress{};
+  ~JpegReadJob() { jpeg_destroy_decompress(&cinfo); }
+};
+
+// Adobe applications store CMYK inverted (0 = full ink); others store the ink amount.
+void CmykRowToRGB(const uint8_t* cmyk, TRGB* rgb, int width, bool inverted) {
+  for (int x = 0; x < width; ++x, cmyk += 4) {
+    auto paper = [&](int i) { return inverted ? cmyk[i] : 255 - cmyk[i]; };
+    const int k = paper(3);
+    rgb[x].r = static_cast<uint8_t>((paper(0) * k + 127) / 255);
+    rgb[x].g = static_cast<uint8_t>((paper(1) * k + 127) / 255);
+    rgb[x].b = static_cast<uint8_t>((paper(2) * k + 127) / 255);
+  }
+}
+
+// Everything that may longjmp runs here; objects with destructors live in the caller's frame.
+bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bitmap, std::vector<uint8_t>& cmykRow,
+                  std::vector<uint8_t>& exifTiff, std::string& failure) {
+  if (setjmp(job.errors.jump)) return false;
+  jpeg_decompress_struct& cinfo = job.cinfo;
+  cinfo.err = &job.errors.manager;
+  jpeg_create_decompress(&cinfo);
+  job.progress.progress_monitor = OnJpegProgress;
+  cinfo.progress = &job.progress;
+  jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&cinfo, TRUE);
+  try {
+    CheckImageSize(cinfo.image_width, cinfo.image_height);
+  } catch (const CodecError& e) {
+    failure = e.what();
+    return false;
+  }
+  // Saved markers live until the decoder finishes.
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && m->data_length >= sizeof kExifHeader &&
+        std::memcmp(m->data, kExifHeader, sizeof kExifHeader) == 0) {
+      exifTiff.assign(m->data + sizeof kExifHeader, m->data + m->data_length);
+      break;
+    }
+  }
+
+  Layout layout;
+  switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+      layout = Layout::Gray;
+      cinfo.out_color_space = JCS_GRAYSCALE;
+      break;
+    case JCS_YCbCr:
+    case JCS_RGB:
+      layout = Layout::Color;
+      cinfo.out_color_space = JCS_EXT_BGR;  // the byte order of ie24RGB
+      break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+      layout = cinfo.saw_Adobe_marker ? Layout::CmykInverted : Layout::Cmyk;
+      cinfo.out_color_space = JCS_CMYK;
+      break;
+    default:
+      failure = "unsupported colour layout (" + std::to_string(cinfo.num_components) + " components)";
+      return false;
+  }
+  jpeg_start_decompress(&cinfo);
+  const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
+  if (!bitmap.Allocate(width, height, layout == Layout::Gray ? ie8g : ie24RGB)) {
+    failure = "not enough memory for the image";
+    return false;
+  }
+  const bool cmyk = layout == Layout::Cmyk || layout == Layout::CmykInverted;
+  if (cmyk) cmykRow.resize(static_cast<size_t>(width) * 4);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const int y = static_cast<int>(cinfo.output_scanline);
+    JSAMPROW row = cmyk ? cmykRow.data() : bitmap.GetScanLine(y);
+    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
+      failure = "the image data stops early";
+      return false;
+    }
+    if (cmyk) CmykRowToRGB(cmykRow.data(), bitmap.RGBRow(y), width, layout == Layout::CmykInverted);
+  }
+  jpeg_finish_decompress(&cinfo);
+  return true;
+}
+
+struct Density {
+  int x = 0, y = 0;
+};
+
+// Decodes one stream; returns its EXIF block (without the "Exif" header) and densities.
+std::vector<uint8_t> DecodeJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap, Density& density) {
+  if (!SniffJpeg(data)) throw CodecError("not a JPEG file");
+  JpegReadJob job;
+  SetUpErrors(job.errors);
+  std::vector<uint8_t> cmykRow, exifTiff;
+  std::string failure;
+  if (!DecodeStream(job, data, bitmap, cmykRow, exifTiff, failure)) {
+    bitmap.FreeImage();
+    if (failure.empty()) failure = std::string("corrupt JPEG data (") + job.errors.message + ")";
+    throw CodecError(failure);
+  }
+  const auto& c = job.cinfo;
+  if (c.X_density > 0 && c.Y_density > 0 && (c.density_unit == 1 || c.density_unit == 2)) {
+    const double perInch = c.density_unit == 2 ? 2.54 : 1.0;
+    density = Density{static_cast<int>(c.X_density * perInch + 0.5), static_cast<int>(c.Y_density * perInch + 0.5)};
+  }
+  return exifTiff;
+}
+
+void ReadJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+  Density density;
+  std::vector<uint8_t> exifTiff = DecodeJpeg(data, bitmap, density);
+  params.FileType = "JPEG";
+  params.DpiX = density.x;
+  params.DpiY = density.y;
+  if (exifTiff.empty()) return;
+  const std::optional<ExifContents> exif = ReadExifBlock(exifTiff);
+  if (!exif) return;
+  params.EXIF_HasEXIFData = true;
+  params.EXIF_Data = std::move(exifTiff);
+  if (!exif->thumbnail.empty()) {
+    try {
+      Density ignored;
+      DecodeJpeg(exif->thumbnail, params.EXIF_Bitmap, ignored);
+      ApplyExifOrientation(params.EXIF_Bitmap, exif->orientation);
+    } catch (const CodecError&) {
+      params.EXIF_Bitmap.FreeImage();  // a damaged thumbnail is no reason to refuse the picture
+    }
+  }
+  ApplyExifOrientation(bitmap, exif->orientation);
+  if (exif->orientation >= 5) std::swap(params.DpiX, params.DpiY);
+}
+
+// --- writing
+
+struct VectorDestination {
+  jpeg_destination_mgr manager;  // first: libjpeg hands back a pointer to it
+  std::vector<uint8_t>* out;
+};
+
+void StartVector(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
+  dest->out->resize(1 << 16);
+  dest->manager.next_output_byte = dest->out->data();
+  dest->manager.free_in_buffer = dest->out->size();
+}
+
+boolean GrowVector(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
+  const size_t used = dest->out->size();  // libjpeg calls this only with the buffer full
+  bool grown = true;
+  try {
+    dest->out->resize(used * 2);
+  } catch (const std::bad_alloc&) {
+    grown = false;
+  }
+  if (!grown) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+  dest->manager.next_output_byte = dest->out->data() + used;
+  dest->manager.free_in_buffer = dest->out->size() - used;
+  return TRUE;
+}
+
+void FinishVector(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
+  dest->out->resize(dest->out->size() - dest->manager.free_in_buffer);
+}
+
+struct JpegWriteJob {
+  jpeg_compress_struct cinfo{};
+  JpegErrors errors{};
+  VectorDestination destination{};
+  std::vector<uint8_t> out;
+  ~JpegWriteJob() { jpeg_destroy_compress(&cinfo); }
+};
+
+bool EncodeStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dpiX, int dpiY,
+                  std::span<const uint8_t> app1) {
+  if (setjmp(job.errors.jump)) return false;
+  jpeg_compress_struct& cinfo = job.cinfo;
+  cinfo.err = &job.errors.manager;
+  jpeg_create_compress(&cinfo);
+  job.destination.manager.init_destination = StartVector;
+  job.destination.manager.empty_output_buffer = GrowVector;
+  job.destination.manager.term_destination = FinishVector;
+  job.destination.out = &job.out;
+  cinfo.dest = &job.destination.manager;
+
+  const bool gray = image.PixelFormat() == ie8g;
+  cinfo.image_width = static_cast<JDIMENSION>(image.Width());
+  cinfo.image_height = static_cast<JDIMENSION>(image.Height());
+  cinfo.input_components = gray ? 1 : 3;
+  cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  if (dpiX > 0 && dpiY > 0 && dpiX <= 65535 && dpiY <= 65535) {
+    cinfo.density_unit = 1;
+    cinfo.X_density = static_cast<UINT16>(dpiX);
+    cinfo.Y_density = static_cast<UINT16>(dpiY);
+  }
+  jpeg_start_compress(&cinfo, TRUE);
+  if (!app1.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(image.GetScanLine(static_cast<int>(cinfo.next_scanline)));
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  return true;
+}
+
+void WriteJpeg(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params) {
+  std::vector<uint8_t> exif;
+  if (params.EXIF_HasEXIFData) {
+    std::vector<uint8_t> thumbnail;
+    if (!params.EXIF_Bitmap.IsEmpty()) thumbnail = EncodeJpeg(params.EXIF_Bitmap, kThumbnailQuality);
+    exif = BuildExifBlock(params.EXIF_Data, thumbnail, bitmap.Width(), bitmap.Height());
+    // A block that has no room for the thumbnail keeps the rest of its tags.
+    if (exif.size() > kMaxExifTiff && !thumbnail.empty())
+      exif = BuildExifBlock(params.EXIF_Data, {}, bitmap.Width(), bitmap.Height());
+  }
+  WriteBytes(path, EncodeJpeg(bitmap, params.JPEG_Quality, params.DpiX, params.DpiY, exif));
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeJpeg(const TIEBitmap& image, int quality, int dpiX, int dpiY,
+                                std::span<const uint8_t> exifTiff) {
+  if (image.IsEmpty()) throw CodecError("there is no image to write");
+  if (exifTiff.size() > kMaxExifTiff)
+    throw CodecError("the EXIF data (" + std::to_string(exifTiff.size()) + " bytes) does not fit into a JPEG file");
+  // JPEG holds 8-bit grey or colour; other formats are written through a converted copy.
+  TIEBitmap converted;
+  const TIEBitmap* source = &image;
+  const TIEPixelFormat f = image.PixelFormat();
+  if (f != ie8g && f != ie24RGB) {
+    converted.AssignImage(image);
+    converted.SetPixelFormat(f == ie1g || f == ie16g || f == ie32f ? ie8g : ie24RGB);
+    source = &converted;
+  }
+  std::vector<uint8_t> app1;
+  if (!exifTiff.empty()) {
+    app1.assign(std::begin(kExifHeader), std::end(kExifHeader));
+    app1.insert(app1.end(), exifTiff.begin(), exifTiff.end());
+  }
+  JpegWriteJob job;
+  SetUpErrors(job.errors);
+  if (!EncodeStream(job, *source, std::clamp(quality, 1, 100), dpiX, dpiY, app1))
+    throw CodecError(std::string("writing the JPEG failed (") + job.errors.message + ")");
+  return std::move(job.out);
+}
+
+ImageCodec JpegCodec() { return ImageCodec{"JPEG", {".jpg", ".jpeg"}, SniffJpeg, ReadJpeg, WriteJpeg}; }
+
+}  // namespace mondoray

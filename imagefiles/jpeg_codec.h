@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "imagefiles/codec.h"
+
+namespace mondoray {
+
+// JPEG through libjpeg-turbo. Reads grey -> ie8g, colour -> ie24RGB, CMYK and YCCK (Adobe's
+// inverted values or plain ones) -> ie24RGB, baseline and progressive; a stream that ends before
+// its end-of-image marker is refused rather than filled with grey. The EXIF block, its thumbnail
+// and the densities go into the parameters, and the EXIF orientation is applied to the pixels.
+// Writes grey formats as one-component JPEG and all others as YCbCr at JPEG_Quality, with an
+// APP1 EXIF block (orientation 1, EXIF_Bitmap as thumbnail) when EXIF_HasEXIFData is set.
+ImageCodec JpegCodec();
+
+// The whole JPEG stream of image at quality (clamped to 1..100), with a JFIF density when both
+// densities are known and, when exifTiff is not empty, an APP1 segment "Exif\0\0" + exifTiff.
+std::vector<uint8_t> EncodeJpeg(const TIEBitmap& image, int quality, int dpiX = 0, int dpiY = 0,
+                                std::span<const uint8_t> exifTiff = {});
+
+}  // namespace mondoray

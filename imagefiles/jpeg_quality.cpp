@@ -1,0 +1,166 @@
+#include "imagefiles/jpeg_quality.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
+#include "engine/errors.h"
+#include "engine/numeric.h"
+
+namespace mondoray {
+
+namespace {
+
+using Table = std::array<int32_t, 64>;
+
+// Natural (row by row) position of each zigzag index.
+constexpr std::array<int, 64> kZigzagToNatural = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+constexpr Table Zigzag(const Table& natural) {
+  Table zigzag{};
+  for (int i = 0; i < 64; ++i) zigzag[i] = natural[kZigzagToNatural[i]];
+  return zigzag;
+}
+
+// The standard's example tables, luminance and chrominance, as printed (natural order).
+constexpr Table kLuminance = Zigzag({
+    16, 11, 10, 16, 24,  40,  51,  61,   //
+    12, 12, 14, 19, 26,  58,  60,  55,   //
+    14, 13, 16, 24, 40,  57,  69,  56,   //
+    14, 17, 22, 29, 51,  87,  80,  62,   //
+    18, 22, 37, 56, 68,  109, 103, 77,   //
+    24, 35, 55, 64, 81,  104, 113, 92,   //
+    49, 64, 78, 87, 103, 121, 120, 101,  //
+    72, 92, 95, 98, 112, 100, 103, 99});
+constexpr Table kChrominance = Zigzag({
+    17, 18, 24, 47, 99, 99, 99, 99,  //
+    18, 21, 26, 66, 99, 99, 99, 99,  //
+    24, 26, 56, 99, 99, 99, 99, 99,  //
+    47, 66, 99, 99, 99, 99, 99, 99,  //
+    99, 99, 99, 99, 99, 99, 99, 99,  //
+    99, 99, 99, 99, 99, 99, 99, 99,  //
+    99, 99, 99, 99, 99, 99, 99, 99,  //
+    99, 99, 99, 99, 99, 99, 99, 99});
+
+constexpr size_t kMaxEstimates = 15;
+
+// A byte reader whose failed reads leave the previous byte in place, so a table cut off by the
+// end of the stream is completed with the last value read.
+class ByteReader {
+ public:
+  explicit ByteReader(std::istream& stream) : stream_(stream) {}
+  bool Next(uint8_t& byte) {
+    const int c = stream_.get();
+    if (c == std::char_traits<char>::eof()) {
+      ended_ = true;
+      return false;
+    }
+    byte = static_cast<uint8_t>(c);
+    return true;
+  }
+  bool Word(uint16_t& word) {
+    uint8_t hi = 0, lo = 0;
+    if (!Next(hi) || !Next(lo)) return false;
+    word = static_cast<uint16_t>(hi << 8 | lo);
+    return true;
+  }
+  void Skip(int offset) {
+    stream_.clear();
+    stream_.seekg(offset, std::ios::cur);
+    if (!stream_) ended_ = true;
+  }
+  bool Ended() const { return ended_; }
+
+ private:
+  std::istream& stream_;
+  bool ended_ = false;
+};
+
+int TableQuality(const Table& values, const Table& reference) {
+  long double sum = 0;
+  bool allOnes = true;
+  for (int i = 0; i < 64; ++i) {
+    sum += 100.0L * values[i] / reference[i];
+    allOnes = allOnes && values[i] == 1;
+  }
+  if (allOnes) return 100;
+  const long double scaling = sum / 64;
+  return static_cast<int>(Round(scaling > 100 ? 5000 / scaling : (200 - scaling) / 2));
+}
+
+void ReadTables(ByteReader& in, std::vector<int>& estimates) {
+  uint16_t length = 0;
+  if (!in.Word(length)) return;
+  uint16_t remaining = static_cast<uint16_t>(length - 2);
+  while (remaining > 0) {
+    uint8_t spec = 0;
+    if (!in.Next(spec)) return;
+    --remaining;
+    const bool wide = (spec >> 4) != 0;
+    const int number = spec & 0x0F;
+    Table values{};
+    uint8_t hi = 0, lo = 0;
+    for (int i = 0; i < 64; ++i) {
+      if (wide) {
+        in.Next(hi);
+        in.Next(lo);
+        values[i] = hi << 8 | lo;
+      } else {
+        in.Next(lo);
+        values[i] = lo;
+      }
+      remaining = static_cast<uint16_t>(remaining - (wide ? 2 : 1));
+    }
+    if (number <= 1) {
+      estimates.push_back(TableQuality(values, number == 0 ? kLuminance : kChrominance));
+      if (estimates.size() == kMaxEstimates) return;
+    }
+    if (in.Ended()) return;
+  }
+}
+
+}  // namespace
+
+std::vector<int> ReadJpegTableQualities(std::istream& stream) {
+  std::vector<int> estimates;
+  ByteReader in(stream);
+  uint8_t byte = 0;
+  while (in.Next(byte)) {
+    if (byte != 0xFF) continue;
+    uint8_t marker = 0;
+    if (!in.Next(marker)) break;
+    if (marker == 0xD9) break;
+    if (marker == 0xDB) {
+      ReadTables(in, estimates);
+      break;
+    }
+    if ((marker >= 0xC0 && marker <= 0xCF) || marker == 0xDA || marker >= 0xDC) {
+      uint16_t length = 0;
+      if (!in.Word(length)) break;
+      in.Skip(length - 2);
+      if (in.Ended()) break;
+    }
+  }
+  return estimates;
+}
+
+std::optional<int> EstimateJpegStreamQuality(std::istream& stream) {
+  const std::vector<int> estimates = ReadJpegTableQualities(stream);
+  if (estimates.empty()) return std::nullopt;
+  int sum = 0;
+  for (int q : estimates) sum += q;
+  return sum / static_cast<int>(estimates.size());
+}
+
+std::optional<int> EstimateJpegFileQuality(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw ImageFileError(path, std::string("cannot open the file (") + std::strerror(errno) + ")");
+  return EstimateJpegStreamQuality(file);
+}
+
+}  // namespace mondoray

@@ -1,0 +1,49 @@
+#include "shell/session.h"
+
+#include <optional>
+
+#include "imagefiles/codec.h"
+#include "imagefiles/image_io.h"
+#include "imagefiles/jpeg_quality.h"
+#include "shell/file_names.h"
+
+namespace mondoray {
+
+void TSession::Open(const std::string& path) {
+  // These options stay on for the rest of the run.
+  Params.RAW_AutoAdjustColors = true;
+  Params.RAW_UseCameraWB = true;
+
+  std::optional<int> quality;
+  const std::string extension = LowerExtension(path);
+  if (extension == ".jpg" || extension == ".jpeg") quality = EstimateJpegFileQuality(path);
+
+  // The picture loads into fresh storage and the old file information is set aside, so that
+  // a failed load leaves the current picture and its EXIF data as they were.
+  TIEBitmap loaded;
+  TIOParamsVals previous;
+  previous.SwapFileInfo(Params);
+  try {
+    LoadFromFileAuto(path, loaded, Params);
+  } catch (...) {
+    Params.SwapFileInfo(previous);
+    throw;
+  }
+
+  if (quality) Params.JPEG_Quality = *quality;
+  FileName = path;
+  OpenDir = FolderPart(path);
+  if (SaveDir.empty()) SaveDir = OpenDir;
+  MainImageProc.ClearAllUndo();
+  view_.IEBitmap() = std::move(loaded);
+  view_.Deselect();
+  if (AfterLoad) AfterLoad(MainImageProc);
+}
+
+void TSession::Save(const std::string& name) {
+  Params.EXIF_Bitmap.FreeImage();
+  SaveToFile(name, view_.IEBitmap(), Params);
+  SaveDir = FolderPart(name);
+}
+
+}  // namespace mondoray
