@@ -20,8 +20,9 @@ std::optional<ExifContents> ReadExifBlock(std::span<const uint8_t> tiff);
 
 // The source block (may be empty or broken: then a fresh one) with Orientation 1, the pixel
 // dimensions set to the written image's where the source had them, and the thumbnail
-// replaced by thumbnailJpeg (removed when empty). Keeps the source's byte order and other tags.
-// Throws CodecError when Exiv2 cannot write it.
+// replaced by thumbnailJpeg (removed when empty). Keeps the source's byte order and other tags;
+// a block that would not fit into one JPEG segment loses its largest tags (Exiv2's rule, the
+// thumbnail included) rather than the save failing. Throws CodecError when Exiv2 cannot write it.
 std::vector<uint8_t> BuildExifBlock(std::span<const uint8_t> source, std::span<const uint8_t> thumbnailJpeg,
                                     int width, int height);
 

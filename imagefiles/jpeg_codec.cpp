@@ -289,9 +289,6 @@ void WriteJpeg(const std::string& path, const TIEBitmap& bitmap, const TIOParams
     std::vector<uint8_t> thumbnail;
     if (!params.EXIF_Bitmap.IsEmpty()) thumbnail = EncodeJpeg(params.EXIF_Bitmap, kThumbnailQuality);
     exif = BuildExifBlock(params.EXIF_Data, thumbnail, bitmap.Width(), bitmap.Height());
-    // A block that has no room for the thumbnail keeps the rest of its tags.
-    if (exif.size() > kMaxExifTiff && !thumbnail.empty())
-      exif = BuildExifBlock(params.EXIF_Data, {}, bitmap.Width(), bitmap.Height());
   }
   WriteBytes(path, EncodeJpeg(bitmap, params.JPEG_Quality, params.DpiX, params.DpiY, exif));
 }

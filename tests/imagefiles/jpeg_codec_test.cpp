@@ -1,0 +1,259 @@
+#include "imagefiles/jpeg_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <jpeglib.h>
+
+#include "engine/errors.h"
+#include "engine/global_settings.h"
+#include "imagefiles/atomic_file.h"
+#include "imagefiles/image_io.h"
+#include "imagefiles/jpeg_quality.h"
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+TIEBitmap Load(const std::string& path, TIOParamsVals& params) {
+  TIEBitmap bitmap;
+  LoadFromFileAuto(path, bitmap, params);
+  return bitmap;
+}
+
+TIEBitmap LoadBytes(const std::vector<uint8_t>& bytes, const std::string& name = "test.jpg") {
+  TIEBitmap bitmap;
+  TIOParamsVals params;
+  LoadFromMemory(bytes, name, bitmap, params);
+  return bitmap;
+}
+
+// The binary PGM/PPM djpeg writes, as ie8g/ie24RGB.
+TIEBitmap ReadPnm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, maxValue = 0;
+  in >> magic >> w >> h >> maxValue;
+  in.get();
+  TIEBitmap bitmap;
+  const bool gray = magic == "P5";
+  bitmap.Allocate(w, h, gray ? ie8g : ie24RGB);
+  std::vector<char> row(static_cast<size_t>(w) * (gray ? 1 : 3));
+  for (int y = 0; y < h; ++y) {
+    in.read(row.data(), static_cast<std::streamsize>(row.size()));
+    for (int x = 0; x < w; ++x) {
+      if (gray)
+        bitmap.GetScanLine(y)[x] = static_cast<uint8_t>(row[x]);
+      else
+        bitmap.RGBRow(y)[x] = TRGB{static_cast<uint8_t>(row[3 * x + 2]), static_cast<uint8_t>(row[3 * x + 1]),
+                                   static_cast<uint8_t>(row[3 * x])};
+    }
+  }
+  return bitmap;
+}
+
+TEST(JpegCodecTest, LoadsSamplesInTheirFormats) {
+  struct Case {
+    const char* file;
+    int width, height;
+    TIEPixelFormat format;
+  } cases[] = {
+      {"canon_s40_480x360.jpg", 480, 360, ie24RGB},
+      {"jpeg_gray_snake_600x450.jpg", 600, 450, ie8g},
+      {"jpeg_progressive_snake_600x450.jpg", 600, 450, ie24RGB},
+      {"jpeg_cmyk_adobe_200x53.jpg", 200, 53, ie24RGB},
+  };
+  for (const Case& c : cases) {
+    TIOParamsVals params;
+    TIEBitmap bitmap = Load(test::SamplePath(c.file), params);
+    EXPECT_EQ(bitmap.Width(), c.width) << c.file;
+    EXPECT_EQ(bitmap.Height(), c.height) << c.file;
+    EXPECT_EQ(bitmap.PixelFormat(), c.format) << c.file;
+    EXPECT_EQ(params.FileType, "JPEG") << c.file;
+  }
+}
+
+TEST(JpegCodecTest, PixelsMatchTheReferenceDecoder) {
+  if (!test::HaveProgram("djpeg")) GTEST_SKIP() << "djpeg is not installed";
+  test::ScratchDir dir;
+  for (const char* file : {"canon_s40_480x360.jpg", "jpeg_gray_snake_600x450.jpg", "jpeg_progressive_snake_600x450.jpg"}) {
+    ASSERT_EQ(test::RunProgram({"djpeg", "-pnm", "-outfile", dir.Path("ref.pnm"), test::SamplePath(file)}).exitCode, 0);
+    TIOParamsVals params;
+    EXPECT_TRUE(test::SamePixels(Load(test::SamplePath(file), params), ReadPnm(dir.Path("ref.pnm")))) << file;
+  }
+}
+
+// A 16 x 16 four-component JPEG of one colour, as Adobe applications (inverted values, Adobe
+// marker, optionally YCCK) or other encoders (plain ink amounts, no marker) write it.
+std::vector<uint8_t> SolidCmykJpeg(const uint8_t (&stored)[4], bool adobeMarker, bool ycck) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = cinfo.image_height = 16;
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  if (ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
+  cinfo.write_Adobe_marker = adobeMarker;
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row;
+  for (int x = 0; x < 16; ++x) row.insert(row.end(), std::begin(stored), std::end(stored));
+  while (cinfo.next_scanline < 16) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+TEST(JpegCodecTest, CmykIsConvertedByItsConvention) {
+  struct Case {
+    const char* what;
+    uint8_t stored[4];
+    bool adobe, ycck;
+    TRGB expected;
+  } cases[] = {
+      // red ink: no cyan, full magenta and yellow
+      {"plain CMYK", {0, 255, 255, 0}, false, false, TRGB{0, 0, 255}},
+      {"Adobe CMYK (inverted)", {255, 0, 0, 255}, true, false, TRGB{0, 0, 255}},
+      {"Adobe YCCK (inverted)", {255, 0, 0, 255}, true, true, TRGB{0, 0, 255}},
+      // half black over light cyan: (255 - 64) * (255 - 128) / 255
+      {"plain CMYK with black", {64, 0, 0, 128}, false, false, TRGB{127, 127, 95}},
+      {"Adobe CMYK with black", {191, 255, 255, 127}, true, false, TRGB{127, 127, 95}},
+  };
+  for (const Case& c : cases) {
+    TIEBitmap bitmap = LoadBytes(SolidCmykJpeg(c.stored, c.adobe, c.ycck));
+    ASSERT_EQ(bitmap.PixelFormat(), ie24RGB) << c.what;
+    const TRGB got = bitmap.RGBRow(8)[8];
+    EXPECT_NEAR(got.r, c.expected.r, 2) << c.what;
+    EXPECT_NEAR(got.g, c.expected.g, 2) << c.what;
+    EXPECT_NEAR(got.b, c.expected.b, 2) << c.what;
+  }
+}
+
+std::vector<uint8_t> ReadSample(const std::string& name) { return ReadWholeFile(test::SamplePath(name)); }
+
+// Throws on load and returns the message.
+std::string LoadError(const std::vector<uint8_t>& bytes) {
+  try {
+    LoadBytes(bytes, "bad.jpg");
+  } catch (const ImageFileError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(JpegCodecTest, RefusesDamagedAndHostileStreams) {
+  const std::vector<uint8_t> good = ReadSample("canon_s40_480x360.jpg");
+  std::vector<uint8_t> half(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+  std::vector<uint8_t> noEnd(good.begin(), good.end() - 2);  // without the end-of-image marker
+  std::vector<uint8_t> headerOnly(good.begin(), good.begin() + 20);
+  // A stream (without EXIF thumbnail, whose frame header would come first) claiming
+  // 60000 x 60000 pixels in its frame header.
+  std::vector<uint8_t> huge = ReadSample("jpeg_gray_snake_600x450.jpg");
+  for (size_t i = 2; i + 9 < huge.size(); ++i)
+    if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+      huge[i + 5] = huge[i + 7] = 0xEA;
+      huge[i + 6] = huge[i + 8] = 0x60;
+      break;
+    }
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* cause;
+  } cases[] = {
+      {"sample cut by its source", ReadSample("jpeg_truncated_premature_end.jpg"), "Premature end"},
+      {"half a stream", half, "Premature end"},
+      {"no end-of-image marker", noEnd, "Premature end"},
+      {"header only", headerOnly, "corrupt JPEG data"},
+      {"60000 x 60000 pixels", huge, "above the limit of 256.0 megapixels"},
+  };
+  for (const Case& c : cases) {
+    const std::string message = LoadError(c.bytes);
+    EXPECT_NE(message.find("bad.jpg"), std::string::npos) << c.what << ": " << message;
+    EXPECT_NE(message.find(c.cause), std::string::npos) << c.what << ": " << message;
+  }
+}
+
+TEST(JpegCodecTest, WritesAtTheQualityParameterAndKeepsGreyGrey) {
+  TIEBitmap gray, color;
+  test::MakeGray(gray, 64, 48, [](int x, int y) { return static_cast<uint8_t>(x * 3 + y); });
+  test::MakeRGB(color, 64, 48, [](int x, int y) {
+    return TRGB{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5), static_cast<uint8_t>(200 - x)};
+  });
+  for (int quality : {40, 75, 92}) {
+    for (const TIEBitmap* image : {&gray, &color}) {
+      const std::vector<uint8_t> bytes = EncodeJpeg(*image, quality);
+      std::istringstream stream(std::string(bytes.begin(), bytes.end()));
+      EXPECT_EQ(EstimateJpegStreamQuality(stream), quality);
+      TIEBitmap back = LoadBytes(bytes);
+      ASSERT_EQ(back.PixelFormat(), image->PixelFormat());
+      // Smooth ramps survive even quality 40 closely; a swapped channel would not.
+      const int samples = 64 * (image == &gray ? 1 : 3);
+      long difference = 0;
+      for (int y = 0; y < 48; ++y)
+        for (int i = 0; i < samples; ++i) difference += std::abs(image->GetScanLine(y)[i] - back.GetScanLine(y)[i]);
+      EXPECT_LT(difference, 3L * samples * 48) << "quality " << quality;
+    }
+  }
+}
+
+TEST(JpegCodecTest, WrittenFilesAreAcceptedByTheReferenceDecoder) {
+  if (!test::HaveProgram("djpeg")) GTEST_SKIP() << "djpeg is not installed";
+  test::ScratchDir dir;
+  TIOParamsVals params;
+  TIEBitmap photo = Load(test::SamplePath("canon_s40_480x360.jpg"), params);
+  params.DpiX = params.DpiY = 300;
+  SaveToFile(dir.Path("out.jpeg"), photo, params);
+  const test::CliResult result = test::RunProgram({"djpeg", "-pnm", "-outfile", dir.Path("out.ppm"), dir.Path("out.jpeg")});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");  // not even a warning
+  EXPECT_EQ(ReadPnm(dir.Path("out.ppm")).Width(), 480);
+  TIOParamsVals reread;
+  Load(dir.Path("out.jpeg"), reread);
+  EXPECT_EQ(reread.DpiX, 300);
+}
+
+TEST(JpegCodecTest, FailedWriteLeavesNothingAndKeepsTheOldFile) {
+  test::ScratchDir dir;
+  TIEBitmap small, tooWide;
+  test::MakeGray(small, 8, 8, [](int, int) { return uint8_t{7}; });
+  test::MakeGray(tooWide, 70000, 2, [](int, int) { return uint8_t{7}; });  // beyond what JPEG can hold
+  TIOParamsVals params;
+  SaveToFile(dir.Path("old.jpg"), small, params);
+  const std::vector<uint8_t> before = ReadWholeFile(dir.Path("old.jpg"));
+
+  struct Case {
+    const char* what;
+    std::string path;
+    const TIEBitmap* image;
+  } cases[] = {
+      {"encoder fails", dir.Path("old.jpg"), &tooWide},
+      {"missing folder", dir.Path("missing/out.jpg"), &small},
+      {"folder that cannot be written", "/proc/out.jpg", &small},
+  };
+  for (const Case& c : cases) {
+    try {
+      SaveToFile(c.path, *c.image, params);
+      ADD_FAILURE() << c.what << ": no exception";
+    } catch (const ImageFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+  EXPECT_EQ(ReadWholeFile(dir.Path("old.jpg")), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 1);  // no temporary left
+}
+
+}  // namespace
+}  // namespace mondoray

@@ -1,0 +1,145 @@
+#include "shell/session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/errors.h"
+#include "imagefiles/atomic_file.h"
+#include "imagefiles/codec.h"
+#include "imagefiles/image_io.h"
+#include "imagefiles/jpeg_codec.h"
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two folders with a JPEG of quality 92, the same picture under other names, and a PNG.
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir.Dir() / "one");
+    fs::create_directories(dir.Dir() / "two");
+    TIEBitmap picture;
+    test::MakeRGB(picture, 40, 30, [](int x, int y) { return TRGB{static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), 77}; });
+    const std::vector<uint8_t> q92 = EncodeJpeg(picture, 92);
+    const std::vector<uint8_t> q60 = EncodeJpeg(picture, 60);
+    WriteBytes(Path("one/q92.JPG"), q92);
+    WriteBytes(Path("one/q60.jpeg"), q60);
+    WriteBytes(Path("one/q60.jpe"), q60);
+    WriteBytes(Path("one/q60.jfif"), q60);
+    SaveToFile(Path("two/plain.png"), picture, TIOParamsVals{});
+    fs::copy_file(Path("two/plain.png"), Path("two/png-named.jpg"));
+  }
+  std::string Path(const std::string& name) const { return dir.Path(name); }
+
+  test::ScratchDir dir;
+  TSession session;
+};
+
+TEST_F(SessionTest, FirstOpenSetsTheSaveFolderLaterOpensDoNot) {
+  session.Open(Path("one/q92.JPG"));
+  EXPECT_EQ(session.FileName, Path("one/q92.JPG"));
+  EXPECT_EQ(session.OpenDir, Path("one") + "/");
+  EXPECT_EQ(session.SaveDir, Path("one") + "/");
+  EXPECT_TRUE(session.Params.RAW_AutoAdjustColors);
+  EXPECT_TRUE(session.Params.RAW_UseCameraWB);
+
+  session.Open(Path("two/plain.png"));
+  EXPECT_EQ(session.OpenDir, Path("two") + "/");
+  EXPECT_EQ(session.SaveDir, Path("one") + "/");
+  EXPECT_EQ(session.Image().Width(), 40);
+}
+
+TEST_F(SessionTest, QualityIsTakenOnlyFromJpgAndJpegNames) {
+  EXPECT_EQ(session.Params.JPEG_Quality, 80);
+  struct Step {
+    const char* file;
+    int quality;  // JPEG_Quality after opening it
+  } steps[] = {
+      {"one/q92.JPG", 92},
+      {"two/plain.png", 92},       // a PNG keeps the quality of the JPEG before it
+      {"one/q60.jpe", 92},         // only .jpg and .jpeg are estimated
+      {"one/q60.jfif", 92},
+      {"two/png-named.jpg", 92},   // no tables: no estimate, the quality stays
+      {"one/q60.jpeg", 60},
+  };
+  for (const Step& s : steps) {
+    session.Open(Path(s.file));
+    EXPECT_EQ(session.Params.JPEG_Quality, s.quality) << s.file;
+  }
+}
+
+TEST_F(SessionTest, OpenClearsUndoAndRunsTheHookOnTheNewPicture) {
+  session.Open(Path("one/q92.JPG"));
+  session.MainImageProc.SaveUndo();
+  int calls = 0;
+  session.AfterLoad = [&](TImageProc& proc) {
+    ++calls;
+    EXPECT_EQ(&proc, &session.MainImageProc);
+    EXPECT_FALSE(proc.CanUndo());
+    EXPECT_EQ(proc.IEBitmap().Width(), 40);
+  };
+  session.Open(Path("two/plain.png"));
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(SessionTest, FailedOpenChangesNothing) {
+  session.Open(Path("one/q92.JPG"));
+  session.Params.EXIF_HasEXIFData = true;  // stands for the EXIF data of the open photo
+  session.MainImageProc.SaveUndo();
+  const std::vector<uint8_t> good = ReadWholeFile(Path("one/q60.jpeg"));
+  WriteBytes(Path("two/cut.jpg"), std::vector<uint8_t>(good.begin(), good.begin() + 300));
+
+  for (const std::string& bad : {Path("two/cut.jpg"), Path("two/missing.jpg"), Path("two/missing.png")}) {
+    try {
+      session.Open(bad);
+      ADD_FAILURE() << bad << ": no exception";
+    } catch (const ImageFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(bad), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(session.FileName, Path("one/q92.JPG"));
+    EXPECT_EQ(session.OpenDir, Path("one") + "/");
+    EXPECT_EQ(session.Params.JPEG_Quality, 92);
+    EXPECT_TRUE(session.Params.EXIF_HasEXIFData);
+    EXPECT_EQ(session.Params.FileType, "JPEG");
+    EXPECT_EQ(session.Image().Width(), 40);
+    EXPECT_TRUE(session.MainImageProc.CanUndo());
+  }
+}
+
+TEST_F(SessionTest, SaveWritesByExtensionAndRemembersTheFolder) {
+  session.Open(Path("one/q92.JPG"));
+  session.Save(Path("two/out.pdf"));
+  EXPECT_EQ(session.SaveDir, Path("two") + "/");
+  const std::vector<uint8_t> pdf = ReadWholeFile(Path("two/out.pdf"));
+  EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
+
+  session.Save(Path("one/out_bw.jpg"));
+  EXPECT_EQ(session.SaveDir, Path("one") + "/");
+  TIEBitmap saved;
+  TIOParamsVals params;
+  LoadFromFileAuto(Path("one/out_bw.jpg"), saved, params);
+  EXPECT_EQ(params.FileType, "JPEG");
+
+  EXPECT_THROW(session.Save(Path("missing/x.jpg")), ImageFileError);
+  EXPECT_THROW(session.Save(Path("two/x.gif2")), ImageFileError);
+  EXPECT_EQ(session.SaveDir, Path("one") + "/");
+  EXPECT_FALSE(fs::exists(Path("missing")));
+}
+
+TEST_F(SessionTest, CameraJpegKeepsItsExifThroughOpenAndSave) {
+  session.Open(test::SamplePath("canon_s40_480x360.jpg"));
+  session.Save(Path("two/camera_bw.jpg"));
+  TIEBitmap saved;
+  TIOParamsVals params;
+  LoadFromFileAuto(Path("two/camera_bw.jpg"), saved, params);
+  EXPECT_TRUE(params.EXIF_HasEXIFData);
+  const std::string exif(params.EXIF_Data.begin(), params.EXIF_Data.end());
+  EXPECT_NE(exif.find("Canon"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mondoray
