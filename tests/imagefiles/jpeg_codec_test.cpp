@@ -168,11 +168,22 @@ TEST(JpegCodecTest, RefusesDamagedAndHostileStreams) {
       huge[i + 6] = huge[i + 8] = 0x60;
       break;
     }
+  // A progressive stream whose last scan is repeated 600 times: each repeat costs a pass
+  // over the whole image.
+  std::vector<uint8_t> manyScans = ReadSample("jpeg_progressive_snake_600x450.jpg");
+  std::vector<size_t> scanStarts;
+  for (size_t i = 0; i + 1 < manyScans.size(); ++i)
+    if (manyScans[i] == 0xFF && manyScans[i + 1] == 0xDA) scanStarts.push_back(i);
+  ASSERT_GE(scanStarts.size(), 2u);
+  const std::vector<uint8_t> lastScan(manyScans.begin() + static_cast<long>(scanStarts.back()), manyScans.end() - 2);
+  for (int i = 0; i < 600; ++i) manyScans.insert(manyScans.end() - 2, lastScan.begin(), lastScan.end());
+
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
     const char* cause;
   } cases[] = {
+      {"600 repeated scans", manyScans, "more than 500 scans"},
       {"sample cut by its source", ReadSample("jpeg_truncated_premature_end.jpg"), "Premature end"},
       {"half a stream", half, "Premature end"},
       {"no end-of-image marker", noEnd, "Premature end"},
