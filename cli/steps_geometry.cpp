@@ -25,8 +25,8 @@ StepAction BindCrop(const StepArgs&) {
 std::vector<StepDef> GeometrySteps() {
   return {
       {"Rotate", "ANGLE",
-       "turn by ANGLE degrees, counter-clockwise for positive angles (to 0.001 degree); multiples of 90 are "
-       "exact, other angles widen the canvas and fill the corners with grey",
+       "turn by ANGLE degrees, positive counter-clockwise; multiples of 90 are exact, other angles enlarge the "
+       "canvas with grey corners",
        1, 1, BindRotate},
       {"Crop", "", "crop to the selection of Select and remove the selection; without one the image stays", 0, 0,
        BindCrop},
