@@ -47,6 +47,7 @@ BENCHMARK(BM_Assign24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_QuarterTurnKeptBuffer24MP(benchmark::State& state) {
   mondoray::TIEBitmap image, turned;
   mondoray::bench::MakePhotoLike(image, 6000, 4000);
+  mondoray::QuarterTurn(image, turned, mondoray::TurnDirection::CounterClockwise);  // pages touched once
   for (auto _ : state) {
     mondoray::QuarterTurn(image, turned, mondoray::TurnDirection::CounterClockwise);
     benchmark::DoNotOptimize(turned.GetScanLine(0));
@@ -59,6 +60,7 @@ void BM_CopyKeptBuffer24MP(benchmark::State& state) {
   mondoray::TIEBitmap image, copy;
   mondoray::bench::MakePhotoLike(image, 6000, 4000);
   copy.Allocate(6000, 4000, mondoray::ie24RGB);
+  image.CopyRectTo(copy, 0, 0, 0, 0, 6000, 4000);  // pages touched once
   for (auto _ : state) {
     image.CopyRectTo(copy, 0, 0, 0, 0, 6000, 4000);
     benchmark::DoNotOptimize(copy.GetScanLine(0));
