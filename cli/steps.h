@@ -70,6 +70,7 @@ struct StepDef {
 // Each subsystem declares its own steps.
 std::vector<StepDef> EngineSteps();
 std::vector<StepDef> CurveSteps();
+std::vector<StepDef> GeometrySteps();
 
 const std::vector<StepDef>& AllSteps();
 // Parses "Name" or "Name=a,b,c" (names case-insensitive) into a bound action.

@@ -25,7 +25,8 @@ enum TResampleFilter : uint8_t {
 };
 inline constexpr int kResampleFilterCount = 14;
 
-enum TIEAntialiasMode : uint8_t { ierFast, ierBilinear, ierBicubic };
+// ierNone turns without smoothing; the quarter-turn commands pass ierFast.
+enum TIEAntialiasMode : uint8_t { ierNone, ierFast, ierBilinear, ierBicubic };
 
 struct TIEGlobalSettings {
   // Weights of red, green and blue for 24-bit to 8-bit grey conversion (percent).

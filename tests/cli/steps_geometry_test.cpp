@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "geometry/noise_image.h"
+#include "geometry/rotate.h"
+#include "imagefiles/image_io.h"
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+TIEBitmap LoadImage(const std::string& path) {
+  TIEBitmap image;
+  TIOParamsVals params;
+  LoadFromFileAuto(path, image, params);
+  return image;
+}
+
+TEST(GeometrySteps, SelectThenCropWritesTheRectangle) {
+  test::ScratchDir dir;
+  const std::string in = test::SamplePath("coffee_600x400.png");
+  test::CliResult r = test::RunCliProgram({"apply", in, dir.Path("out.png"), "Select=10,20,109,69", "Crop"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const TIEBitmap source = LoadImage(in), out = LoadImage(dir.Path("out.png"));
+  ASSERT_EQ(out.Width(), 100);
+  ASSERT_EQ(out.Height(), 50);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(test::PixelAt(out, x, y), test::PixelAt(source, x + 10, y + 20));
+}
+
+TEST(GeometrySteps, RotateTurnsAndRefusesBadAngles) {
+  test::ScratchDir dir;
+  const std::string in = test::SamplePath("png_rgba_riaphotographs_500x500.png");
+  test::CliResult r = test::RunCliProgram({"apply", in, dir.Path("out.png"), "Rotate=90"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  TIEBitmap expected = LoadImage(in);
+  RotateBitmap(expected, 90, ierFast, clBlack);
+  EXPECT_TRUE(test::SamePixels(LoadImage(dir.Path("out.png")), expected));
+
+  // Cropping after a turn crops the turned picture: the source's top-right corner is now top-left.
+  r = test::RunCliProgram({"apply", in, dir.Path("corner.png"), "Rotate=90", "Select=0,0,0,0", "Crop"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const TIEBitmap source = LoadImage(in), corner = LoadImage(dir.Path("corner.png"));
+  ASSERT_EQ(corner.Width(), 1);
+  EXPECT_EQ(test::PixelAt(corner, 0, 0), test::PixelAt(source, 499, 0));
+
+  r = test::RunCliProgram({"apply", in, dir.Path("bad.png"), "Rotate=left"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("ANGLE"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace mondoray
