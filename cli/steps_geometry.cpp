@@ -1,7 +1,10 @@
-// Steps of the geometry: rotation and crop.
+// Steps of the geometry: rotation, crop and resampling.
+
+#include <climits>
 
 #include "cli/steps.h"
 #include "geometry/crop.h"
+#include "geometry/resample.h"
 #include "geometry/rotate.h"
 
 namespace mondoray::cli {
@@ -20,6 +23,17 @@ StepAction BindCrop(const StepArgs&) {
   };
 }
 
+StepAction BindResample(const StepArgs& args) {
+  const int width = args.Int(0, "W", INT_MIN + 1, INT_MAX);
+  const int height = args.Int(1, "H", INT_MIN + 1, INT_MAX);
+  const std::optional<TResampleFilter> filter = ResampleFilterFromName(args.Text(2));
+  if (!filter)
+    args.Fail(2, "FILTER",
+              "None, Triangle, Hermite, Bell, BSpline, Lanczos3, Mitchell, Nearest, Linear, FastLinear, Bilinear, "
+              "Bicubic or their index 0 to 11");
+  return [=, f = *filter](StepContext& ctx) { Resample(ctx.proc, width, height, f, false); };
+}
+
 }  // namespace
 
 std::vector<StepDef> GeometrySteps() {
@@ -30,6 +44,9 @@ std::vector<StepDef> GeometrySteps() {
        1, 1, BindRotate},
       {"Crop", "", "crop to the selection of Select and remove the selection; without one the image stays", 0, 0,
        BindCrop},
+      {"Resample", "W,H,FILTER",
+       "resize to W x H pixels (-1: proportional to the other side, 0: unchanged) with a filter of the resize dialog",
+       3, 3, BindResample},
   };
 }
 

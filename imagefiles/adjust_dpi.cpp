@@ -1,0 +1,29 @@
+#include "imagefiles/adjust_dpi.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/errors.h"
+#include "engine/global_settings.h"
+#include "engine/numeric.h"
+#include "geometry/resample.h"
+
+namespace mondoray {
+
+void FilteredAdjustDPI(TIEBitmap& bitmap, TIOParamsVals& params) {
+  if (params.DpiX <= 0 || params.DpiY <= 0 || params.DpiX == params.DpiY || bitmap.IsEmpty()) return;
+  const int density = std::max(params.DpiX, params.DpiY);
+  auto stretched = [density](int size, int dpi) {
+    const int64_t v = Round(static_cast<long double>(size) * density / dpi);
+    if (v > INT_MAX) throw Error("the picture is too large to even out its densities");
+    return static_cast<int>(v);
+  };
+  const int width = stretched(bitmap.Width(), params.DpiX);
+  const int height = stretched(bitmap.Height(), params.DpiY);
+  TIEBitmap adjusted;
+  ResampleImageTo(bitmap, adjusted, width, height, IEGlobalSettings().DefaultResampleFilter, false);
+  bitmap = std::move(adjusted);
+  params.DpiX = params.DpiY = density;
+}
+
+}  // namespace mondoray

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "engine/image_proc.h"
+#include "geometry/resample.h"
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+std::vector<int> GrayRow(const TIEBitmap& bitmap, int y = 0) {
+  std::vector<int> values;
+  for (int x = 0; x < bitmap.Width(); ++x) values.push_back(bitmap.GetScanLine(y)[x]);
+  return values;
+}
+
+// One row, so the vertical pass keeps every value and the row shows the horizontal weights.
+TIEBitmap Row(const std::vector<int>& values) {
+  TIEBitmap row;
+  test::MakeGray(row, static_cast<int>(values.size()), 1, [&](int x, int) { return static_cast<uint8_t>(values[x]); });
+  return row;
+}
+
+TIEBitmap Resampled(const TIEBitmap& source, int width, int height, TResampleFilter filter, int workers = 0) {
+  TIEBitmap target;
+  target.Allocate(width, height, source.PixelFormat());
+  ResampleBitmap(source, target, filter, {}, workers);
+  return target;
+}
+
+TEST(KernelResampler, WeightedSumsTruncate) {
+  // Triangle 5 -> 3: (128 * 10 + 128 * 50) / 256, (64 * 50 + 128 * 90 + 64 * 130) / 256, ...
+  EXPECT_EQ(GrayRow(Resampled(Row({10, 50, 90, 130, 170}), 3, 1, rfTriangle)), (std::vector<int>{30, 90, 160}));
+  // Hermite 2 -> 5: column 1 is (216 * 0 + 40 * 100) / 256 = 15.6, truncated to 15.
+  EXPECT_EQ(GrayRow(Resampled(Row({0, 100}), 5, 1, rfHermite)), (std::vector<int>{0, 15, 50, 84, 100}));
+}
+
+TEST(KernelResampler, EnlargingSamplesTheCornersExactly) {
+  TIEBitmap source;
+  test::MakeRGB(source, 4, 3, [](int x, int y) { return TRGB{uint8_t(x * 60 + 7), uint8_t(y * 90 + 3), uint8_t(x * y * 20)}; });
+  for (TResampleFilter f : {rfTriangle, rfHermite, rfLanczos3, rfLinear}) {  // the interpolating kernels
+    const TIEBitmap target = Resampled(source, 11, 7, f);
+    EXPECT_EQ(target.RGBRow(0)[0], source.RGBRow(0)[0]) << f;
+    EXPECT_EQ(target.RGBRow(6)[10], source.RGBRow(2)[3]) << f;
+  }
+}
+
+TEST(KernelResampler, OvershootIsClamped) {
+  // A hard edge enlarged 16 -> 31: column 13 sits at 6.5, where the negative lobe reaches the
+  // bright side (sum below 0), and column 17 at 8.5 mirrors it (sum above 255 * weights).
+  std::vector<int> edge(16, 0);
+  for (int x = 8; x < 16; ++x) edge[x] = 255;
+  for (TResampleFilter f : {rfLanczos3, rfMitchell}) {
+    const std::vector<int> row = GrayRow(Resampled(Row(edge), 31, 1, f));
+    EXPECT_EQ(row[13], 0) << f;
+    EXPECT_EQ(row[17], 255) << f;
+  }
+}
+
+TEST(KernelResampler, SizeOneAxesAndOnePixelSources) {
+  TIEBitmap source;
+  test::MakeRGB(source, 5, 4, [](int x, int y) { return TRGB{uint8_t(40 * x), uint8_t(50 * y), 200}; });
+  // A target width of 1 is not corner-aligned: the one column is centred on source column 0
+  // with the kernel stretched by 5 and mirrored about it, weights 51, 41, 31, 20, 10 (sum 255).
+  const TIEBitmap column = Resampled(source, 1, 4, rfTriangle);
+  ASSERT_EQ(column.Width(), 1);
+  EXPECT_EQ(column.RGBRow(2)[0].b, 2 * (41 * 40 + 31 * 80 + 20 * 120 + 10 * 160) / 255);
+
+  TIEBitmap one;
+  test::MakeRGB(one, 1, 1, [](int, int) { return TRGB{1, 2, 3}; });
+  for (TResampleFilter f : {rfLanczos3, rfFastLinear, rfBicubic, rfNone}) {
+    const TIEBitmap filled = Resampled(one, 3, 2, f);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(filled.RGBRow(y)[x], (TRGB{1, 2, 3})) << f;
+  }
+}
+
+TEST(KernelResampler, ResultDoesNotDependOnTheWorkerCount) {
+  std::mt19937 random(7);
+  TIEBitmap source;
+  test::MakeRGB(source, 61, 47, [&](int, int) {
+    return TRGB{uint8_t(random()), uint8_t(random()), uint8_t(random())};
+  });
+  struct Size {
+    int width, height;
+  };
+  for (Size size : {Size{29, 83}, Size{130, 20}, Size{61, 5}}) {
+    for (TResampleFilter f : {rfLanczos3, rfBell}) {
+      const TIEBitmap one = Resampled(source, size.width, size.height, f, 1);
+      for (int workers : {2, 3, 50})
+        EXPECT_TRUE(test::SamePixels(one, Resampled(source, size.width, size.height, f, workers)))
+            << size.width << "x" << size.height << " filter " << f << " workers " << workers;
+    }
+  }
+}
+
+TEST(KernelResampler, CallingThreadAloneReportsProgress) {
+  TIEBitmap image;
+  test::MakeRGB(image, 6, 4, [](int x, int y) { return TRGB{uint8_t(x), uint8_t(y), 0}; });
+  // Rows: 4 source rows in the horizontal pass, 2 target rows in the vertical one, over 6.5;
+  // the horizontal pass is estimated from the first band's row r as r * workers + 1.
+  const std::vector<std::pair<int, std::vector<int>>> cases = {
+      {1, {15, 30, 46, 61, 76, 92}},
+      {2, {15, 46, 76, 92}},
+      {3, {15, 76, 92}},
+  };
+  for (const auto& [workers, expected] : cases) {
+    std::vector<int> reports;
+    std::vector<std::thread::id> threads;
+    TIEBitmap target;
+    target.Allocate(9, 2, ie24RGB);
+    ResampleBitmap(image, target, rfLanczos3, [&](int percent) {
+      reports.push_back(percent);
+      threads.push_back(std::this_thread::get_id());
+    }, workers);
+    EXPECT_EQ(reports, expected) << workers << " workers";
+    for (std::thread::id id : threads) EXPECT_EQ(id, std::this_thread::get_id());
+  }
+}
+
+}  // namespace
+}  // namespace mondoray

@@ -1,0 +1,42 @@
+#include "imagefiles/adjust_dpi.h"
+
+#include <gtest/gtest.h>
+
+#include "geometry/resample.h"
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+TEST(FilteredAdjustDPI, StretchesTheAxisOfLowerDensity) {
+  TIEBitmap image;
+  test::MakeGray(image, 204, 98, [](int x, int y) { return static_cast<uint8_t>(x + y); });
+  TIEBitmap expected;
+  expected.Allocate(204, 204, ie8g);
+  ResampleBitmap(image, expected, IEGlobalSettings().DefaultResampleFilter);
+
+  TIOParamsVals params;
+  params.DpiX = 204;
+  params.DpiY = 98;
+  FilteredAdjustDPI(image, params);
+  EXPECT_TRUE(test::SamePixels(image, expected));
+  EXPECT_EQ(params.DpiX, 204);
+  EXPECT_EQ(params.DpiY, 204);
+}
+
+TEST(FilteredAdjustDPI, EqualOrUnknownDensitiesChangeNothing) {
+  for (auto [x, y] : {std::pair{300, 300}, std::pair{0, 72}, std::pair{72, 0}}) {
+    TIEBitmap image;
+    test::MakeGray(image, 5, 4, [](int, int) { return 1; });
+    TIOParamsVals params;
+    params.DpiX = x;
+    params.DpiY = y;
+    FilteredAdjustDPI(image, params);
+    EXPECT_EQ(image.Width(), 5);
+    EXPECT_EQ(image.Height(), 4);
+    EXPECT_EQ(params.DpiX, x);
+  }
+}
+
+}  // namespace
+}  // namespace mondoray

@@ -1,0 +1,37 @@
+#include "imagefiles/exif_thumbnail.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+TEST(EXIFThumbnail, IsA160PixelWideCopyOfTheCurrentImage) {
+  struct Case {
+    int width, height, thumbWidth, thumbHeight;
+  };
+  for (Case c : {Case{4000, 3000, 160, 120}, Case{3000, 4000, 160, 213}, Case{100, 50, 160, 80}, Case{10000, 40, 160, 1}}) {
+    TIEBitmap image;
+    test::MakeGray(image, c.width, c.height, [](int x, int y) { return static_cast<uint8_t>(x ^ y); });
+    TIOParamsVals params;
+    test::MakeRGB(params.EXIF_Bitmap, 160, 120, [](int, int) { return TRGB{0, 0, 255}; });  // the camera's colour preview
+    UpdateEXIFThumbnail(params, image, 160, -1, rfTriangle);
+    EXPECT_EQ(params.EXIF_Bitmap.Width(), c.thumbWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(params.EXIF_Bitmap.Height(), c.thumbHeight) << c.width << "x" << c.height;
+    EXPECT_EQ(params.EXIF_Bitmap.PixelFormat(), ie8g);
+    EXPECT_EQ(image.Width(), c.width);
+  }
+}
+
+TEST(EXIFThumbnail, EmptyImageLeavesTheThumbnail) {
+  TIOParamsVals params;
+  test::MakeGray(params.EXIF_Bitmap, 3, 2, [](int, int) { return 7; });
+  TIEBitmap empty;
+  UpdateEXIFThumbnail(params, empty, 160, -1, rfTriangle);
+  EXPECT_EQ(params.EXIF_Bitmap.Width(), 3);
+  EXPECT_EQ(params.EXIF_Bitmap.GetScanLine(1)[2], 7);
+}
+
+}  // namespace
+}  // namespace mondoray
