@@ -70,6 +70,7 @@ int Finish(Acc sum, const Divisor& d) {
 }
 
 template <typename Sample, int Channels, typename Acc, int Max>
+  requires(Channels == 1 || (Channels == 3 && sizeof(Sample) == 1))
 struct KernelPasses {
   const TIEBitmap& source;
   const ContributorTable& columns;
@@ -88,15 +89,26 @@ struct KernelPasses {
       const uint8_t* in = source.GetScanLine(y);
       Sample* out = intermediate + static_cast<size_t>(y) * stride;
       for (int i = 0; i < tw; ++i) {
-        Acc sum[Channels] = {};
-        for (int k = columns.begin[static_cast<size_t>(i)]; k < columns.begin[static_cast<size_t>(i) + 1]; ++k) {
-          const size_t at = static_cast<size_t>(index[k]) * Channels;
-          const Acc w = weight[k];
-          for (int c = 0; c < Channels; ++c) sum[c] += w * static_cast<Acc>(LoadSample<Sample>(in, at + c));
-        }
+        const int first = columns.begin[static_cast<size_t>(i)], last = columns.begin[static_cast<size_t>(i) + 1];
         const Divisor& d = columnDivisors[static_cast<size_t>(i)];
-        for (int c = 0; c < Channels; ++c)
-          out[static_cast<size_t>(i) * Channels + c] = static_cast<Sample>(Finish<Max>(sum[c], d));
+        Sample* px = out + static_cast<size_t>(i) * Channels;
+        if constexpr (Channels == 3) {
+          Acc s0 = 0, s1 = 0, s2 = 0;
+          for (int k = first; k < last; ++k) {
+            const Sample* p = reinterpret_cast<const Sample*>(in) + static_cast<size_t>(index[k]) * 3;
+            const Acc w = weight[k];
+            s0 += w * p[0];
+            s1 += w * p[1];
+            s2 += w * p[2];
+          }
+          px[0] = static_cast<Sample>(Finish<Max>(s0, d));
+          px[1] = static_cast<Sample>(Finish<Max>(s1, d));
+          px[2] = static_cast<Sample>(Finish<Max>(s2, d));
+        } else {
+          Acc s0 = 0;
+          for (int k = first; k < last; ++k) s0 += weight[k] * static_cast<Acc>(LoadSample<Sample>(in, static_cast<size_t>(index[k])));
+          px[0] = static_cast<Sample>(Finish<Max>(s0, d));
+        }
       }
       afterRow(y - y0);
     }
@@ -104,7 +116,7 @@ struct KernelPasses {
 };
 
 // The intermediate's rows into the target; afterRow(i) follows target row i.
-template <typename Sample, int Channels, typename Acc, int Max, typename AfterRow>
+template <typename Sample, typename Acc, int Max, typename AfterRow>
 void VerticalPass(const Sample* intermediate, size_t stride, TIEBitmap& target, const ContributorTable& rows,
                   AfterRow afterRow) {
   const int th = target.Height();
@@ -165,7 +177,7 @@ void Run(const TIEBitmap& source, TIEBitmap& target, const ResampleKernel& kerne
   }
 
   const ContributorTable rows = BuildContributors(sh, th, kernel);
-  VerticalPass<Sample, Channels, Acc, Max>(intermediate.get(), stride, target, rows, [&](int i) {
+  VerticalPass<Sample, Acc, Max>(intermediate.get(), stride, target, rows, [&](int i) {
     if (progress) report(Trunc(100.0L * (static_cast<long double>(sh) + i + 1) / denominator));
   });
 }
