@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "geometry/noise_image.h"
 #include "geometry/rotate.h"
 #include "imagefiles/image_io.h"
@@ -46,6 +48,21 @@ TEST(GeometrySteps, RotateTurnsAndRefusesBadAngles) {
   r = test::RunCliProgram({"apply", in, dir.Path("bad.png"), "Rotate=left"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("ANGLE"), std::string::npos) << r.err;
+}
+
+TEST(GeometrySteps, ResampleResizesAndRejectsUnknownFilters) {
+  test::ScratchDir dir;
+  const std::string out = dir.Path("small.png");
+  test::CliResult run =
+      test::RunCliProgram({"apply", test::SamplePath("coffee_600x400.png"), out, "Resample=150,-1,lanczos3"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const TIEBitmap image = LoadImage(out);
+  EXPECT_EQ(image.Width(), 150);
+  EXPECT_EQ(image.Height(), 100);
+
+  run = test::RunCliProgram({"apply", test::SamplePath("coffee_600x400.png"), out, "Resample=150,-1,Sharp"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("FILTER"), std::string::npos) << run.err;
 }
 
 }  // namespace

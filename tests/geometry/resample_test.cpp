@@ -9,7 +9,6 @@
 
 #include "engine/errors.h"
 #include "engine/image_proc.h"
-#include "imagefiles/image_io.h"
 #include "test_support.h"
 
 namespace mondoray {
@@ -215,23 +214,6 @@ TEST(ResampleFilterNames, DialogNamesAndIndices) {
   EXPECT_EQ(ResampleFilterFromName("ProjectBW"), std::nullopt);
   for (int i = 0; i < kDialogResampleFilterCount; ++i)
     EXPECT_EQ(ResampleFilterFromName(ResampleFilterName(static_cast<TResampleFilter>(i))), static_cast<TResampleFilter>(i));
-}
-
-TEST(ResampleCli, StepResizesAndRejectsUnknownFilters) {
-  test::ScratchDir dir;
-  const std::string out = dir.Path("small.png");
-  test::CliResult run =
-      test::RunCliProgram({"apply", test::SamplePath("coffee_600x400.png"), out, "Resample=150,-1,lanczos3"});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  TIEBitmap image;
-  TIOParamsVals params;
-  LoadFromFileAuto(out, image, params);
-  EXPECT_EQ(image.Width(), 150);
-  EXPECT_EQ(image.Height(), 100);
-
-  run = test::RunCliProgram({"apply", test::SamplePath("coffee_600x400.png"), out, "Resample=150,-1,Sharp"});
-  EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.err.find("FILTER"), std::string::npos) << run.err;
 }
 
 }  // namespace
