@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "imagefiles/image_io.h"
 #include "test_support.h"
 
 namespace mondoray {
@@ -31,6 +32,26 @@ TEST(EXIFThumbnail, EmptyImageLeavesTheThumbnail) {
   UpdateEXIFThumbnail(params, empty, 160, -1, rfTriangle);
   EXPECT_EQ(params.EXIF_Bitmap.Width(), 3);
   EXPECT_EQ(params.EXIF_Bitmap.GetScanLine(1)[2], 7);
+}
+
+TEST(EXIFThumbnail, TheJpegWriterStoresTheRefreshedThumbnail) {
+  // A camera JPEG with a colour preview, turned grey: the saved file's thumbnail is the grey image.
+  TIEBitmap image;
+  TIOParamsVals params;
+  LoadFromFileAuto(test::SamplePath("canon_s40_480x360.jpg"), image, params);
+  ASSERT_TRUE(params.EXIF_HasEXIFData);
+  ASSERT_EQ(params.EXIF_Bitmap.PixelFormat(), ie24RGB);
+  image.SetPixelFormat(ie8g);
+  UpdateEXIFThumbnail(params, image, 160, -1, rfTriangle);
+
+  test::ScratchDir dir;
+  SaveToFile(dir.Path("grey.jpg"), image, params);
+  TIEBitmap saved;
+  TIOParamsVals savedParams;
+  LoadFromFileAuto(dir.Path("grey.jpg"), saved, savedParams);
+  EXPECT_EQ(savedParams.EXIF_Bitmap.Width(), 160);
+  EXPECT_EQ(savedParams.EXIF_Bitmap.Height(), 120);
+  EXPECT_EQ(savedParams.EXIF_Bitmap.PixelFormat(), ie8g);
 }
 
 }  // namespace
