@@ -7,9 +7,8 @@
 #include "cli/steps.h"
 #include "cli/usage_error.h"
 #include "engine/errors.h"
-#include "engine/image_proc.h"
-#include "engine/image_view.h"
 #include "imagefiles/image_io.h"
+#include "shell/session.h"
 
 namespace mondoray::cli {
 
@@ -40,11 +39,11 @@ int RunApply(const std::vector<std::string>& args) {
   std::vector<std::pair<std::string, StepAction>> steps;
   for (size_t i = 2; i < args.size(); ++i) steps.emplace_back(args[i], ParseStep(args[i]));
 
-  BitmapView view;
-  TIOParamsVals params;
-  LoadFromFileAuto(in, view.IEBitmap(), params);
-  TImageProc proc(view);
-  StepContext context{proc, view, params};
+  // The same road as the desktop program, without the automatic conversion: the JPEG quality
+  // is taken over from the source and the saved EXIF thumbnail shows the result.
+  TSession session;
+  session.Open(in);
+  StepContext context{session.MainImageProc, session.View(), session.Params};
   for (auto& [text, action] : steps) {
     try {
       action(context);
@@ -56,7 +55,7 @@ int RunApply(const std::vector<std::string>& args) {
       throw Error("step " + text + " failed on " + in + ": " + e.what());
     }
   }
-  SaveToFile(out, view.IEBitmap(), params);
+  session.Save(out);
   return kExitOk;
 }
 

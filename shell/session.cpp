@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "imagefiles/adjust_dpi.h"
 #include "imagefiles/codec.h"
+#include "imagefiles/exif_thumbnail.h"
 #include "imagefiles/image_io.h"
 #include "imagefiles/jpeg_quality.h"
 #include "shell/file_names.h"
@@ -25,6 +27,7 @@ void TSession::Open(const std::string& path) {
   previous.SwapFileInfo(Params);
   try {
     LoadFromFileAuto(path, loaded, Params);
+    FilteredAdjustDPI(loaded, Params);
   } catch (...) {
     Params.SwapFileInfo(previous);
     throw;
@@ -42,6 +45,7 @@ void TSession::Open(const std::string& path) {
 
 void TSession::Save(const std::string& name) {
   Params.EXIF_Bitmap.FreeImage();
+  UpdateEXIFThumbnail(Params, view_.IEBitmap(), 160, -1, rfTriangle);
   SaveToFile(name, view_.IEBitmap(), Params);
   SaveDir = FolderPart(name);
 }

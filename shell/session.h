@@ -27,7 +27,8 @@ class TSession {
 
   // Opens path: the raw-reader options are switched on; for a ".jpg"/".jpeg" name (any case)
   // the quality estimated from the file's tables becomes JPEG_Quality (a file without usable
-  // tables keeps the quality there was); the file is loaded by its content. On success the
+  // tables keeps the quality there was); the file is loaded by its content and a picture of
+  // unequal horizontal and vertical density is resampled to square pixels. On success the
   // picture and its parameters replace the old ones, FileName := path, OpenDir := its folder,
   // SaveDir := OpenDir if it was empty, the undo store is cleared, the selection dropped, and
   // AfterLoad runs. Throws ImageFileError naming the file and the cause; a failed open leaves
@@ -35,8 +36,9 @@ class TSession {
   void Open(const std::string& path);
 
   // Writes the picture to name in the format of its extension with Params, then
-  // SaveDir := name's folder. The source's EXIF thumbnail is discarded first: it shows the
-  // picture as it was before editing. Throws ImageFileError; SaveDir then stays.
+  // SaveDir := name's folder. The source's EXIF thumbnail is replaced by one 160 pixels wide of
+  // the current picture, so the preview shows what was saved. Throws ImageFileError; SaveDir
+  // then stays.
   void Save(const std::string& name);
 
   // Runs on MainImageProc after every successful load: the automatic conversion of a freshly

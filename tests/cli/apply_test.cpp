@@ -112,3 +112,25 @@ TEST(CliApply, HelpListsEveryStepAndVersionAnswers) {
 
 }  // namespace
 }  // namespace mondoray
+
+namespace mondoray {
+namespace {
+
+TEST(CliApply, SavedCameraJpegCarriesAFreshThumbnailOfTheResult) {
+  test::ScratchDir dir;
+  const std::string out = dir.Path("grey.jpg");
+  test::CliResult r = test::RunCliProgram({"apply", test::SamplePath("canon_s40_480x360.jpg"), out, "PixelFormat=ie8g"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  test::CliResult info = test::RunCliProgram({"info", out});
+  EXPECT_NE(info.out.find("thumbnail: 160x120"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("jpeg_quality: 75"), std::string::npos) << info.out;
+
+  TIEBitmap image;
+  TIOParamsVals params;
+  LoadFromFileAuto(out, image, params);
+  ASSERT_TRUE(params.EXIF_HasEXIFData);
+  EXPECT_EQ(params.EXIF_Bitmap.PixelFormat(), ie8g);  // grey, not the camera's colour preview
+}
+
+}  // namespace
+}  // namespace mondoray

@@ -130,8 +130,9 @@ TEST_F(SessionTest, SaveWritesByExtensionAndRemembersTheFolder) {
   EXPECT_FALSE(fs::exists(Path("missing")));
 }
 
-TEST_F(SessionTest, CameraJpegKeepsItsExifThroughOpenAndSave) {
+TEST_F(SessionTest, CameraJpegKeepsItsExifAndGetsAThumbnailOfTheResult) {
   session.Open(test::SamplePath("canon_s40_480x360.jpg"));
+  session.Image().SetPixelFormat(ie8g);
   session.Save(Path("two/camera_bw.jpg"));
   TIEBitmap saved;
   TIOParamsVals params;
@@ -139,6 +140,9 @@ TEST_F(SessionTest, CameraJpegKeepsItsExifThroughOpenAndSave) {
   EXPECT_TRUE(params.EXIF_HasEXIFData);
   const std::string exif(params.EXIF_Data.begin(), params.EXIF_Data.end());
   EXPECT_NE(exif.find("Canon"), std::string::npos);
+  EXPECT_EQ(params.EXIF_Bitmap.Width(), 160);
+  EXPECT_EQ(params.EXIF_Bitmap.Height(), 120);
+  EXPECT_EQ(params.EXIF_Bitmap.PixelFormat(), ie8g);
 }
 
 }  // namespace
