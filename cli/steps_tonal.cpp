@@ -1,0 +1,72 @@
+// Steps of the tonal operations, the optimisation filter step and the conversion on open.
+
+#include <string>
+
+#include "cli/steps.h"
+#include "engine/filter_step.h"
+#include "shell/auto_convert.h"
+#include "tonal/tonal.h"
+
+namespace mondoray::cli {
+
+namespace {
+
+StepAction BindGainOffset(const StepArgs&) {
+  return [](StepContext& ctx) { AdjustGainOffset(ctx.proc); };
+}
+
+StepAction BindGrayWorld(const StepArgs&) {
+  return [](StepContext& ctx) { WhiteBalance_GrayWorld(ctx.proc); };
+}
+
+StepAction BindAHGray(const StepArgs&) {
+  return [](StepContext& ctx) { ConvertToAHGray(ctx.proc); };
+}
+
+StepAction BindContrast(const StepArgs& args) {
+  const double amount = args.Double(0, "AMOUNT", 0, 1);
+  return [=](StepContext& ctx) { Contrast2(ctx.proc, amount); };
+}
+
+StepAction BindAutoEnhance(const StepArgs& args) {
+  const double gamma = args.Double(0, "GAMMA", 0.01, 100);
+  const int saturation = args.Int(1, "SATURATION", 0, 1000);
+  return [=](StepContext& ctx) { AutoImageEnhance3(ctx.proc, gamma, saturation); };
+}
+
+std::string FilterNames() {
+  std::string names;
+  for (const TFilterInfo& info : Filters()) names += (names.empty() ? "" : ", ") + std::string(info.name);
+  return names;
+}
+
+StepAction BindOptimize(const StepArgs& args) {
+  const std::optional<TFilterType> filter = FilterTypeFromName(args.Text(0));
+  if (!filter) args.Fail(0, "FILTER", "one of " + FilterNames());
+  const int opacity = args.Int(1, "OPACITY", 0, 100);
+  const int strength = args.Count() > 2 ? args.Int(2, "STRENGTH", 1, 10) : 5;
+  return [=, f = *filter](StepContext& ctx) { FilterImage(ctx.proc, f, opacity, strength); };
+}
+
+StepAction BindAuto(const StepArgs&) {
+  return [](StepContext& ctx) { AutoConvert(ctx.proc); };
+}
+
+}  // namespace
+
+std::vector<StepDef> TonalSteps() {
+  return {
+      {"AdjustGainOffset", "", "stretch each channel to the full range", 0, 0, BindGainOffset},
+      {"WhiteBalance_GrayWorld", "", "grey-world white balance", 0, 0, BindGrayWorld},
+      {"ConvertToAHGray", "", "grey by sRGB luminance (keeps 24-bit colour)", 0, 0, BindAHGray},
+      {"Contrast2", "AMOUNT", "damped equalisation of V, AMOUNT 0..1 (0 = none)", 1, 1, BindContrast},
+      {"AutoImageEnhance3", "GAMMA,SATURATION", "depth correction, e.g. 0.35,85 (SATURATION in percent)", 2, 2,
+       BindAutoEnhance},
+      {"Optimize", "FILTER,OPACITY[,STRENGTH]",
+       "filter step blended at OPACITY percent; FILTER is a filter name, e.g. Contrast,50,5 or Tiefen,50", 2, 3,
+       BindOptimize},
+      {"auto", "", "the whole conversion run on every opened photo", 0, 0, BindAuto},
+  };
+}
+
+}  // namespace mondoray::cli

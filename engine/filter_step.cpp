@@ -1,0 +1,78 @@
+#include "engine/filter_step.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "engine/errors.h"
+#include "engine/merge.h"
+#include "tonal/tonal.h"
+
+namespace mondoray {
+
+namespace {
+
+[[noreturn]] void NotAvailable(std::string_view caption) {
+  throw Error("the optimisation \"" + std::string(caption) + "\" is not available in this build");
+}
+
+const std::array<TFilterInfo, kFilterTypeCount> kFilters = {{
+    {TFilterType::Contrast, "Contrast", "Kontrast",
+     [](TImageProc& p, int strength) { Contrast2(p, static_cast<double>(static_cast<long double>(strength) / 10)); }},
+    {TFilterType::Tiefen, "Tiefen", "Tiefen Korrektur", [](TImageProc& p, int) { AutoImageEnhance3(p, 0.35, 80); }},
+    {TFilterType::AutoEqualize, "AutoEqualize", "Auto Equalize", [](TImageProc&, int) { NotAvailable("Auto Equalize"); }},
+    {TFilterType::AutoSharp, "AutoSharp", "Schärfen", [](TImageProc&, int) { NotAvailable("Schärfen"); }},
+    {TFilterType::WallisFilter, "WallisFilter", "Wallis Filter", [](TImageProc&, int) { NotAvailable("Wallis Filter"); }},
+    {TFilterType::WhiteBalance_GrayWorld, "WhiteBalance_GrayWorld", "", [](TImageProc& p, int) { WhiteBalance_GrayWorld(p); }},
+    {TFilterType::AutoImageEnhance3, "AutoImageEnhance3", "", [](TImageProc& p, int) { AutoImageEnhance3(p, 0.35, 85); }},
+}};
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// The image as the filter will find it: with a selection, only its bounding box, so that the
+// blend puts every pixel over its own earlier value.
+void TakeBeforeCopy(TImageProc& proc, TIEBitmap& before) {
+  TIEBitmap& image = proc.IEBitmap();
+  const TIEMask* mask = proc.Selection();
+  if (!mask) {
+    before.Assign(image);
+    return;
+  }
+  const int w = mask->X2 - mask->X1 + 1, h = mask->Y2 - mask->Y1 + 1;
+  if (!before.Allocate(w, h, image.PixelFormat())) throw std::bad_alloc();
+  image.CopyPaletteTo(before);
+  image.CopyRectTo(before, mask->X1, mask->Y1, 0, 0, w, h);
+}
+
+}  // namespace
+
+const std::array<TFilterInfo, kFilterTypeCount>& Filters() { return kFilters; }
+
+const TFilterInfo& FilterInfo(TFilterType filter) { return kFilters[static_cast<size_t>(filter)]; }
+
+std::optional<TFilterType> FilterTypeFromName(std::string_view name) {
+  for (const TFilterInfo& info : kFilters)
+    if (SameName(name, info.name)) return info.type;
+  return std::nullopt;
+}
+
+void FilterImage(TImageProc& proc, TFilterType filter, int opacityPercent, int contrastStrength) {
+  TIEBitmap before;
+  TakeBeforeCopy(proc, before);
+  FilterInfo(filter).run(proc, contrastStrength);
+  MergeIEBitmap(proc, before, opacityPercent);
+}
+
+TPreviewSize OptimizePreviewSize(int width, int height) {
+  if (width <= 0 || height <= 0) return {0, 0};
+  const auto side = [](int64_t a, int64_t b) { return static_cast<int>(std::max<int64_t>(1, a * 400 / b)); };
+  if (width > height) return {400, side(height, width)};
+  return {side(width, height), 400};
+}
+
+}  // namespace mondoray

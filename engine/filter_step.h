@@ -1,0 +1,52 @@
+#pragma once
+// The optimisation filter step: run one filter of the fixed table on the processor's image and
+// blend the result with the image as it was before, at an opacity. The optimise dialog's
+// preview, its "Übernehmen" and the conversion on open all go through FilterImage.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "engine/image_proc.h"
+
+namespace mondoray {
+
+enum class TFilterType : uint8_t {
+  Contrast,
+  Tiefen,
+  AutoEqualize,
+  AutoSharp,
+  WallisFilter,
+  WhiteBalance_GrayWorld,  // used only by the conversion on open
+  AutoImageEnhance3,       // used only by the conversion on open
+};
+inline constexpr int kFilterTypeCount = 7;
+
+struct TFilterInfo {
+  TFilterType type;
+  std::string_view name;     // as the type spells it; the command line takes it
+  std::string_view caption;  // the optimise dialog's caption; empty for entries it never shows
+  // Runs the filter in place; contrastStrength (1..10) matters to Contrast only.
+  void (*run)(TImageProc& proc, int contrastStrength);
+};
+
+const std::array<TFilterInfo, kFilterTypeCount>& Filters();
+const TFilterInfo& FilterInfo(TFilterType filter);
+// Case-insensitive.
+std::optional<TFilterType> FilterTypeFromName(std::string_view name);
+
+// The filter's result becomes opacityPercent (0..100) of the image, the rest is the image before
+// the filter. With a selection, the filter and the blend change only the selection.
+void FilterImage(TImageProc& proc, TFilterType filter, int opacityPercent, int contrastStrength = 5);
+
+struct TPreviewSize {
+  int width;
+  int height;
+  friend bool operator==(const TPreviewSize&, const TPreviewSize&) = default;
+};
+// The optimise dialog's preview: 400 pixels on the longer side, the other side in proportion
+// (truncated, at least 1).
+TPreviewSize OptimizePreviewSize(int width, int height);
+
+}  // namespace mondoray

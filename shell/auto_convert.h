@@ -1,0 +1,24 @@
+#pragma once
+// The automatic black-and-white conversion every opened photo goes through.
+
+#include <functional>
+
+#include "engine/image_proc.h"
+
+namespace mondoray {
+
+// What the caller does around the conversion. begin runs first (the desktop program locks
+// painting); end runs last in every case, also when a step throws, before the exception
+// propagates (it restores the cursor, re-enables the commands and unlocks painting); it must
+// not throw.
+struct TConversionHooks {
+  std::function<void()> begin;
+  std::function<void()> end;
+};
+
+// On the processor's image, in this order: gain/offset spread; depth correction (gamma 0.35,
+// saturation 85) blended in at 20 %; grey-world balance blended in at 20 %; grey conversion;
+// contrast 0.37. Each step reports its own progress through the processor.
+void AutoConvert(TImageProc& proc, const TConversionHooks& hooks = {});
+
+}  // namespace mondoray

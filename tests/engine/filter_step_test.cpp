@@ -1,0 +1,124 @@
+#include "engine/filter_step.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/errors.h"
+#include "engine/merge.h"
+#include "test_support.h"
+#include "tonal/tonal.h"
+
+namespace mondoray {
+namespace {
+
+using test::MakeRGB;
+
+TEST(FilterStepTest, TableNamesAndCaptions) {
+  const char* names[] = {"Contrast",     "Tiefen", "AutoEqualize", "AutoSharp", "WallisFilter",
+                         "WhiteBalance_GrayWorld", "AutoImageEnhance3"};
+  for (int i = 0; i < kFilterTypeCount; ++i) {
+    const TFilterInfo& info = Filters()[static_cast<size_t>(i)];
+    EXPECT_EQ(static_cast<int>(info.type), i);
+    EXPECT_EQ(info.name, names[i]);
+    EXPECT_EQ(FilterTypeFromName(names[i]), info.type);
+  }
+  EXPECT_EQ(FilterTypeFromName("autosharp"), TFilterType::AutoSharp);
+  EXPECT_EQ(FilterTypeFromName("Sharp"), std::nullopt);
+  EXPECT_EQ(FilterInfo(TFilterType::AutoSharp).caption, "Schärfen");
+  EXPECT_EQ(FilterInfo(TFilterType::AutoImageEnhance3).caption, "");
+}
+
+TEST(FilterStepTest, BlendsTheFilteredImageWithTheImageBefore) {
+  // Grey world turns (b 100, g 50, r 25) into (100, 100, 100); at 20 %: Round(0.2 f + 0.8 b).
+  const auto make = [](TIEBitmap& image) {
+    MakeRGB(image, 2, 1, [](int x, int) { return x ? TRGB{100, 50, 25} : TRGB{0, 0, 0}; });
+  };
+  for (auto [opacity, expected] : {std::pair{20, TRGB{100, 60, 40}}, std::pair{100, TRGB{100, 100, 100}},
+                                   std::pair{0, TRGB{100, 50, 25}}}) {
+    TIEBitmap image;
+    make(image);
+    TImageProc proc(image);
+    FilterImage(proc, TFilterType::WhiteBalance_GrayWorld, opacity);
+    EXPECT_EQ(image.RGBRow(0)[1], expected) << opacity;
+  }
+}
+
+TEST(FilterStepTest, MergeExamples) {
+  struct Case {
+    int opacity;
+    uint8_t filtered, before, result;
+  } cases[] = {{10, 100, 200, 190}, {20, 101, 100, 100}, {100, 37, 200, 37}};
+  for (const Case& c : cases) {
+    TIEBitmap image, before;
+    MakeRGB(image, 1, 1, [&](int, int) { return TRGB{c.filtered, c.filtered, c.filtered}; });
+    MakeRGB(before, 1, 1, [&](int, int) { return TRGB{c.before, c.before, c.before}; });
+    TImageProc proc(image);
+    MergeIEBitmap(proc, before, c.opacity);
+    EXPECT_EQ(image.RGBRow(0)[0].g, c.result) << c.opacity;
+  }
+}
+
+TEST(FilterStepTest, ContrastStrengthIsTheAmountInTenths) {
+  for (auto [strength, amount] : {std::pair{1, 0.1}, std::pair{10, 1.0}, std::pair{4, 0.4}}) {
+    TIEBitmap viaStep, direct;
+    MakeRGB(viaStep, 30, 20, [](int x, int y) { return TRGB{static_cast<uint8_t>(x * 3), static_cast<uint8_t>(y * 9), 60}; });
+    direct.Assign(viaStep);
+    TImageProc stepProc(viaStep), directProc(direct);
+    FilterImage(stepProc, TFilterType::Contrast, 100, strength);
+    Contrast2(directProc, amount);
+    EXPECT_TRUE(test::SamePixels(viaStep, direct)) << strength;
+  }
+}
+
+TEST(FilterStepTest, WithASelectionEachPixelBlendsWithItsOwnEarlierValue) {
+  const auto pixel = [](int x, int y) {
+    return TRGB{static_cast<uint8_t>(20 * x + y), static_cast<uint8_t>(90 - 10 * y), static_cast<uint8_t>(5 * x)};
+  };
+  BitmapView view;
+  MakeRGB(view.IEBitmap(), 8, 6, pixel);
+  view.SelectRect(2, 1, 6, 4);
+  TImageProc proc(view);
+  FilterImage(proc, TFilterType::WhiteBalance_GrayWorld, 20);
+
+  // The same on the selected box alone.
+  TIEBitmap box, before;
+  MakeRGB(box, 5, 4, [&](int x, int y) { return pixel(x + 2, y + 1); });
+  before.Assign(box);
+  TImageProc boxProc(box);
+  WhiteBalance_GrayWorld(boxProc);
+  MergeIEBitmap(boxProc, before, 20);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const bool inside = x >= 2 && x <= 6 && y >= 1 && y <= 4;
+      EXPECT_EQ(view.IEBitmap().RGBRow(y)[x], inside ? box.RGBRow(y - 1)[x - 2] : pixel(x, y)) << x << "," << y;
+    }
+}
+
+TEST(FilterStepTest, EntriesNotBuiltYetSaySoAndChangeNothing) {
+  for (TFilterType f : {TFilterType::AutoEqualize, TFilterType::AutoSharp, TFilterType::WallisFilter}) {
+    TIEBitmap image, before;
+    MakeRGB(image, 3, 3, [](int x, int y) { return TRGB{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7}; });
+    before.Assign(image);
+    TImageProc proc(image);
+    try {
+      FilterImage(proc, f, 50);
+      ADD_FAILURE() << FilterInfo(f).name;
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("not available"), std::string::npos);
+    }
+    EXPECT_TRUE(test::SamePixels(image, before));
+  }
+}
+
+TEST(FilterStepTest, PreviewSize) {
+  struct Case {
+    int w, h;
+    TPreviewSize preview;
+  } cases[] = {{4000, 3000, {400, 300}}, {3000, 4000, {300, 400}}, {401, 401, {400, 400}},
+               {1000, 3, {400, 1}},      {10000, 3, {400, 1}},    {200, 100, {400, 200}}};
+  for (const Case& c : cases) EXPECT_EQ(OptimizePreviewSize(c.w, c.h), c.preview) << c.w << "x" << c.h;
+}
+
+}  // namespace
+}  // namespace mondoray

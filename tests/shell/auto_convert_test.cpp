@@ -1,0 +1,72 @@
+#include "shell/auto_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "engine/filter_step.h"
+#include "test_support.h"
+#include "tonal/tonal.h"
+
+namespace mondoray {
+namespace {
+
+using test::MakeRGB;
+
+TRGB Photo(int x, int y) {
+  return TRGB{static_cast<uint8_t>(30 + x * y % 150), static_cast<uint8_t>(20 + (x * 7 + y) % 200), static_cast<uint8_t>(60 + (x ^ y) % 180)};
+}
+
+TEST(AutoConvertTest, RunsTheFiveStepsInOrderAndGivesAGreyImage) {
+  TIEBitmap converted, stepwise;
+  MakeRGB(converted, 60, 40, Photo);
+  stepwise.Assign(converted);
+  TImageProc proc(converted);
+  std::vector<std::string> calls;
+  int finishes = 0;
+  proc.OnFinishWork = [&](TImageProc&) { ++finishes; };
+  AutoConvert(proc, {[&] { calls.push_back("begin"); }, [&] { calls.push_back("end"); }});
+  EXPECT_EQ(calls, (std::vector<std::string>{"begin", "end"}));
+  EXPECT_EQ(finishes, 7);  // five operations and two blends
+
+  TImageProc byHand(stepwise);
+  AdjustGainOffset(byHand);
+  FilterImage(byHand, TFilterType::AutoImageEnhance3, 20);
+  FilterImage(byHand, TFilterType::WhiteBalance_GrayWorld, 20);
+  ConvertToAHGray(byHand);
+  Contrast2(byHand, 0.37);
+  EXPECT_TRUE(test::SamePixels(converted, stepwise));
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const TRGB p = converted.RGBRow(y)[x];
+      ASSERT_TRUE(p.r == p.g && p.g == p.b);
+    }
+}
+
+TEST(AutoConvertTest, TheEndHookRunsWhenAStepThrows) {
+  TIEBitmap image;
+  MakeRGB(image, 20, 10, Photo);
+  TImageProc proc(image);
+  int reports = 0;
+  proc.OnProgress = [&](TImageProc&, int) {
+    if (++reports == 40) throw std::runtime_error("stopped");
+  };
+  int begins = 0, ends = 0;
+  EXPECT_THROW(AutoConvert(proc, {[&] { ++begins; }, [&] { ++ends; }}), std::runtime_error);
+  EXPECT_EQ(begins, 1);
+  EXPECT_EQ(ends, 1);
+}
+
+TEST(AutoConvertTest, APictureWithFlatOrEmptyChannelsConverts) {
+  // A scan with a flat blue channel and an all-black frame: no division error stops them.
+  for (bool black : {false, true}) {
+    TIEBitmap image;
+    MakeRGB(image, 16, 12, [&](int x, int y) { return black ? TRGB{0, 0, 0} : TRGB{128, static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 20)}; });
+    TImageProc proc(image);
+    EXPECT_NO_THROW(AutoConvert(proc));
+  }
+}
+
+}  // namespace
+}  // namespace mondoray

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine/image_proc.h"
+#include "engine/numeric.h"
+#include "test_support.h"
+#include "tonal/tonal.h"
+
+namespace mondoray {
+namespace {
+
+using test::MakeRGB;
+
+// The conversion written out directly, one colour at a time.
+int ReferenceGrey(int r, int g, int b) {
+  const auto lin = [](int v) -> double {
+    const long double x = static_cast<long double>(v) / 255;
+    return x <= 0.03928L ? static_cast<double>(x / 12.92L)
+                         : static_cast<double>(std::exp(2.4L * std::log((x + 0.055L) / 1.055L)));
+  };
+  const double y = static_cast<double>(lin(r) * 0.2126L + lin(g) * 0.7152L + lin(b) * 0.0722L);
+  const double e = y <= 0.00304L ? static_cast<double>(y * 12.92L)
+                                 : static_cast<double>(std::exp(std::log(static_cast<long double>(y)) / 2.4L) * 1.055L - 0.055L);
+  return ClampByte(Round(255 * static_cast<long double>(e)));
+}
+
+void Convert(std::vector<TRGB>& colours) {
+  TIEBitmap image;
+  MakeRGB(image, static_cast<int>(colours.size()), 1, [&](int x, int) { return colours[static_cast<size_t>(x)]; });
+  TImageProc proc(image);
+  ConvertToAHGray(proc);
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = image.RGBRow(0)[i];
+}
+
+TEST(ConvertToAHGrayTest, PrimariesAndGreys) {
+  struct Case {
+    TRGB in;
+    uint8_t grey;
+  } cases[] = {
+      {{0, 0, 255}, 127},     // red
+      {{0, 255, 0}, 220},     // green
+      {{255, 0, 0}, 76},      // blue
+      {{0, 255, 255}, 247},   // yellow
+      {{255, 255, 255}, 255}, // white
+      {{0, 0, 0}, 0},
+  };
+  std::vector<TRGB> colours;
+  for (const Case& c : cases) colours.push_back(c.in);
+  for (int v = 0; v < 256; ++v) colours.push_back({static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v)});
+  Convert(colours);
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(colours[i], (TRGB{cases[i].grey, cases[i].grey, cases[i].grey})) << i;
+  for (int v = 0; v < 256; ++v) EXPECT_EQ(colours[std::size(cases) + v].g, v);
+}
+
+TEST(ConvertToAHGrayTest, MatchesTheDirectFormulaOnManyColours) {
+  std::mt19937 random(5);
+  std::vector<TRGB> colours(200000), expected;
+  for (TRGB& c : colours) c = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+  for (const TRGB& c : colours) {
+    const uint8_t g = static_cast<uint8_t>(ReferenceGrey(c.r, c.g, c.b));
+    expected.push_back({g, g, g});
+  }
+  Convert(colours);
+  for (size_t i = 0; i < colours.size(); ++i) ASSERT_EQ(colours[i], expected[i]) << i;
+}
+
+TEST(ConvertToAHGrayTest, OtherFormatsStayButTheFrameFinishes) {
+  TIEBitmap image, before;
+  test::MakeGray(image, 5, 4, [](int x, int y) { return static_cast<uint8_t>(x * 40 + y); });
+  before.Assign(image);
+  TImageProc proc(image);
+  std::vector<int> reports;
+  int finished = 0;
+  proc.OnProgress = [&](TImageProc&, int p) { reports.push_back(p); };
+  proc.OnFinishWork = [&](TImageProc&) { ++finished; };
+  ConvertToAHGray(proc);
+  EXPECT_TRUE(test::SamePixels(image, before));
+  EXPECT_EQ(reports, std::vector<int>{100});
+  EXPECT_EQ(finished, 1);
+}
+
+TEST(ConvertToAHGrayTest, ProgressRunsPast100BeforeTheFinish) {
+  for (auto [height, last] : {std::pair{1, 200}, std::pair{10, 105}}) {
+    TIEBitmap image;
+    MakeRGB(image, 3, height, [](int, int) { return TRGB{1, 2, 3}; });
+    TImageProc proc(image);
+    std::vector<int> reports;
+    proc.OnProgress = [&](TImageProc&, int p) { reports.push_back(p); };
+    ConvertToAHGray(proc);
+    ASSERT_EQ(reports.size(), static_cast<size_t>(height) + 1);
+    EXPECT_EQ(reports[reports.size() - 2], last);
+    EXPECT_EQ(reports.back(), 100);
+  }
+}
+
+TEST(ConvertToAHGrayTest, OnlyTheSelectionChanges) {
+  BitmapView view;
+  MakeRGB(view.IEBitmap(), 6, 5, [](int, int) { return TRGB{0, 0, 255}; });
+  view.SelectRect(1, 1, 3, 2);
+  TImageProc proc(view);
+  ConvertToAHGray(proc);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool inside = x >= 1 && x <= 3 && y >= 1 && y <= 2;
+      EXPECT_EQ(view.IEBitmap().RGBRow(y)[x], inside ? (TRGB{127, 127, 127}) : (TRGB{0, 0, 255})) << x << "," << y;
+    }
+}
+
+}  // namespace
+}  // namespace mondoray

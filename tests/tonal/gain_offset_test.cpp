@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/image_proc.h"
+#include "test_support.h"
+#include "tonal/tonal.h"
+
+namespace mondoray {
+namespace {
+
+using test::MakeRGB;
+
+TEST(AdjustGainOffsetTest, StretchesEachChannelOnItsOwn) {
+  // blue 10..19, green 0..255, red 100..101
+  TIEBitmap image;
+  MakeRGB(image, 10, 1, [](int x, int) {
+    return TRGB{static_cast<uint8_t>(10 + x), static_cast<uint8_t>(x == 9 ? 255 : x), static_cast<uint8_t>(100 + x % 2)};
+  });
+  TImageProc proc(image);
+  AdjustGainOffset(proc);
+  const TRGB* px = image.RGBRow(0);
+  for (int x = 0; x < 10; ++x) {
+    EXPECT_EQ(px[x].b, static_cast<int>(x * static_cast<long double>(255.0 / 9))) << x;  // range 9: the top becomes 254
+    EXPECT_EQ(px[x].g, x == 9 ? 255 : x) << x;                    // full range: unchanged
+    EXPECT_EQ(px[x].r, x % 2 ? 255 : 0) << x;                     // range 1
+  }
+  EXPECT_EQ(px[9].b, 254);
+}
+
+TEST(AdjustGainOffsetTest, TopOfTheRangeReaches255UnlessTheDoubleGainRoundsDown) {
+  std::vector<int> below;
+  for (int d = 1; d <= 255; ++d) {
+    TIEBitmap image;
+    MakeRGB(image, 2, 1, [&](int x, int) {
+      const uint8_t v = static_cast<uint8_t>(x ? d : 0);
+      return TRGB{v, v, v};
+    });
+    TImageProc proc(image);
+    AdjustGainOffset(proc);
+    const TRGB top = image.RGBRow(0)[1];
+    EXPECT_TRUE(top.b == top.g && top.g == top.r);  // grey stays grey
+    if (top.b != 255) below.push_back(d);
+    EXPECT_GE(top.b, 254);
+  }
+  EXPECT_EQ(below.size(), 110u);
+  for (int d : {9, 18, 19, 21, 25}) EXPECT_NE(std::find(below.begin(), below.end(), d), below.end()) << d;
+}
+
+TEST(AdjustGainOffsetTest, AChannelOfOneValueIsLeftAsItIs) {
+  TIEBitmap image;
+  MakeRGB(image, 4, 2, [](int x, int y) { return TRGB{7, static_cast<uint8_t>(50 + x + y), 0}; });
+  TImageProc proc(image);
+  EXPECT_NO_THROW(AdjustGainOffset(proc));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const TRGB p = image.RGBRow(y)[x];
+      EXPECT_EQ(p.b, 7);
+      EXPECT_EQ(p.g, static_cast<int>((x + y) * 63.75));
+      EXPECT_EQ(p.r, 0);
+    }
+  TIEBitmap black, blackBefore;
+  MakeRGB(black, 3, 3, [](int, int) { return TRGB{0, 0, 0}; });
+  blackBefore.Assign(black);
+  TImageProc blackProc(black);
+  EXPECT_NO_THROW(AdjustGainOffset(blackProc));
+  EXPECT_TRUE(test::SamePixels(black, blackBefore));
+}
+
+TEST(AdjustGainOffsetTest, SixteenBitChannelsStretchToFullScale) {
+  TIEBitmap image;
+  image.Allocate(3, 1, ie48RGB);
+  auto* px = reinterpret_cast<TRGB48*>(image.GetScanLine(0));
+  px[0] = {1000, 0, 5};
+  px[1] = {1642, 65535, 5};
+  px[2] = {2285, 3, 6};
+  TImageProc proc(image);
+  AdjustGainOffset(proc);
+  ASSERT_EQ(image.PixelFormat(), ie48RGB);
+  EXPECT_EQ(px[0].r, 0);
+  EXPECT_EQ(px[1].r, 642 * 51);  // range 1285: gain 51
+  EXPECT_EQ(px[2].r, 65535);
+  EXPECT_EQ(px[1].g, 65535);
+  EXPECT_EQ(px[2].g, 3);
+  EXPECT_EQ(px[0].b, 0);
+  EXPECT_EQ(px[2].b, 65535);
+}
+
+TEST(AdjustGainOffsetTest, ReportsTruncatedRowShares) {
+  TIEBitmap image;
+  MakeRGB(image, 2, 3, [](int x, int y) { return TRGB{static_cast<uint8_t>(x + y), 1, 2}; });
+  TImageProc proc(image);
+  std::vector<int> reports;
+  proc.OnProgress = [&](TImageProc&, int p) { reports.push_back(p); };
+  AdjustGainOffset(proc);
+  EXPECT_EQ(reports, (std::vector<int>{0, 33, 66, 100}));
+}
+
+}  // namespace
+}  // namespace mondoray

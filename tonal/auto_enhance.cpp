@@ -1,0 +1,211 @@
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "engine/errors.h"
+#include "engine/numeric.h"
+#include "engine/parallel_rows.h"
+#include "tonal/float_plane.h"
+#include "tonal/power.h"
+#include "tonal/recursive_gaussian.h"
+#include "tonal/tonal.h"
+
+namespace mondoray {
+
+namespace {
+
+using LD = long double;
+
+// The image is processed with 8 black columns at its left and 8 black rows below it. They are
+// not stored: the planes carry them as zeros and the colour stages skip them.
+constexpr int kBorder = 8;
+
+// Progress of the eleven stages: each adds its share of 0.09 (a double, slightly below 0.09,
+// so a whole stage adds Trunc(0.09 * 100) = 8 to the base).
+class StageProgress {
+ public:
+  StageProgress(TImageProc& proc, int paddedHeight) : proc_(proc), last_(paddedHeight - 1) {}
+  // f = done / (paddedHeight - 1), or done / divisor when given.
+  void Report(int done, std::optional<int> divisor = std::nullopt) {
+    if (!proc_.HasProgressHandler()) return;
+    const LD f = static_cast<LD>(done) / divisor.value_or(last_);
+    proc_.Progress(base_ + static_cast<int>(Trunc(f * kShare * 100)));
+  }
+  void NextStage() { base_ += static_cast<int>(Trunc(static_cast<LD>(kShare) * 100)); }
+
+ private:
+  static constexpr double kShare = 0.09;
+  TImageProc& proc_;
+  int last_;
+  int base_ = 0;
+};
+
+// Sum of a plane in a double, rows top down, each row left to right.
+double PlaneSum(const FloatPlane& plane) {
+  double sum = 0;
+  for (int y = 0; y < plane.Height(); ++y) {
+    const float* row = plane.Row(y);
+    for (int x = 0; x < plane.Width(); ++x) sum = static_cast<double>(sum + static_cast<LD>(row[x]));
+  }
+  return sum;
+}
+
+double HalfMean(const FloatPlane& plane) {
+  const int64_t n = int64_t{plane.Width() - 1} * (plane.Height() - 1);
+  return static_cast<double>(0.5L * PlaneSum(plane) / n);
+}
+
+// Blurs source into dest at sigma: rows, then columns (which add h to every value).
+void Blur(const FloatPlane& source, FloatPlane& dest, double sigma, double h, StageProgress& progress) {
+  const TRecursiveGaussian k = RecursiveGaussianCoefficients(sigma);
+  const int width = source.Width(), height = source.Height();
+  ParallelRows(
+      0, height, width, [&](int y) { GaussianRow(k, source.Row(y), dest.Row(y), width); },
+      [&](int y) { progress.Report(y); });
+  progress.NextStage();
+  // Steps 0..height-1 are the forward rows top down, then the backward rows bottom up.
+  ParallelBands(
+      width, 2 * height, width,
+      [&](int x1, int x2, const BandStepDone& stepDone) { GaussianColumns(k, dest, h, x1, x2, stepDone); },
+      [&](int step) {
+        progress.Report(step < height ? step : step - height);
+        if (step == height - 1) progress.NextStage();
+      });
+  progress.NextStage();
+}
+
+// In place: adapted = L * (1 + A) / (L + A) where L + A > 0, else 0, with A the blurred plane.
+void Adapt(const FloatPlane& luma, FloatPlane& blurredToAdapted, StageProgress& progress) {
+  const int width = luma.Width();
+  ParallelRows(
+      0, luma.Height(), width,
+      [&](int y) {
+        const float* l = luma.Row(y);
+        float* a = blurredToAdapted.Row(y);
+        for (int x = 0; x < width; ++x) {
+          const LD s = static_cast<LD>(l[x]) + a[x];
+          a[x] = s > 0 ? static_cast<float>(l[x] * (1 + static_cast<LD>(a[x])) / s) : 0.0f;
+        }
+      },
+      [&](int y) { progress.Report(y); });
+  progress.NextStage();
+}
+
+std::array<uint8_t, 256> GammaTable(double gamma) {
+  std::array<uint8_t, 256> table;
+  const LD exponent = 1 / static_cast<LD>(gamma);
+  for (int i = 0; i < 256; ++i) table[i] = ClampByte(Round(Power(static_cast<LD>(i) / 255, exponent) * 255));
+  return table;
+}
+
+// The luma of every colour as the extended products its sum is formed from.
+struct LumaTables {
+  std::array<LD, 256> red, green, blue;
+  LumaTables() {
+    for (int v = 0; v < 256; ++v) {
+      red[v] = v * 0.299L;
+      green[v] = v * 0.587L;
+      blue[v] = v * 0.114L;
+    }
+  }
+};
+
+}  // namespace
+
+void AutoImageEnhance3(TImageProc& proc, double gamma, int saturation) {
+  if (!(gamma > 0)) throw Error("the depth correction needs a gamma above 0");
+  char caption[64];
+  std::snprintf(caption, sizeof caption, "AutoImageEnhance3 %.2f, %d", gamma, saturation);
+  auto frame = proc.BeginImageProcessing(FormatSet({ie24RGB}), caption);
+  if (!frame) return;
+  TIEBitmap& work = *frame->work;
+  const int width = work.Width(), height = work.Height();
+  const int pw = width + kBorder, ph = height + kBorder;
+  StageProgress progress(proc, ph);
+
+  // Luma plane L = Trunc(0.299 R + 0.587 G + 0.114 B) / 255, zero in the border.
+  std::optional<FloatPlane> luma(std::in_place, pw, ph);
+  {
+    static const LumaTables tables;
+    std::array<float, 256> level;
+    for (int y = 0; y < 256; ++y) level[y] = static_cast<float>(y * (1 / 255.0L));
+    ParallelRows(
+        0, ph, pw,
+        [&](int y) {
+          float* l = luma->Row(y);
+          std::fill(l, l + kBorder, 0.0f);
+          if (y >= height) {
+            std::fill(l + kBorder, l + pw, 0.0f);
+            return;
+          }
+          const TRGB* px = work.RGBRow(y);
+          for (int x = 0; x < width; ++x) {
+            const TRGB c = px[x];
+            l[x + kBorder] = level[ClampByte(Trunc(tables.red[c.r] + tables.green[c.g] + tables.blue[c.b]))];
+          }
+        },
+        [&](int y) { progress.Report(y); });
+    progress.NextStage();
+  }
+
+  // Two stages of local adaptation, at sigma 3 and 1.5, each against its blurred input plus half
+  // the input's mean (taken over the padded size less one in each direction).
+  std::optional<FloatPlane> adapted1(std::in_place, pw, ph);
+  Blur(*luma, *adapted1, 3, HalfMean(*luma), progress);
+  Adapt(*luma, *adapted1, progress);
+  std::optional<FloatPlane> adapted2(std::in_place, pw, ph);
+  Blur(*adapted1, *adapted2, 1.5, HalfMean(*adapted1), progress);
+  Adapt(*adapted1, *adapted2, progress);
+  adapted1.reset();
+
+  // Colours rebuilt around the new luma through the gamma 2.2 table and the caller's gamma.
+  std::array<uint8_t, 256> t22 = GammaTable(2.2);
+  t22[0] = 1;  // a divisor below
+  const std::array<uint8_t, 256> tg = GammaTable(gamma);
+  ParallelRows(
+      0, ph, pw,
+      [&](int y) {
+        if (y >= height) return;
+        const float* l = luma->Row(y) + kBorder;
+        const float* l2 = adapted2->Row(y) + kBorder;
+        TRGB* px = work.RGBRow(y);
+        for (int x = 0; x < width; ++x) {
+          const uint8_t base = t22[ClampByte(Trunc(l[x] * 255.0L))];
+          const double ratio = static_cast<double>(l2[x] * 255.0L / base);
+          const auto channel = [&](uint8_t v) { return tg[ClampByte(Trunc(t22[v] * static_cast<LD>(ratio)))]; };
+          px[x] = {channel(px[x].b), channel(px[x].g), channel(px[x].r)};
+        }
+      },
+      [&](int y) { progress.Report(y); });
+  progress.NextStage();
+  luma.reset();
+  adapted2.reset();
+
+  // Saturation: each channel's difference from Yw = 0.3 R + 0.59 G + 0.11 B, scaled.
+  const double s = static_cast<double>(static_cast<LD>(saturation) / 100);
+  ParallelRows(
+      0, ph, pw,
+      [&](int y) {
+        if (y >= height) return;
+        TRGB* px = work.RGBRow(y);
+        for (int x = 0; x < width; ++x) {
+          const LD r = px[x].r, g = px[x].g, b = px[x].b;
+          const LD yw = r * 0.3L + g * 0.59L + b * 0.11L;
+          const double dr = static_cast<double>(r * 0.7L - g * 0.59L - b * 0.11L);
+          const double dg = static_cast<double>(r * -0.3L + g * 0.41L - b * 0.11L);
+          const double db = static_cast<double>(r * -0.3L - g * 0.59L + b * 0.89L);
+          const auto channel = [&](double d) { return ClampByte(Round(d * static_cast<LD>(s) + yw)); };
+          px[x] = {channel(db), channel(dg), channel(dr)};
+        }
+      },
+      [&](int y) { progress.Report(y, ph); });
+
+  // The result replaces the work buffer whole, so an alpha channel does not survive.
+  work.RemoveAlphaChannel();
+  proc.EndImageProcessing(*frame);
+  proc.FinishWork();
+}
+
+}  // namespace mondoray

@@ -1,0 +1,76 @@
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "engine/numeric.h"
+#include "engine/parallel_rows.h"
+#include "tonal/hsv.h"
+#include "tonal/power.h"
+#include "tonal/tonal.h"
+
+namespace mondoray {
+
+void Contrast2(TImageProc& proc, double amount) {
+  char caption[48];
+  std::snprintf(caption, sizeof caption, "Contrast2 %.2f", amount);
+  auto frame = proc.BeginImageProcessing(FormatSet({ie24RGB}), caption);
+  if (!frame) return;
+  TIEBitmap& work = *frame->work;
+  const int width = work.Width(), height = work.Height();
+  const float exponent = static_cast<float>(amount);
+
+  // Histogram of V = max(R, G, B), counted in groups of rows that are added up afterwards.
+  const int groups = std::min(height, 64);
+  std::vector<std::array<uint64_t, 256>> partial(static_cast<size_t>(groups), std::array<uint64_t, 256>{});
+  ParallelRows(
+      0, groups, int64_t{width} * (height / groups),
+      [&](int g) {
+        std::array<uint64_t, 256>& hist = partial[static_cast<size_t>(g)];
+        for (int y = static_cast<int>(int64_t{height} * g / groups); y < int64_t{height} * (g + 1) / groups; ++y) {
+          const TRGB* px = work.RGBRow(y);
+          for (int x = 0; x < width; ++x) ++hist[std::max({px[x].r, px[x].g, px[x].b})];
+        }
+      },
+      [](int) {});
+  std::array<uint64_t, 256> hist{};
+  for (const auto& p : partial)
+    for (int i = 0; i < 256; ++i) hist[i] += p[i];
+
+  // Damped cumulative histogram in singles: each count raised to the amount.
+  std::array<float, 256> cumulative;
+  float total = 0;
+  for (int i = 0; i < 256; ++i) {
+    const float w = static_cast<float>(Power(hist[i], exponent));
+    total = static_cast<float>(static_cast<long double>(total) + w);
+    cumulative[i] = i == 0 ? w : static_cast<float>(static_cast<long double>(cumulative[i - 1]) + w);
+  }
+  const long double scale = 255 / static_cast<long double>(total);
+  std::array<uint8_t, 256> newV;
+  for (int v = 0; v < 256; ++v) newV[v] = ClampByte(Trunc(scale * cumulative[v]));
+
+  ParallelRows(
+      0, height, width,
+      [&](int y) {
+        TRGB* px = work.RGBRow(y);
+        for (int x = 0; x < width; ++x) {
+          const TRGB c = px[x];
+          if (c.r == c.g && c.g == c.b) {
+            const uint8_t v = newV[c.r];
+            px[x] = {v, v, v};
+          } else {
+            const THSV hsv = RGBToHSV(c.r, c.g, c.b);
+            px[x] = HSVToRGB(hsv.h, hsv.s, newV[hsv.v]);
+          }
+        }
+      },
+      [&](int y) {
+        if (proc.HasProgressHandler())
+          proc.Progress(static_cast<int>(Trunc(static_cast<long double>(y) / height * 100)));
+      });
+  proc.EndImageProcessing(*frame);
+  proc.FinishWork();
+}
+
+}  // namespace mondoray

@@ -1,0 +1,97 @@
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "engine/numeric.h"
+#include "engine/parallel_rows.h"
+#include "tonal/tonal.h"
+
+namespace mondoray {
+
+namespace {
+
+template <typename Channel>
+struct Pixel3 {
+  Channel channel[3];
+};
+
+struct ChannelRange {
+  int min = 65535;
+  int max = 0;
+};
+
+template <typename Pixel>
+void Measure(const TIEBitmap& work, std::array<ChannelRange, 3>& ranges) {
+  const int width = work.Width(), height = work.Height();
+  std::vector<std::array<ChannelRange, 3>> rows(static_cast<size_t>(height));
+  ParallelRows(
+      0, height, width,
+      [&](int y) {
+        const auto* px = reinterpret_cast<const Pixel*>(work.GetScanLine(y));
+        std::array<ChannelRange, 3>& r = rows[static_cast<size_t>(y)];
+        for (int x = 0; x < width; ++x)
+          for (int c = 0; c < 3; ++c) {
+            const int v = px[x].channel[c];
+            r[c].min = std::min(r[c].min, v);
+            r[c].max = std::max(r[c].max, v);
+          }
+      },
+      [](int) {});
+  for (const auto& r : rows)
+    for (int c = 0; c < 3; ++c) {
+      ranges[c].min = std::min(ranges[c].min, r[c].min);
+      ranges[c].max = std::max(ranges[c].max, r[c].max);
+    }
+}
+
+template <typename Channel>
+void Stretch(TImageProc& proc, TIEBitmap& work) {
+  using Pixel = Pixel3<Channel>;
+  static_assert(sizeof(Pixel) == 3 * sizeof(Channel));
+  constexpr int kFull = sizeof(Channel) == 1 ? 255 : 65535;
+  std::array<ChannelRange, 3> ranges;
+  Measure<Pixel>(work, ranges);
+
+  // Every channel value maps through its own table: Trunc((v - min) * gain), the product of the
+  // integer difference and the double gain being exact in extended precision. A channel holding a
+  // single value has no range to spread and keeps its values.
+  std::vector<Channel> tables(3 * size_t{kFull + 1});
+  for (int c = 0; c < 3; ++c) {
+    Channel* table = tables.data() + c * size_t{kFull + 1};
+    const int min = ranges[c].min, range = ranges[c].max - ranges[c].min;
+    for (int v = 0; v <= kFull; ++v) table[v] = static_cast<Channel>(v);
+    if (range <= 0) continue;
+    const double gain = static_cast<double>(static_cast<long double>(kFull) / range);
+    for (int v = min; v <= ranges[c].max; ++v)
+      table[v] = static_cast<Channel>(Trunc(static_cast<long double>(v - min) * gain));
+  }
+
+  const int width = work.Width(), height = work.Height();
+  const double step = static_cast<double>(100.0L / height);
+  ParallelRows(
+      0, height, width,
+      [&](int y) {
+        auto* px = reinterpret_cast<Pixel*>(work.GetScanLine(y));
+        for (int x = 0; x < width; ++x)
+          for (int c = 0; c < 3; ++c) px[x].channel[c] = tables[c * size_t{kFull + 1} + px[x].channel[c]];
+      },
+      [&](int y) {
+        if (proc.HasProgressHandler()) proc.Progress(static_cast<int>(Trunc(y * static_cast<long double>(step))));
+      });
+}
+
+}  // namespace
+
+void AdjustGainOffset(TImageProc& proc) {
+  auto frame = proc.BeginImageProcessing(FormatSet({ie24RGB, ie48RGB}), "AdjustGainOffset");
+  if (!frame) return;
+  TIEBitmap& work = *frame->work;
+  if (work.PixelFormat() == ie24RGB)
+    Stretch<uint8_t>(proc, work);
+  else
+    Stretch<uint16_t>(proc, work);
+  proc.EndImageProcessing(*frame);
+  proc.FinishWork();
+}
+
+}  // namespace mondoray

@@ -1,0 +1,75 @@
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/numeric.h"
+#include "engine/parallel_rows.h"
+#include "tonal/tonal.h"
+
+namespace mondoray {
+
+void WhiteBalance_GrayWorld(TImageProc& proc) {
+  auto frame = proc.BeginImageProcessing(FormatSet({ie24RGB}), "WhiteBalance_GrayWorld");
+  if (!frame) return;
+  TIEBitmap& work = *frame->work;
+  const int width = work.Width(), height = work.Height();
+
+  // Means over the values above 0, channels in storage order (blue, green, red). Whole-number
+  // sums stay exact in a double far beyond any image size, so per-row partial sums add up to
+  // the same value in any order.
+  struct Sums {
+    std::array<int64_t, 3> sum{};
+    std::array<int64_t, 3> count{};
+  };
+  std::vector<Sums> rows(static_cast<size_t>(height));
+  ParallelRows(
+      0, height, width,
+      [&](int y) {
+        const uint8_t* px = work.GetScanLine(y);
+        Sums& s = rows[static_cast<size_t>(y)];
+        for (int i = 0; i < 3 * width; i += 3)
+          for (int c = 0; c < 3; ++c)
+            if (px[i + c] > 0) {
+              s.sum[c] += px[i + c];
+              ++s.count[c];
+            }
+      },
+      [](int) {});
+  Sums total;
+  for (const Sums& s : rows)
+    for (int c = 0; c < 3; ++c) {
+      total.sum[c] += s.sum[c];
+      total.count[c] += s.count[c];
+    }
+  rows = {};
+
+  // A channel without any value above 0 has no mean; it is all black and keeps coefficient 1.
+  std::array<double, 3> mean{};
+  double ref = 0;
+  for (int c = 0; c < 3; ++c) {
+    if (total.count[c] == 0) continue;
+    mean[c] = static_cast<double>(static_cast<long double>(static_cast<double>(total.sum[c])) / total.count[c]);
+    if (ref < mean[c]) ref = mean[c];
+  }
+  std::array<std::array<uint8_t, 256>, 3> table;
+  for (int c = 0; c < 3; ++c) {
+    const double coef = total.count[c] == 0 ? 1.0 : static_cast<double>(static_cast<long double>(ref) / mean[c]);
+    for (int i = 0; i < 256; ++i) table[c][i] = ClampByte(Trunc(i * static_cast<long double>(coef)));
+  }
+
+  const double step = static_cast<double>(100.0L / height);
+  ParallelRows(
+      0, height, width,
+      [&](int y) {
+        uint8_t* px = work.GetScanLine(y);
+        for (int i = 0; i < 3 * width; i += 3)
+          for (int c = 0; c < 3; ++c) px[i + c] = table[c][px[i + c]];
+      },
+      [&](int y) {
+        if (proc.HasProgressHandler()) proc.Progress(static_cast<int>(Trunc(y * static_cast<long double>(step))));
+      });
+  proc.EndImageProcessing(*frame);
+  proc.FinishWork();
+}
+
+}  // namespace mondoray

@@ -1,0 +1,146 @@
+#include "tonal/recursive_gaussian.h"
+
+#include <vector>
+
+namespace mondoray {
+
+namespace {
+
+using LD = long double;
+
+// The extended-precision values both runs use.
+struct Terms {
+  LD a1, a2, a3, b;
+  LD oneMinusA;  // 1 - a1 - a2 - a3
+  LD bsq;
+  LD m[3][3];
+};
+
+Terms TermsOf(const TRecursiveGaussian& k) {
+  Terms t{};
+  t.a1 = k.a1;
+  t.a2 = k.a2;
+  t.a3 = k.a3;
+  t.b = k.B;
+  t.oneMinusA = 1 - t.a1 - t.a2 - t.a3;
+  t.bsq = t.b * t.b;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) t.m[i][j] = k.M[i][j];
+  return t;
+}
+
+// The backward run's start: y[N-1], y[N], y[N+1] from the last three forward values and the
+// last input value.
+template <typename Held>
+void Boundary(const Terms& t, LD u, LD w1, LD w2, LD w3, Held y[3]) {
+  const LD v = u / t.oneMinusA;
+  const LD d1 = w1 - u, d2 = w2 - u, d3 = w3 - u;
+  for (int i = 0; i < 3; ++i)
+    y[i] = static_cast<Held>(t.bsq * (t.m[i][0] * d1 + t.m[i][1] * d2 + t.m[i][2] * d3 + v));
+}
+
+}  // namespace
+
+TRecursiveGaussian RecursiveGaussianCoefficients(double sigma) {
+  TRecursiveGaussian k{};
+  const LD s = sigma;
+  k.q = static_cast<double>(s < 3.556L ? 0.5784L * s - 0.2568L + 0.0561L * s * s : (s - 3.556L) * 0.9804L + 2.5091L);
+  const LD q = k.q;
+  const double q2 = static_cast<double>(q * q);
+  const double scale = static_cast<double>((1.1668L + q) * (2.21566L * q + 3.2037296485L + q2));
+  k.a1 = static_cast<double>(q * (6.76492L * q + 5.7889617365L + 3 * static_cast<LD>(q2)) / scale);
+  k.a2 = static_cast<double>(-(3 * q + 3.38246L) * q2 / scale);
+  k.a3 = static_cast<double>(q2 * q / scale);
+  k.B = static_cast<double>(3.7381117538698L / scale);
+
+  const LD a1 = k.a1, a2 = k.a2, a3 = k.a3;
+  const LD f = 1 / ((1 + a1 - a2 + a3) * (1 - a1 - a2 - a3) * (1 + a2 + (a1 - a3) * a3));
+  k.M[0][0] = static_cast<double>(f * (1 - a1 * a3 - a3 * a3 - a2));
+  k.M[0][1] = static_cast<double>(f * (a3 + a1) * (a2 + a3 * a1));
+  k.M[0][2] = static_cast<double>(f * a3 * (a1 + a3 * a2));
+  k.M[1][0] = static_cast<double>(f * (a1 + a3 * a2));
+  k.M[1][1] = static_cast<double>(-f * (a2 - 1) * (a2 + a3 * a1));
+  k.M[1][2] = static_cast<double>(-f * a3 * (a3 * a1 + a3 * a3 + a2 - 1));
+  k.M[2][0] = static_cast<double>(f * (a3 * a1 + a2 + a1 * a1 - a2 * a2));
+  k.M[2][1] = static_cast<double>(f * (a1 * a2 + a3 * a2 * a2 - a1 * a3 * a3 - a3 * a3 * a3 - a3 * a2 + a3));
+  k.M[2][2] = k.M[0][2];
+  return k;
+}
+
+void GaussianRow(const TRecursiveGaussian& k, const float* x, float* out, int n) {
+  const Terms t = TermsOf(k);
+  double w1, w2, w3;
+  w1 = w2 = w3 = static_cast<double>(x[0] / t.b);
+  for (int i = 0; i < n; ++i) {
+    const double w0 = static_cast<double>(t.a1 * w1 + x[i] + t.a2 * w2 + t.a3 * w3);
+    out[i] = static_cast<float>(w0);
+    w3 = w2;
+    w2 = w1;
+    w1 = w0;
+  }
+  double y[3];
+  Boundary(t, x[n - 1] / t.oneMinusA, out[n - 1], out[n - 2], out[n - 3], y);
+  double y1 = y[0], y2 = y[1], y3 = y[2];
+  out[n - 1] = static_cast<float>(y1);
+  for (int i = n - 2; i >= 0; --i) {
+    const double y0 = static_cast<double>(t.bsq * out[i] + t.a1 * y1 + t.a2 * y2 + t.a3 * y3);
+    out[i] = static_cast<float>(y0);
+    y3 = y2;
+    y2 = y1;
+    y1 = y0;
+  }
+}
+
+void GaussianColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
+                     const std::function<void()>& rowDone) {
+  const Terms t = TermsOf(k);
+  const LD h = add;
+  const int n = plane.Height();
+  const size_t width = static_cast<size_t>(x2 - x1);
+  std::vector<float> start(width), u(width), b1(width), b2(width), b3(width);
+
+  // Forward, in place: the previous rows are the plane's own rows once they exist.
+  const float* first = plane.Row(0) + x1;
+  for (size_t c = 0; c < width; ++c) start[c] = static_cast<float>(first[c] / t.b);
+  const float *w1 = start.data(), *w2 = start.data(), *w3 = start.data();
+  for (int r = 0; r < n; ++r) {
+    float* row = plane.Row(r) + x1;
+    if (r == n - 1)
+      for (size_t c = 0; c < width; ++c) u[c] = static_cast<float>(row[c] / t.oneMinusA);
+    for (size_t c = 0; c < width; ++c) row[c] = static_cast<float>(t.a1 * w1[c] + row[c] + t.a2 * w2[c] + t.a3 * w3[c]);
+    w3 = w2;
+    w2 = w1;
+    w1 = row;
+    rowDone();
+  }
+
+  // Backward: y[n+1], y[n+2], y[n+3] in three rotating row buffers.
+  float *y1 = b1.data(), *y2 = b2.data(), *y3 = b3.data();
+  float* last = plane.Row(n - 1) + x1;
+  const float* last2 = plane.Row(n - 2) + x1;
+  const float* last3 = plane.Row(n - 3) + x1;
+  for (size_t c = 0; c < width; ++c) {
+    float y[3];
+    Boundary(t, u[c], last[c], last2[c], last3[c], y);
+    y1[c] = y[0];
+    y2[c] = y[1];
+    y3[c] = y[2];
+    last[c] = static_cast<float>(y1[c] + h);
+  }
+  rowDone();
+  for (int r = n - 2; r >= 0; --r) {
+    float* row = plane.Row(r) + x1;
+    for (size_t c = 0; c < width; ++c) {
+      const float y0 = static_cast<float>(t.bsq * row[c] + t.a1 * y1[c] + t.a2 * y2[c] + t.a3 * y3[c]);
+      y3[c] = y0;
+      row[c] = static_cast<float>(y0 + h);
+    }
+    float* newest = y3;
+    y3 = y2;
+    y2 = y1;
+    y1 = newest;
+    rowDone();
+  }
+}
+
+}  // namespace mondoray
