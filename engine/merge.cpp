@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/numeric.h"
+#include "engine/parallel_rows.h"
 
 namespace mondoray {
 
@@ -46,9 +47,13 @@ void MergeIEBitmap(TImageProc& proc, const TIEBitmap& source, int pcf) {
     converted.SetPixelFormat(ie24RGB);
     rgbSource = &converted;
   }
+  // A source of the region's size is read as it is: sampling it would copy it unchanged.
   TIEBitmap scaled;
-  ScaleNearestInto(*rgbSource, scaled, x2 - x1, y2 - y1);
-  converted.FreeImage();
+  if (rgbSource->Width() != x2 - x1 || rgbSource->Height() != y2 - y1) {
+    ScaleNearestInto(*rgbSource, scaled, x2 - x1, y2 - y1);
+    converted.FreeImage();
+    rgbSource = &scaled;
+  }
 
   // The result depends only on the pair (filtered, before) at this opacity.
   const double e = pcf / 100.0;
@@ -58,14 +63,20 @@ void MergeIEBitmap(TImageProc& proc, const TIEBitmap& source, int pcf) {
     for (int s = 0; s < 256; ++s)
       table[c * 256 + s] = ClampByte(Round(static_cast<long double>(c) * e + static_cast<long double>(s) * f));
 
-  const double progressFactor = 100.0 / ((y2 - 1 - y1) + 0.5);
-  for (int y = y1; y < y2; ++y) {
-    uint8_t* row = work.GetScanLine(y) + 3 * x1;
-    const uint8_t* before = scaled.GetScanLine(y - y1);
-    for (int i = 0; i < 3 * (x2 - x1); ++i) row[i] = table[row[i] * 256 + before[i]];
-    if (proc.HasProgressHandler()) proc.Progress(static_cast<int>(Trunc((y - y1 + 1) * static_cast<long double>(progressFactor))));
-  }
+  const double progressFactor = static_cast<double>(100.0L / ((y2 - 1 - y1) + 0.5L));
+  ParallelRows(
+      y1, y2, int64_t{x2 - x1},
+      [&](int y) {
+        uint8_t* row = work.GetScanLine(y) + 3 * x1;
+        const uint8_t* before = rgbSource->GetScanLine(y - y1);
+        for (int i = 0; i < 3 * (x2 - x1); ++i) row[i] = table[row[i] * 256 + before[i]];
+      },
+      [&](int y) {
+        if (proc.HasProgressHandler())
+          proc.Progress(static_cast<int>(Trunc((y - y1 + 1) * static_cast<long double>(progressFactor))));
+      });
   scaled.FreeImage();
+  converted.FreeImage();
   proc.EndImageProcessing(*frame);
   proc.FinishWork();
 }

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "engine/errors.h"
@@ -42,12 +44,29 @@ class StageProgress {
   int base_ = 0;
 };
 
-// Sum of a plane in a double, rows top down, each row left to right.
+// Sum of a plane in a double, rows top down, each row left to right, each step formed in extended
+// precision and rounded back. While every value is 0 or between 2^-8 and 1 in magnitude (all
+// multiples of 2^-31), every exact step fits the 64-bit mantissa, so adding in doubles rounds the
+// same way; the luma planes are of that kind, anything else is summed the long way.
 double PlaneSum(const FloatPlane& plane) {
+  const int width = plane.Width(), height = plane.Height();
+  if (int64_t{width} * height < (int64_t{1} << 31)) {
+    double sum = 0;
+    bool fits = true;
+    for (int y = 0; y < height; ++y) {
+      const float* row = plane.Row(y);
+      for (int x = 0; x < width; ++x) {
+        const float a = std::fabs(row[x]);
+        fits &= a == 0 || (a >= 0x1p-8f && a <= 1);
+        sum += row[x];
+      }
+    }
+    if (fits) return sum;
+  }
   double sum = 0;
-  for (int y = 0; y < plane.Height(); ++y) {
+  for (int y = 0; y < height; ++y) {
     const float* row = plane.Row(y);
-    for (int x = 0; x < plane.Width(); ++x) sum = static_cast<double>(sum + static_cast<LD>(row[x]));
+    for (int x = 0; x < width; ++x) sum = static_cast<double>(sum + static_cast<LD>(row[x]));
   }
   return sum;
 }
@@ -61,9 +80,22 @@ double HalfMean(const FloatPlane& plane) {
 void Blur(const FloatPlane& source, FloatPlane& dest, double sigma, double h, StageProgress& progress) {
   const TRecursiveGaussian k = RecursiveGaussianCoefficients(sigma);
   const int width = source.Width(), height = source.Height();
+  constexpr int kRowsTogether = 8;
   ParallelRows(
-      0, height, width, [&](int y) { GaussianRow(k, source.Row(y), dest.Row(y), width); },
-      [&](int y) { progress.Report(y); });
+      0, (height + kRowsTogether - 1) / kRowsTogether, int64_t{width} * kRowsTogether,
+      [&](int group) {
+        const float* in[kRowsTogether];
+        float* out[kRowsTogether];
+        const int first = group * kRowsTogether, rows = std::min(kRowsTogether, height - first);
+        for (int r = 0; r < rows; ++r) {
+          in[r] = source.Row(first + r);
+          out[r] = dest.Row(first + r);
+        }
+        GaussianRows(k, in, out, rows, width);
+      },
+      [&](int group) {
+        for (int y = group * kRowsTogether; y < std::min(height, (group + 1) * kRowsTogether); ++y) progress.Report(y);
+      });
   progress.NextStage();
   // Steps 0..height-1 are the forward rows top down, then the backward rows bottom up.
   ParallelBands(
@@ -100,17 +132,75 @@ std::array<uint8_t, 256> GammaTable(double gamma) {
   return table;
 }
 
-// The luma of every colour as the extended products its sum is formed from.
-struct LumaTables {
-  std::array<LD, 256> red, green, blue;
-  LumaTables() {
-    for (int v = 0; v < 256; ++v) {
-      red[v] = v * 0.299L;
-      green[v] = v * 0.587L;
-      blue[v] = v * 0.114L;
-    }
+// Y = Trunc(R * 0.299 + G * 0.587 + B * 0.114), the sum formed in extended precision. That sum
+// lies within 1e-15 of (299 R + 587 G + 114 B) / 1000, so it can truncate differently from the
+// integer quotient only where the division leaves no remainder.
+class Luma {
+ public:
+  Luma() {
+    for (int v = 0; v < 256; ++v) grey_[v] = Exact(v, v, v);
   }
+  uint8_t operator()(TRGB c) const {
+    const int n = 299 * c.r + 587 * c.g + 114 * c.b;
+    if (n % 1000 != 0) return static_cast<uint8_t>(n / 1000);
+    return c.r == c.g && c.g == c.b ? grey_[c.r] : Exact(c.r, c.g, c.b);
+  }
+
+ private:
+  static uint8_t Exact(int r, int g, int b) { return ClampByte(Trunc(r * 0.299L + g * 0.587L + b * 0.114L)); }
+  std::array<uint8_t, 256> grey_;
 };
+
+// Each channel becomes Round(difference * s + Yw), Yw = R * 0.3 + G * 0.59 + B * 0.11, with the
+// differences held as doubles. Summed from per-channel tables in doubles, the value lands within
+// 1e-12 of the extended one, so the rounding agrees unless the value lies next to a tie; those
+// pixels are done in extended.
+class SaturationScale {
+ public:
+  explicit SaturationScale(double s) : s_(s) {
+    // Output channel o takes weight[o][i] of input channel i (red, green, blue).
+    const double weight[3][3] = {{0.7 * s + 0.3, 0.59 - 0.59 * s, 0.11 - 0.11 * s},
+                                 {0.3 - 0.3 * s, 0.41 * s + 0.59, 0.11 - 0.11 * s},
+                                 {0.3 - 0.3 * s, 0.59 - 0.59 * s, 0.89 * s + 0.11}};
+    for (int o = 0; o < 3; ++o)
+      for (int i = 0; i < 3; ++i)
+        for (int v = 0; v < 256; ++v) part_[o][i][v] = v * weight[o][i];
+  }
+  TRGB operator()(TRGB c) const {
+    int out[3];
+    for (int o = 0; o < 3; ++o) {
+      const double v = part_[o][0][c.r] + part_[o][1][c.g] + part_[o][2][c.b];
+      int whole = static_cast<int>(v);
+      if (v < whole) --whole;
+      const double frac = v - whole;
+      if (std::fabs(frac - 0.5) < 1e-9) return Exact(c);
+      out[o] = whole + (frac > 0.5 ? 1 : 0);
+    }
+    return {ClampByte(out[2]), ClampByte(out[1]), ClampByte(out[0])};
+  }
+
+ private:
+  TRGB Exact(TRGB c) const {
+    const LD r = c.r, g = c.g, b = c.b;
+    const LD yw = r * 0.3L + g * 0.59L + b * 0.11L;
+    const double dr = static_cast<double>(r * 0.7L - g * 0.59L - b * 0.11L);
+    const double dg = static_cast<double>(r * -0.3L + g * 0.41L - b * 0.11L);
+    const double db = static_cast<double>(r * -0.3L - g * 0.59L + b * 0.89L);
+    const auto channel = [&](double d) { return ClampByte(Round(d * static_cast<LD>(s_) + yw)); };
+    return {channel(db), channel(dg), channel(dr)};
+  }
+  double s_;
+  double part_[3][3][256];
+};
+
+// Trunc(t * ratio) for a byte t: the product is exact in extended precision; in a double it can
+// only round up onto a whole number, which is checked.
+inline int TruncProduct(int t, double ratio) {
+  const double p = t * ratio;
+  int i = static_cast<int>(p);
+  if (p == i && i > 0 && t * static_cast<LD>(ratio) < i) --i;
+  return i;
+}
 
 }  // namespace
 
@@ -128,7 +218,7 @@ void AutoImageEnhance3(TImageProc& proc, double gamma, int saturation) {
   // Luma plane L = Trunc(0.299 R + 0.587 G + 0.114 B) / 255, zero in the border.
   std::optional<FloatPlane> luma(std::in_place, pw, ph);
   {
-    static const LumaTables tables;
+    static const Luma lumaOf;
     std::array<float, 256> level;
     for (int y = 0; y < 256; ++y) level[y] = static_cast<float>(y * (1 / 255.0L));
     ParallelRows(
@@ -143,7 +233,7 @@ void AutoImageEnhance3(TImageProc& proc, double gamma, int saturation) {
           const TRGB* px = work.RGBRow(y);
           for (int x = 0; x < width; ++x) {
             const TRGB c = px[x];
-            l[x + kBorder] = level[ClampByte(Trunc(tables.red[c.r] + tables.green[c.g] + tables.blue[c.b]))];
+            l[x + kBorder] = level[lumaOf(c)];
           }
         },
         [&](int y) { progress.Report(y); });
@@ -172,9 +262,10 @@ void AutoImageEnhance3(TImageProc& proc, double gamma, int saturation) {
         const float* l2 = adapted2->Row(y) + kBorder;
         TRGB* px = work.RGBRow(y);
         for (int x = 0; x < width; ++x) {
-          const uint8_t base = t22[ClampByte(Trunc(l[x] * 255.0L))];
+          // L * 255 is exact in a double: L is a single.
+          const uint8_t base = t22[ClampByte(static_cast<int>(static_cast<double>(l[x]) * 255))];
           const double ratio = static_cast<double>(l2[x] * 255.0L / base);
-          const auto channel = [&](uint8_t v) { return tg[ClampByte(Trunc(t22[v] * static_cast<LD>(ratio)))]; };
+          const auto channel = [&](uint8_t v) { return tg[ClampByte(TruncProduct(t22[v], ratio))]; };
           px[x] = {channel(px[x].b), channel(px[x].g), channel(px[x].r)};
         }
       },
@@ -184,21 +275,13 @@ void AutoImageEnhance3(TImageProc& proc, double gamma, int saturation) {
   adapted2.reset();
 
   // Saturation: each channel's difference from Yw = 0.3 R + 0.59 G + 0.11 B, scaled.
-  const double s = static_cast<double>(static_cast<LD>(saturation) / 100);
+  const auto scale = std::make_unique<SaturationScale>(static_cast<double>(static_cast<LD>(saturation) / 100));
   ParallelRows(
       0, ph, pw,
       [&](int y) {
         if (y >= height) return;
         TRGB* px = work.RGBRow(y);
-        for (int x = 0; x < width; ++x) {
-          const LD r = px[x].r, g = px[x].g, b = px[x].b;
-          const LD yw = r * 0.3L + g * 0.59L + b * 0.11L;
-          const double dr = static_cast<double>(r * 0.7L - g * 0.59L - b * 0.11L);
-          const double dg = static_cast<double>(r * -0.3L + g * 0.41L - b * 0.11L);
-          const double db = static_cast<double>(r * -0.3L - g * 0.59L + b * 0.89L);
-          const auto channel = [&](double d) { return ClampByte(Round(d * static_cast<LD>(s) + yw)); };
-          px[x] = {channel(db), channel(dg), channel(dr)};
-        }
+        for (int x = 0; x < width; ++x) px[x] = (*scale)(px[x]);
       },
       [&](int y) { progress.Report(y, ph); });
 

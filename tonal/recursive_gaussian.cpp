@@ -67,28 +67,48 @@ TRecursiveGaussian RecursiveGaussianCoefficients(double sigma) {
   return k;
 }
 
-void GaussianRow(const TRecursiveGaussian& k, const float* x, float* out, int n) {
+namespace {
+
+// R rows side by side: each row's recursion waits on its own previous value, so interleaving
+// independent rows keeps the floating-point unit busy.
+template <int R>
+void FilterRows(const Terms& t, const float* const* x, float* const* out, int n) {
+  double w1[R], w2[R], w3[R];
+  for (int r = 0; r < R; ++r) w1[r] = w2[r] = w3[r] = static_cast<double>(x[r][0] / t.b);
+  for (int i = 0; i < n; ++i)
+    for (int r = 0; r < R; ++r) {
+      const double w0 = static_cast<double>(t.a1 * w1[r] + x[r][i] + t.a2 * w2[r] + t.a3 * w3[r]);
+      out[r][i] = static_cast<float>(w0);
+      w3[r] = w2[r];
+      w2[r] = w1[r];
+      w1[r] = w0;
+    }
+  double y1[R], y2[R], y3[R];
+  for (int r = 0; r < R; ++r) {
+    double y[3];
+    Boundary(t, x[r][n - 1] / t.oneMinusA, out[r][n - 1], out[r][n - 2], out[r][n - 3], y);
+    y1[r] = y[0];
+    y2[r] = y[1];
+    y3[r] = y[2];
+    out[r][n - 1] = static_cast<float>(y1[r]);
+  }
+  for (int i = n - 2; i >= 0; --i)
+    for (int r = 0; r < R; ++r) {
+      const double y0 = static_cast<double>(t.bsq * out[r][i] + t.a1 * y1[r] + t.a2 * y2[r] + t.a3 * y3[r]);
+      out[r][i] = static_cast<float>(y0);
+      y3[r] = y2[r];
+      y2[r] = y1[r];
+      y1[r] = y0;
+    }
+}
+
+}  // namespace
+
+void GaussianRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n) {
   const Terms t = TermsOf(k);
-  double w1, w2, w3;
-  w1 = w2 = w3 = static_cast<double>(x[0] / t.b);
-  for (int i = 0; i < n; ++i) {
-    const double w0 = static_cast<double>(t.a1 * w1 + x[i] + t.a2 * w2 + t.a3 * w3);
-    out[i] = static_cast<float>(w0);
-    w3 = w2;
-    w2 = w1;
-    w1 = w0;
-  }
-  double y[3];
-  Boundary(t, x[n - 1] / t.oneMinusA, out[n - 1], out[n - 2], out[n - 3], y);
-  double y1 = y[0], y2 = y[1], y3 = y[2];
-  out[n - 1] = static_cast<float>(y1);
-  for (int i = n - 2; i >= 0; --i) {
-    const double y0 = static_cast<double>(t.bsq * out[i] + t.a1 * y1 + t.a2 * y2 + t.a3 * y3);
-    out[i] = static_cast<float>(y0);
-    y3 = y2;
-    y2 = y1;
-    y1 = y0;
-  }
+  int r = 0;
+  for (; r + 8 <= rows; r += 8) FilterRows<8>(t, x + r, out + r, n);
+  for (; r < rows; ++r) FilterRows<1>(t, x + r, out + r, n);
 }
 
 void GaussianColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,

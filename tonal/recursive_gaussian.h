@@ -17,9 +17,9 @@ struct TRecursiveGaussian {
 
 TRecursiveGaussian RecursiveGaussianCoefficients(double sigma);
 
-// Filters x[0..n) into out[0..n), n >= 3. The forward values go through out; the three previous
-// values of each run are held as doubles.
-void GaussianRow(const TRecursiveGaussian& k, const float* x, float* out, int n);
+// Filters each row x[r][0..n) into out[r][0..n), n >= 3. The forward values go through out; the
+// three previous values of each run are held as doubles.
+void GaussianRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n);
 
 // Filters the columns x1..x2-1 of plane (at least 3 rows) in place, walking all of them row by
 // row; the previous rows of each run are held as singles. Every value the backward run writes is

@@ -39,7 +39,9 @@ TEST(RecursiveGaussianTest, RowAndColumnPassesBlurAlikeAndKeepAConstant) {
   const TRecursiveGaussian k = RecursiveGaussianCoefficients(3);
   // A constant stays constant, edges included (the boundary conditions).
   std::vector<float> flat(40, 0.625f), out(40);
-  GaussianRow(k, flat.data(), out.data(), 40);
+  const float* flatRow = flat.data();
+  float* outRow = out.data();
+  GaussianRows(k, &flatRow, &outRow, 1, 40);
   for (float v : out) EXPECT_NEAR(v, 0.625f, 1e-6);
   FloatPlane column(1, 40);
   for (int y = 0; y < 40; ++y) column.Row(y)[0] = 0.625f;
@@ -51,7 +53,22 @@ TEST(RecursiveGaussianTest, RowAndColumnPassesBlurAlikeAndKeepAConstant) {
   // The column pass over a transposed plane matches the row pass up to the precision held.
   const FloatPlane source = TestPlane(30, 25);
   FloatPlane byRows(25, 30), transposed(30, 25);
-  for (int y = 0; y < 30; ++y) GaussianRow(k, source.Row(y), byRows.Row(y), 25);
+  for (int y = 0; y < 30; ++y) {
+    const float* in = source.Row(y);
+    float* out = byRows.Row(y);
+    GaussianRows(k, &in, &out, 1, 25);
+  }
+  // Rows filtered side by side come out as they do one at a time.
+  const float* in[7];
+  float* together[7];
+  FloatPlane sideBySide(25, 7);
+  for (int r = 0; r < 7; ++r) {
+    in[r] = source.Row(r);
+    together[r] = sideBySide.Row(r);
+  }
+  GaussianRows(k, in, together, 7, 25);
+  for (int r = 0; r < 7; ++r)
+    for (int x = 0; x < 25; ++x) ASSERT_EQ(sideBySide.Row(r)[x], byRows.Row(r)[x]) << x << "," << r;
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 25; ++x) transposed.Row(x)[y] = source.Row(y)[x];
   GaussianColumns(k, transposed, 0, 0, 30, [] {});

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "engine/bitmap.h"
+#include "imagefiles/image_io.h"
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+using test::RunCliProgram;
+
+TEST(TonalStepsTest, AutoTurnsTheSamplePhotoGrey) {
+  test::ScratchDir dir;
+  const std::string out = dir.Path("coffee_bw.png");
+  const test::CliResult r = RunCliProgram({"apply", test::SamplePath("coffee_600x400.png"), out, "auto"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  TIEBitmap image;
+  TIOParamsVals params;
+  LoadFromFileAuto(out, image, params);
+  ASSERT_EQ(image.Width(), 600);
+  image.SetPixelFormat(ie24RGB);
+  int levels[256] = {};
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const TRGB p = image.RGBRow(y)[x];
+      ASSERT_TRUE(p.r == p.g && p.g == p.b);
+      levels[p.g] = 1;
+    }
+  int used = 0;
+  for (int v : levels) used += v;
+  EXPECT_GT(used, 200);  // a spread tone range, not a flat picture
+}
+
+TEST(TonalStepsTest, ArgumentsAreCheckedBeforeAnyWork) {
+  test::ScratchDir dir;
+  const std::string in = test::SamplePath("coffee_600x400.png"), out = dir.Path("o.png");
+  struct Case {
+    std::string step;
+    int exitCode;
+    std::string message;
+  } cases[] = {
+      {"Optimize=Sharpen,50", 2, "one of Contrast, Tiefen"},
+      {"Optimize=contrast,150", 2, "OPACITY"},
+      {"Optimize=Contrast,50,11", 2, "STRENGTH"},
+      {"Contrast2=1.5", 2, "AMOUNT"},
+      {"AutoImageEnhance3=0,85", 2, "GAMMA"},
+      {"Optimize=AutoSharp,50", 1, "not available"},
+  };
+  for (const Case& c : cases) {
+    const test::CliResult r = RunCliProgram({"apply", in, out, c.step});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.step << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.step << ": " << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+  const test::CliResult ok =
+      RunCliProgram({"apply", in, out, "AdjustGainOffset", "AutoImageEnhance3=0.35,85", "WhiteBalance_GrayWorld",
+                     "ConvertToAHGray", "Contrast2=0.37", "Optimize=tiefen,50", "Optimize=Contrast,30,7"});
+  EXPECT_EQ(ok.exitCode, 0) << ok.err;
+}
+
+}  // namespace
+}  // namespace mondoray
