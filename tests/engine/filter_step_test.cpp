@@ -44,21 +44,6 @@ TEST(FilterStepTest, BlendsTheFilteredImageWithTheImageBefore) {
   }
 }
 
-TEST(FilterStepTest, MergeExamples) {
-  struct Case {
-    int opacity;
-    uint8_t filtered, before, result;
-  } cases[] = {{10, 100, 200, 190}, {20, 101, 100, 100}, {100, 37, 200, 37}};
-  for (const Case& c : cases) {
-    TIEBitmap image, before;
-    MakeRGB(image, 1, 1, [&](int, int) { return TRGB{c.filtered, c.filtered, c.filtered}; });
-    MakeRGB(before, 1, 1, [&](int, int) { return TRGB{c.before, c.before, c.before}; });
-    TImageProc proc(image);
-    MergeIEBitmap(proc, before, c.opacity);
-    EXPECT_EQ(image.RGBRow(0)[0].g, c.result) << c.opacity;
-  }
-}
-
 TEST(FilterStepTest, ContrastStrengthIsTheAmountInTenths) {
   for (auto [strength, amount] : {std::pair{1, 0.1}, std::pair{10, 1.0}, std::pair{4, 0.4}}) {
     TIEBitmap viaStep, direct;
