@@ -20,6 +20,7 @@ struct Command {
 };
 
 int RunApply(const std::vector<std::string>& args);
+int RunConvert(const std::vector<std::string>& args);
 int RunInfo(const std::vector<std::string>& args);
 
 const std::vector<Command>& AllCommands();

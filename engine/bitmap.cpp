@@ -28,7 +28,7 @@ bool TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
   if (rowLen < 0) return false;
   size_t bytes = static_cast<size_t>(rowLen) * static_cast<size_t>(height);
   try {
-    pixels_ = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+    pixels_ = AllocateLarge<uint8_t>(bytes);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/large_buffer.h"
 #include "engine/pixel_format.h"
 
 namespace mondoray {
@@ -79,7 +80,7 @@ class TIEBitmap {
   int height_ = 0;
   int rowLen_ = 0;
   TIEPixelFormat format_ = ienull;
-  std::unique_ptr<uint8_t[]> pixels_;
+  LargeBuffer<uint8_t> pixels_;
   std::unique_ptr<TIEBitmap> alpha_;
   bool full_ = false;
   std::array<TRGB, 256> palette_{};

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "engine/numeric.h"
@@ -35,13 +34,15 @@ int Encode(double y) {
 
 // Encode for every pixel without a logarithm and an exponential each: the encoding never
 // decreases with the luminance, so it is fixed by the 255 luminances where it steps up, found
-// once by bisection over the doubles. A luminance within a hair of such a step is encoded
-// directly, which keeps the result exact even where the functions wobble in their last bit.
+// once by bisection over the doubles. A luminance within a hair of such a step is left to the
+// direct encoding, which keeps the result exact even where the functions wobble in their last
+// bit and lets the caller locate the luminance with a cheaper sum.
 class GreyEncoder {
  public:
   GreyEncoder() {
-    step_[0] = -std::numeric_limits<double>::infinity();
-    step_[256] = std::numeric_limits<double>::infinity();
+    // Sentinels far outside 0..1, the range of luminances.
+    step_[0] = -1;
+    step_[256] = 3;
     for (int g = 1; g <= 255; ++g) {
       uint64_t lo = std::bit_cast<uint64_t>(0.0), hi = std::bit_cast<uint64_t>(2.0);  // Encode(lo) < g <= Encode(hi)
       while (hi - lo > 1) {
@@ -55,7 +56,7 @@ class GreyEncoder {
     for (int g = 2; g <= 255; ++g) gap = std::min(gap, step_[g] - step_[g - 1]);
     cellsPerUnit_ = 1;
     while (1.0 / cellsPerUnit_ >= gap) cellsPerUnit_ *= 2;
-    const int cells = static_cast<int>(cellsPerUnit_) + 1;  // the last one is [1, infinity)
+    const int cells = static_cast<int>(cellsPerUnit_) + 1;  // the last one reaches beyond 1
     base_.resize(static_cast<size_t>(cells));
     inside_.resize(static_cast<size_t>(cells));
     int g = 0;
@@ -67,26 +68,29 @@ class GreyEncoder {
     }
   }
 
-  int operator()(double y) const {
+  // The grey of any luminance within 2^-48 (relative) of y, or -1 when y lies so close to a step
+  // that only the exact luminance can tell.
+  int Grey(double y) const {
     const size_t k = std::min(static_cast<size_t>(y * cellsPerUnit_), base_.size() - 1);
-    int g = base_[k] + (y >= inside_[k] ? 1 : 0);
-    if (Near(y, step_[g]) || Near(y, step_[g + 1])) g = Encode(y);
-    return g;
+    const int g = base_[k] + (y >= inside_[k] ? 1 : 0);
+    return Near(y, step_[g]) || Near(y, step_[g + 1]) ? -1 : g;
   }
 
  private:
-  static bool Near(double y, double step) { return std::fabs(y - step) <= std::fabs(step) * 0x1p-40; }
+  static bool Near(double y, double step) { return std::fabs(y - step) <= step * 0x1p-40; }
 
   std::array<double, 257> step_;  // step_[g]: the smallest luminance encoded as g or more
   double cellsPerUnit_;
   std::vector<uint8_t> base_;     // the grey at the start of each cell
-  std::vector<double> inside_;    // the step inside each cell, or infinity
+  std::vector<double> inside_;    // the step inside each cell, or the upper sentinel
 };
 
 struct Luminance {
-  // Each channel's weighted linear light, as the extended products the sum is formed from.
+  // Each channel's weighted linear light, as the extended products the sum is formed from, and
+  // rounded to doubles for the quick sum that decides most pixels.
   std::array<LD, 256> red, green, blue;
-  GreyEncoder encode;
+  std::array<double, 256> redD, greenD, blueD;
+  GreyEncoder encoder;
 
   Luminance() {
     for (int v = 0; v < 256; ++v) {
@@ -94,7 +98,17 @@ struct Luminance {
       red[v] = lin * 0.2126L;
       green[v] = lin * 0.7152L;
       blue[v] = lin * 0.0722L;
+      redD[v] = static_cast<double>(red[v]);
+      greenD[v] = static_cast<double>(green[v]);
+      blueD[v] = static_cast<double>(blue[v]);
     }
+  }
+
+  // The terms are never negative, so the double sum stays within 2^-50 of the extended one.
+  uint8_t Grey(TRGB c) const {
+    const int g = encoder.Grey(redD[c.r] + greenD[c.g] + blueD[c.b]);
+    if (g >= 0) return static_cast<uint8_t>(g);
+    return static_cast<uint8_t>(Encode(static_cast<double>(red[c.r] + green[c.g] + blue[c.b])));
   }
 };
 
@@ -125,7 +139,7 @@ void ConvertToAHGray(TImageProc& proc) {
             const TRGB c = px[x];
             if (!(c == last)) {
               last = c;
-              lastGrey = static_cast<uint8_t>(lum.encode(static_cast<double>(lum.red[c.r] + lum.green[c.g] + lum.blue[c.b])));
+              lastGrey = lum.Grey(c);
             }
             px[x] = {lastGrey, lastGrey, lastGrey};
           }

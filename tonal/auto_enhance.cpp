@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -108,6 +109,19 @@ void Blur(const FloatPlane& source, FloatPlane& dest, double sigma, double h, St
   progress.NextStage();
 }
 
+// The single nearest to L * (1 + A) / (L + A) as extended precision forms it. In doubles the
+// quotient lands within 2^-51 of it (every step is exact or rounded once, without cancellation),
+// so both round to the same single unless the double lies next to the midpoint of two singles;
+// those values are formed in extended.
+inline float AdaptOne(float l, float a) {
+  const double s = static_cast<double>(l) + a;
+  if (!(s > 0)) return 0.0f;
+  const double q = l * (1 + static_cast<double>(a)) / s;
+  const int64_t below = static_cast<int64_t>(std::bit_cast<uint64_t>(q) & 0x1FFFFFFF) - 0x10000000;
+  if (below < -16 || below > 16) return static_cast<float>(q);
+  return static_cast<float>(l * (1 + static_cast<LD>(a)) / (static_cast<LD>(l) + a));
+}
+
 // In place: adapted = L * (1 + A) / (L + A) where L + A > 0, else 0, with A the blurred plane.
 void Adapt(const FloatPlane& luma, FloatPlane& blurredToAdapted, StageProgress& progress) {
   const int width = luma.Width();
@@ -116,10 +130,7 @@ void Adapt(const FloatPlane& luma, FloatPlane& blurredToAdapted, StageProgress& 
       [&](int y) {
         const float* l = luma.Row(y);
         float* a = blurredToAdapted.Row(y);
-        for (int x = 0; x < width; ++x) {
-          const LD s = static_cast<LD>(l[x]) + a[x];
-          a[x] = s > 0 ? static_cast<float>(l[x] * (1 + static_cast<LD>(a[x])) / s) : 0.0f;
-        }
+        for (int x = 0; x < width; ++x) a[x] = AdaptOne(l[x], a[x]);
       },
       [&](int y) { progress.Report(y); });
   progress.NextStage();
@@ -152,9 +163,9 @@ class Luma {
 };
 
 // Each channel becomes Round(difference * s + Yw), Yw = R * 0.3 + G * 0.59 + B * 0.11, with the
-// differences held as doubles. Summed from per-channel tables in doubles, the value lands within
-// 1e-12 of the extended one, so the rounding agrees unless the value lies next to a tie; those
-// pixels are done in extended.
+// differences held as doubles. The value is summed from per-channel tables in fixed point with 32
+// fractional bits; it lands within 1e-9 of the extended one, so the rounding agrees unless the
+// value lies next to a tie; those pixels are done in extended.
 class SaturationScale {
  public:
   explicit SaturationScale(double s) : s_(s) {
@@ -164,22 +175,22 @@ class SaturationScale {
                                  {0.3 - 0.3 * s, 0.59 - 0.59 * s, 0.89 * s + 0.11}};
     for (int o = 0; o < 3; ++o)
       for (int i = 0; i < 3; ++i)
-        for (int v = 0; v < 256; ++v) part_[o][i][v] = v * weight[o][i];
+        for (int v = 0; v < 256; ++v) part_[o][i][v] = std::llround(v * weight[o][i] * 0x1p32);
   }
   TRGB operator()(TRGB c) const {
     int out[3];
     for (int o = 0; o < 3; ++o) {
-      const double v = part_[o][0][c.r] + part_[o][1][c.g] + part_[o][2][c.b];
-      int whole = static_cast<int>(v);
-      if (v < whole) --whole;
-      const double frac = v - whole;
-      if (std::fabs(frac - 0.5) < 1e-9) return Exact(c);
-      out[o] = whole + (frac > 0.5 ? 1 : 0);
+      const int64_t v = part_[o][0][c.r] + part_[o][1][c.g] + part_[o][2][c.b];
+      const int64_t fromTie = (v & 0xFFFFFFFF) - 0x80000000;
+      if (fromTie > -kMargin && fromTie < kMargin) return Exact(c);
+      out[o] = static_cast<int>((v + 0x80000000) >> 32);
     }
     return {ClampByte(out[2]), ClampByte(out[1]), ClampByte(out[0])};
   }
 
  private:
+  static constexpr int64_t kMargin = 16;  // 2^-28 in the fixed point
+
   TRGB Exact(TRGB c) const {
     const LD r = c.r, g = c.g, b = c.b;
     const LD yw = r * 0.3L + g * 0.59L + b * 0.11L;
@@ -190,7 +201,7 @@ class SaturationScale {
     return {channel(db), channel(dg), channel(dr)};
   }
   double s_;
-  double part_[3][3][256];
+  int64_t part_[3][3][256];
 };
 
 // Trunc(t * ratio) for a byte t: the product is exact in extended precision; in a double it can
@@ -264,7 +275,10 @@ void AutoImageEnhance3(TImageProc& proc, double gamma, int saturation) {
         for (int x = 0; x < width; ++x) {
           // L * 255 is exact in a double: L is a single.
           const uint8_t base = t22[ClampByte(static_cast<int>(static_cast<double>(l[x]) * 255))];
-          const double ratio = static_cast<double>(l2[x] * 255.0L / base);
+          // L2 * 255 has at most 32 significant bits and base 8, so their quotient cannot lie
+          // within 2^-64 of the midpoint of two doubles without being that midpoint: dividing in
+          // doubles rounds as extended precision does before its value is held as a double.
+          const double ratio = static_cast<double>(l2[x]) * 255 / base;
           const auto channel = [&](uint8_t v) { return tg[ClampByte(TruncProduct(t22[v], ratio))]; };
           px[x] = {channel(px[x].b), channel(px[x].g), channel(px[x].r)};
         }

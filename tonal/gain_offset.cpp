@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "engine/numeric.h"
@@ -20,21 +21,37 @@ struct ChannelRange {
   int max = 0;
 };
 
-template <typename Pixel>
+// The smallest and largest value of each channel. A row is taken in runs of 48 values (16
+// pixels), so that each lane keeps to one channel and the loop runs on vector registers.
+template <typename Channel>
 void Measure(const TIEBitmap& work, std::array<ChannelRange, 3>& ranges) {
-  const int width = work.Width(), height = work.Height();
+  constexpr int kLanes = 48;
+  const int width = work.Width(), height = work.Height(), n = 3 * width;
   std::vector<std::array<ChannelRange, 3>> rows(static_cast<size_t>(height));
   ParallelRows(
       0, height, width,
       [&](int y) {
-        const auto* px = reinterpret_cast<const Pixel*>(work.GetScanLine(y));
-        std::array<ChannelRange, 3>& r = rows[static_cast<size_t>(y)];
-        for (int x = 0; x < width; ++x)
-          for (int c = 0; c < 3; ++c) {
-            const int v = px[x].channel[c];
-            r[c].min = std::min(r[c].min, v);
-            r[c].max = std::max(r[c].max, v);
+        const auto* v = reinterpret_cast<const Channel*>(work.GetScanLine(y));
+        Channel lo[kLanes], hi[kLanes];
+        for (int j = 0; j < kLanes; ++j) {
+          lo[j] = std::numeric_limits<Channel>::max();
+          hi[j] = 0;
+        }
+        int i = 0;
+        for (; i + kLanes <= n; i += kLanes)
+          for (int j = 0; j < kLanes; ++j) {
+            lo[j] = std::min(lo[j], v[i + j]);
+            hi[j] = std::max(hi[j], v[i + j]);
           }
+        for (int j = 0; i + j < n; ++j) {
+          lo[j] = std::min(lo[j], v[i + j]);
+          hi[j] = std::max(hi[j], v[i + j]);
+        }
+        std::array<ChannelRange, 3>& r = rows[static_cast<size_t>(y)];
+        for (int j = 0; j < kLanes; ++j) {
+          r[j % 3].min = std::min<int>(r[j % 3].min, lo[j]);
+          r[j % 3].max = std::max<int>(r[j % 3].max, hi[j]);
+        }
       },
       [](int) {});
   for (const auto& r : rows)
@@ -50,7 +67,7 @@ void Stretch(TImageProc& proc, TIEBitmap& work) {
   static_assert(sizeof(Pixel) == 3 * sizeof(Channel));
   constexpr int kFull = sizeof(Channel) == 1 ? 255 : 65535;
   std::array<ChannelRange, 3> ranges;
-  Measure<Pixel>(work, ranges);
+  Measure<Channel>(work, ranges);
 
   // Every channel value maps through its own table: Trunc((v - min) * gain), the product of the
   // integer difference and the double gain being exact in extended precision. A channel holding a

@@ -25,14 +25,27 @@ void WhiteBalance_GrayWorld(TImageProc& proc) {
   ParallelRows(
       0, height, width,
       [&](int y) {
-        const uint8_t* px = work.GetScanLine(y);
+        // In runs of 48 values (16 pixels), so that each lane keeps to one channel and the loop
+        // runs on vector registers; a lane's row total stays far below 2^32.
+        constexpr int kLanes = 48;
+        const uint8_t* v = work.GetScanLine(y);
+        const int n = 3 * width;
+        uint32_t sum[kLanes] = {}, count[kLanes] = {};
+        int i = 0;
+        for (; i + kLanes <= n; i += kLanes)
+          for (int j = 0; j < kLanes; ++j) {
+            sum[j] += v[i + j];
+            count[j] += v[i + j] != 0;
+          }
+        for (int j = 0; i + j < n; ++j) {
+          sum[j] += v[i + j];
+          count[j] += v[i + j] != 0;
+        }
         Sums& s = rows[static_cast<size_t>(y)];
-        for (int i = 0; i < 3 * width; i += 3)
-          for (int c = 0; c < 3; ++c)
-            if (px[i + c] > 0) {
-              s.sum[c] += px[i + c];
-              ++s.count[c];
-            }
+        for (int j = 0; j < kLanes; ++j) {
+          s.sum[j % 3] += sum[j];
+          s.count[j % 3] += count[j];
+        }
       },
       [](int) {});
   Sums total;
