@@ -63,13 +63,30 @@ void MergeIEBitmap(TImageProc& proc, const TIEBitmap& source, int pcf) {
     for (int s = 0; s < 256; ++s)
       table[c * 256 + s] = ClampByte(Round(static_cast<long double>(c) * e + static_cast<long double>(s) * f));
 
+  // For most opacities no pair lies on a tie: then the result is the whole-number blend rounded,
+  // which runs on vector registers. The table says whether that holds.
+  bool wholeNumbers = pcf >= 0 && pcf <= 100;
+  for (int c = 0; c < 256 && wholeNumbers; ++c)
+    for (int s = 0; s < 256; ++s)
+      if (table[c * 256 + s] != (pcf * c + (100 - pcf) * s + 50) / 100) {
+        wholeNumbers = false;
+        break;
+      }
+  const uint16_t weightC = static_cast<uint16_t>(pcf), weightS = static_cast<uint16_t>(100 - pcf);
+
   const double progressFactor = static_cast<double>(100.0L / ((y2 - 1 - y1) + 0.5L));
   ParallelRows(
       y1, y2, int64_t{x2 - x1},
       [&](int y) {
         uint8_t* row = work.GetScanLine(y) + 3 * x1;
         const uint8_t* before = rgbSource->GetScanLine(y - y1);
-        for (int i = 0; i < 3 * (x2 - x1); ++i) row[i] = table[row[i] * 256 + before[i]];
+        const int n = 3 * (x2 - x1);
+        if (wholeNumbers) {
+          for (int i = 0; i < n; ++i)
+            row[i] = static_cast<uint8_t>(static_cast<uint16_t>(weightC * row[i] + weightS * before[i] + 50) / 100);
+        } else {
+          for (int i = 0; i < n; ++i) row[i] = table[row[i] * 256 + before[i]];
+        }
       },
       [&](int y) {
         if (proc.HasProgressHandler())

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <vector>
+#include <stdexcept>
 
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
@@ -51,38 +51,34 @@ class GreyEncoder {
       }
       step_[g] = std::bit_cast<double>(hi);
     }
-    // Cells narrower than the closest two steps hold at most one step each.
-    double gap = 1;
-    for (int g = 2; g <= 255; ++g) gap = std::min(gap, step_[g] - step_[g - 1]);
-    cellsPerUnit_ = 1;
-    while (1.0 / cellsPerUnit_ >= gap) cellsPerUnit_ *= 2;
-    const int cells = static_cast<int>(cellsPerUnit_) + 1;  // the last one reaches beyond 1
-    base_.resize(static_cast<size_t>(cells));
-    inside_.resize(static_cast<size_t>(cells));
+    // The closest two steps lie 3.0e-4 apart, so cells of 1/4096 hold at most one step each.
+    for (int g = 2; g <= 255; ++g)
+      if (step_[g] - step_[g - 1] <= 1.0 / kCellsPerUnit) throw std::logic_error("grey steps closer than a cell");
     int g = 0;
-    for (int k = 0; k < cells; ++k) {
-      const double start = k / cellsPerUnit_, end = (k + 1) / cellsPerUnit_;
+    for (int k = 0; k < kCells; ++k) {
+      const double start = static_cast<double>(k) / kCellsPerUnit, end = static_cast<double>(k + 1) / kCellsPerUnit;
       while (step_[g + 1] <= start) ++g;
-      base_[static_cast<size_t>(k)] = static_cast<uint8_t>(g);
-      inside_[static_cast<size_t>(k)] = step_[g + 1] < end ? step_[g + 1] : step_[256];
+      base_[k] = static_cast<uint8_t>(g);
+      inside_[k] = step_[g + 1] < end ? step_[g + 1] : step_[256];
     }
   }
 
   // The grey of any luminance within 2^-48 (relative) of y, or -1 when y lies so close to a step
   // that only the exact luminance can tell.
   int Grey(double y) const {
-    const size_t k = std::min(static_cast<size_t>(y * cellsPerUnit_), base_.size() - 1);
+    const int k = std::min(static_cast<int>(y * kCellsPerUnit), kCells - 1);
     const int g = base_[k] + (y >= inside_[k] ? 1 : 0);
     return Near(y, step_[g]) || Near(y, step_[g + 1]) ? -1 : g;
   }
 
  private:
+  static constexpr int kCellsPerUnit = 4096;
+  static constexpr int kCells = kCellsPerUnit + 1;  // the last one reaches beyond 1
   static bool Near(double y, double step) { return std::fabs(y - step) <= step * 0x1p-40; }
 
   std::array<double, 257> step_;  // step_[g]: the smallest luminance encoded as g or more
-  double cellsPerUnit_;
-  std::vector<uint8_t> base_;     // the grey at the start of each cell
-  std::vector<double> inside_;    // the step inside each cell, or the upper sentinel
+  std::array<uint8_t, kCells> base_;  // the grey at the start of each cell
+  std::array<double, kCells> inside_;  // the step inside each cell, or the upper sentinel
 };
 
 struct Luminance {

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/errors.h"
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
-#include "tonal/float_plane.h"
+#include "tonal/plane.h"
 #include "tonal/power.h"
 #include "tonal/recursive_gaussian.h"
 #include "tonal/tonal.h"
@@ -45,53 +47,66 @@ class StageProgress {
   int base_ = 0;
 };
 
-// Sum of a plane in a double, rows top down, each row left to right, each step formed in extended
-// precision and rounded back. While every value is 0 or between 2^-8 and 1 in magnitude (all
-// multiples of 2^-31), every exact step fits the 64-bit mantissa, so adding in doubles rounds the
-// same way; the luma planes are of that kind, anything else is summed the long way.
-double PlaneSum(const FloatPlane& plane) {
+// The luma levels L = Y * (1/255) as singles; the luma plane holds Y and is read through these.
+struct Levels {
+  std::array<float, 256> value;
+  Levels() {
+    for (int y = 0; y < 256; ++y) value[y] = static_cast<float>(y * (1 / 255.0L));
+  }
+};
+
+// Sum of a plane's values in a double, rows top down, each row left to right, each step formed in
+// extended precision and rounded back. While every value is 0 or between 2^-8 and 1 in magnitude
+// (all multiples of 2^-31), every exact step fits the 64-bit mantissa, so adding in doubles
+// rounds the same way; the luma planes are of that kind, anything else is summed the long way.
+template <typename PlaneT, typename ValueOf>
+double PlaneSum(const PlaneT& plane, ValueOf valueOf) {
   const int width = plane.Width(), height = plane.Height();
   if (int64_t{width} * height < (int64_t{1} << 31)) {
     double sum = 0;
     bool fits = true;
     for (int y = 0; y < height; ++y) {
-      const float* row = plane.Row(y);
+      const auto* row = plane.Row(y);
       for (int x = 0; x < width; ++x) {
-        const float a = std::fabs(row[x]);
+        const float v = valueOf(row[x]);
+        const float a = std::fabs(v);
         fits &= a == 0 || (a >= 0x1p-8f && a <= 1);
-        sum += row[x];
+        sum += v;
       }
     }
     if (fits) return sum;
   }
   double sum = 0;
   for (int y = 0; y < height; ++y) {
-    const float* row = plane.Row(y);
-    for (int x = 0; x < width; ++x) sum = static_cast<double>(sum + static_cast<LD>(row[x]));
+    const auto* row = plane.Row(y);
+    for (int x = 0; x < width; ++x) sum = static_cast<double>(sum + static_cast<LD>(valueOf(row[x])));
   }
   return sum;
 }
 
-double HalfMean(const FloatPlane& plane) {
+// Half the mean, taken over the padded size less one in each direction.
+template <typename PlaneT, typename ValueOf>
+double HalfMean(const PlaneT& plane, ValueOf valueOf) {
   const int64_t n = int64_t{plane.Width() - 1} * (plane.Height() - 1);
-  return static_cast<double>(0.5L * PlaneSum(plane) / n);
+  return static_cast<double>(0.5L * PlaneSum(plane, valueOf) / n);
 }
 
-// Blurs source into dest at sigma: rows, then columns (which add h to every value).
-void Blur(const FloatPlane& source, FloatPlane& dest, double sigma, double h, StageProgress& progress) {
+// Blurs the rows that sourceRows(first, count, scratch) hands out (as singles) into dest at
+// sigma: rows, then columns (which add h to every value).
+using SourceRows = std::function<void(int first, int count, std::vector<float>& scratch, const float** rows)>;
+void Blur(int height, const SourceRows& sourceRows, FloatPlane& dest, double sigma, double h, StageProgress& progress) {
   const TRecursiveGaussian k = RecursiveGaussianCoefficients(sigma);
-  const int width = source.Width(), height = source.Height();
+  const int width = dest.Width();
   constexpr int kRowsTogether = 8;
   ParallelRows(
       0, (height + kRowsTogether - 1) / kRowsTogether, int64_t{width} * kRowsTogether,
       [&](int group) {
         const float* in[kRowsTogether];
         float* out[kRowsTogether];
+        std::vector<float> scratch;
         const int first = group * kRowsTogether, rows = std::min(kRowsTogether, height - first);
-        for (int r = 0; r < rows; ++r) {
-          in[r] = source.Row(first + r);
-          out[r] = dest.Row(first + r);
-        }
+        sourceRows(first, rows, scratch, in);
+        for (int r = 0; r < rows; ++r) out[r] = dest.Row(first + r);
         GaussianRows(k, in, out, rows, width);
       },
       [&](int group) {
@@ -122,15 +137,17 @@ inline float AdaptOne(float l, float a) {
   return static_cast<float>(l * (1 + static_cast<LD>(a)) / (static_cast<LD>(l) + a));
 }
 
-// In place: adapted = L * (1 + A) / (L + A) where L + A > 0, else 0, with A the blurred plane.
-void Adapt(const FloatPlane& luma, FloatPlane& blurredToAdapted, StageProgress& progress) {
+// In place: adapted = L * (1 + A) / (L + A) where L + A > 0, else 0, with A the blurred plane
+// and L read from luma through valueOf.
+template <typename PlaneT, typename ValueOf>
+void Adapt(const PlaneT& luma, ValueOf valueOf, FloatPlane& blurredToAdapted, StageProgress& progress) {
   const int width = luma.Width();
   ParallelRows(
       0, luma.Height(), width,
       [&](int y) {
-        const float* l = luma.Row(y);
+        const auto* l = luma.Row(y);
         float* a = blurredToAdapted.Row(y);
-        for (int x = 0; x < width; ++x) a[x] = AdaptOne(l[x], a[x]);
+        for (int x = 0; x < width; ++x) a[x] = AdaptOne(valueOf(l[x]), a[x]);
       },
       [&](int y) { progress.Report(y); });
   progress.NextStage();
@@ -226,59 +243,72 @@ void AutoImageEnhance3(TImageProc& proc, double gamma, int saturation) {
   const int pw = width + kBorder, ph = height + kBorder;
   StageProgress progress(proc, ph);
 
-  // Luma plane L = Trunc(0.299 R + 0.587 G + 0.114 B) / 255, zero in the border.
-  std::optional<FloatPlane> luma(std::in_place, pw, ph);
+  // Luma Y = Trunc(0.299 R + 0.587 G + 0.114 B), zero in the border; L = Y / 255 is read from it
+  // through the level table wherever it is needed.
+  static const Levels levels;
+  const auto level = [&](uint8_t y) { return levels.value[y]; };
+  std::optional<BytePlane> luma(std::in_place, pw, ph);
   {
     static const Luma lumaOf;
-    std::array<float, 256> level;
-    for (int y = 0; y < 256; ++y) level[y] = static_cast<float>(y * (1 / 255.0L));
     ParallelRows(
         0, ph, pw,
         [&](int y) {
-          float* l = luma->Row(y);
-          std::fill(l, l + kBorder, 0.0f);
+          uint8_t* l = luma->Row(y);
+          std::fill(l, l + kBorder, uint8_t{0});
           if (y >= height) {
-            std::fill(l + kBorder, l + pw, 0.0f);
+            std::fill(l + kBorder, l + pw, uint8_t{0});
             return;
           }
           const TRGB* px = work.RGBRow(y);
-          for (int x = 0; x < width; ++x) {
-            const TRGB c = px[x];
-            l[x + kBorder] = level[lumaOf(c)];
-          }
+          for (int x = 0; x < width; ++x) l[x + kBorder] = lumaOf(px[x]);
         },
         [&](int y) { progress.Report(y); });
     progress.NextStage();
   }
 
   // Two stages of local adaptation, at sigma 3 and 1.5, each against its blurred input plus half
-  // the input's mean (taken over the padded size less one in each direction).
+  // the input's mean.
   std::optional<FloatPlane> adapted1(std::in_place, pw, ph);
-  Blur(*luma, *adapted1, 3, HalfMean(*luma), progress);
-  Adapt(*luma, *adapted1, progress);
+  const auto lumaRows = [&](int first, int count, std::vector<float>& scratch, const float** rows) {
+    scratch.resize(static_cast<size_t>(count) * pw);
+    for (int r = 0; r < count; ++r) {
+      float* row = scratch.data() + static_cast<size_t>(r) * pw;
+      const uint8_t* y = luma->Row(first + r);
+      for (int x = 0; x < pw; ++x) row[x] = levels.value[y[x]];
+      rows[r] = row;
+    }
+  };
+  Blur(ph, lumaRows, *adapted1, 3, HalfMean(*luma, level), progress);
+  Adapt(*luma, level, *adapted1, progress);
+
+  const auto same = [](float v) { return v; };
   std::optional<FloatPlane> adapted2(std::in_place, pw, ph);
-  Blur(*adapted1, *adapted2, 1.5, HalfMean(*adapted1), progress);
-  Adapt(*adapted1, *adapted2, progress);
+  const auto adapted1Rows = [&](int first, int count, std::vector<float>&, const float** rows) {
+    for (int r = 0; r < count; ++r) rows[r] = adapted1->Row(first + r);
+  };
+  Blur(ph, adapted1Rows, *adapted2, 1.5, HalfMean(*adapted1, same), progress);
+  Adapt(*adapted1, same, *adapted2, progress);
   adapted1.reset();
 
   // Colours rebuilt around the new luma through the gamma 2.2 table and the caller's gamma.
   std::array<uint8_t, 256> t22 = GammaTable(2.2);
   t22[0] = 1;  // a divisor below
   const std::array<uint8_t, 256> tg = GammaTable(gamma);
+  // The base of each luma: T22[Trunc(L * 255)], where L * 255 is exact in a double.
+  std::array<uint8_t, 256> baseOf;
+  for (int y = 0; y < 256; ++y) baseOf[y] = t22[ClampByte(static_cast<int>(static_cast<double>(levels.value[y]) * 255))];
   ParallelRows(
       0, ph, pw,
       [&](int y) {
         if (y >= height) return;
-        const float* l = luma->Row(y) + kBorder;
+        const uint8_t* l = luma->Row(y) + kBorder;
         const float* l2 = adapted2->Row(y) + kBorder;
         TRGB* px = work.RGBRow(y);
         for (int x = 0; x < width; ++x) {
-          // L * 255 is exact in a double: L is a single.
-          const uint8_t base = t22[ClampByte(static_cast<int>(static_cast<double>(l[x]) * 255))];
-          // L2 * 255 has at most 32 significant bits and base 8, so their quotient cannot lie
+          // L2 * 255 has at most 32 significant bits and the base 8, so their quotient cannot lie
           // within 2^-64 of the midpoint of two doubles without being that midpoint: dividing in
           // doubles rounds as extended precision does before its value is held as a double.
-          const double ratio = static_cast<double>(l2[x]) * 255 / base;
+          const double ratio = static_cast<double>(l2[x]) * 255 / baseOf[l[x]];
           const auto channel = [&](uint8_t v) { return tg[ClampByte(TruncProduct(t22[v], ratio))]; };
           px[x] = {channel(px[x].b), channel(px[x].g), channel(px[x].r)};
         }

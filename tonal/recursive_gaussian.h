@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "tonal/float_plane.h"
+#include "tonal/plane.h"
 
 namespace mondoray {
 
