@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Converts the 24 MP sample photo JPEG -> JPEG at quality 90 with mondoray-cli and, in the same
+# run, with bare libjpeg-turbo (djpeg | cjpeg) and the ImageMagick and GraphicsMagick chains that
+# come closest to it. Reports whole-process wall times (medians, the tools taking turns), their
+# ratios and mondoray-cli's peak memory per pixel.
+#   bench/convert_vs_tools.sh [PHOTO]      environment: CLI=build/mondoray-cli RUNS=5
+set -euo pipefail
+cd "$(dirname "$0")/.."
+IN=${1:-../shared/samples/exif_jpeg/sony_ilce6000_6000x4000.jpg}
+CLI=${CLI:-build/mondoray-cli}
+RUNS=${RUNS:-5}
+IM=/usr/bin/convert  # ImageMagick itself, not a wrapper earlier on the PATH
+GM=/usr/bin/gm
+
+missing=()
+command -v djpeg >/dev/null && command -v cjpeg >/dev/null || missing+=(libjpeg-turbo-progs)
+[ -x "$IM" ] || missing+=(imagemagick)
+[ -x "$GM" ] || missing+=(graphicsmagick)
+[ -x /usr/bin/time ] || missing+=(time)
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+[ -x "$CLI" ] || { echo "build $CLI first (ninja -C build mondoray-cli)" >&2; exit 1; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+run_mondoray() { "$CLI" convert --quiet --overwrite --quality 90 -o "$tmp/mondoray.jpg" "$IN"; }
+run_libjpeg() { djpeg "$IN" | cjpeg -quality 90 >"$tmp/libjpeg.jpg"; }
+run_im() { "$IM" "$IN" -auto-level -colorspace Gray -equalize -quality 90 "$tmp/im.jpg"; }
+run_gm() { "$GM" convert "$IN" -normalize -colorspace Gray -equalize -quality 90 "$tmp/gm.jpg"; }
+tools=(mondoray libjpeg im gm)
+
+seconds() {  # wall time of one run of "$@"
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo "$(( (end - start) / 1000000 ))" | awk '{printf "%.3f\n", $1 / 1000}'
+}
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
+
+declare -A times
+for ((i = 0; i < RUNS; i++)); do
+  for t in "${tools[@]}"; do times[$t]+="$(seconds "run_$t") "; done
+done
+declare -A med
+for t in "${tools[@]}"; do med[$t]=$(tr ' ' '\n' <<<"${times[$t]}" | grep . | median); done
+
+pixels=$("$CLI" info "$IN" | awk '/^width:/ {w = $2} /^height:/ {h = $2} END {print w * h}')
+peak_kb=$(/usr/bin/time -v "$CLI" convert --quiet --overwrite --quality 90 -o "$tmp/mondoray.jpg" "$IN" 2>&1 |
+  awk '/Maximum resident set size/ {print $NF}')
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+echo "photo: $IN ($(awk -v p="$pixels" 'BEGIN {printf "%.1f", p / 1e6}') MP), medians of $RUNS runs, cores: $(nproc)"
+printf '  %-44s %7.3f s\n' "mondoray-cli convert --quality 90" "${med[mondoray]}" \
+  "djpeg | cjpeg -quality 90" "${med[libjpeg]}" \
+  "ImageMagick -auto-level -colorspace Gray -equalize" "${med[im]}" \
+  "GraphicsMagick -normalize -colorspace Gray -equalize" "${med[gm]}"
+echo "  mondoray / libjpeg:        $(ratio "${med[mondoray]}" "${med[libjpeg]}")  (target <= 3.0)"
+echo "  mondoray / ImageMagick:    $(ratio "${med[mondoray]}" "${med[im]}")  (target < 1)"
+echo "  mondoray / GraphicsMagick: $(ratio "${med[mondoray]}" "${med[gm]}")  (target < 1)"
+echo "  peak memory: $((peak_kb / 1024)) MB = $(awk -v k="$peak_kb" -v p="$pixels" 'BEGIN {printf "%.1f", k * 1024 / p}') bytes per pixel  (target <= 25)"

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/bitmap.h"
+#include "imagefiles/image_io.h"
+#include "imagefiles/jpeg_quality.h"
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunCliProgram;
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool IsGrey(const std::string& path) {
+  TIEBitmap image;
+  TIOParamsVals params;
+  LoadFromFileAuto(path, image, params);
+  image.SetPixelFormat(ie24RGB);
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const TRGB p = image.RGBRow(y)[x];
+      // JPEG's colour conversion may part the channels of a grey pixel by a level.
+      if (std::abs(p.r - p.g) > 1 || std::abs(p.g - p.b) > 1) return false;
+    }
+  return true;
+}
+
+TEST(ConvertCommandTest, WritesGreyPhotosBesideTheSourcesAtTheirQualityWithTheirExif) {
+  test::ScratchDir dir;
+  fs::copy_file(test::SamplePath("canon_s40_480x360.jpg"), dir.Path("canon.jpg"));
+  fs::copy_file(test::SamplePath("coffee_600x400.png"), dir.Path("coffee.png"));
+  const test::CliResult r = RunCliProgram({"convert", dir.Path("canon.jpg"), dir.Path("coffee.png")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("converted 2 of 2 files, 0 skipped, 0 failed"), std::string::npos) << r.err;
+
+  const std::string canon = dir.Path("canon_bw.jpg"), coffee = dir.Path("coffee_bw.jpg");
+  EXPECT_EQ(EstimateJpegFileQuality(canon), 75);
+  EXPECT_EQ(EstimateJpegFileQuality(coffee), 80);  // a source that is not a JPEG
+  TIEBitmap image;
+  TIOParamsVals params;
+  LoadFromFileAuto(canon, image, params);
+  EXPECT_TRUE(params.EXIF_HasEXIFData);
+  EXPECT_EQ(image.Width(), 480);
+  EXPECT_TRUE(IsGrey(canon));
+  EXPECT_TRUE(IsGrey(coffee));
+
+  // Parallel jobs give the same files as one job at a time.
+  const test::CliResult again =
+      RunCliProgram({"convert", "--overwrite", "--jobs", "2", dir.Path("canon.jpg"), dir.Path("coffee.png")});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  const std::string first = Bytes(canon);
+  ASSERT_EQ(RunCliProgram({"convert", "--overwrite", "--jobs", "1", "--quiet", dir.Path("canon.jpg")}).exitCode, 0);
+  EXPECT_EQ(Bytes(canon), first);
+}
+
+TEST(ConvertCommandTest, SkipsExistingOutputsAndGoesOnAfterAFailure) {
+  test::ScratchDir dir;
+  fs::copy_file(test::SamplePath("canon_s40_480x360.jpg"), dir.Path("a.jpg"));
+  fs::copy_file(test::SamplePath("jpeg_truncated_premature_end.jpg"), dir.Path("cut.jpg"));
+  fs::copy_file(test::SamplePath("coffee_600x400.png"), dir.Path("c.png"));
+  { std::ofstream(dir.Path("a_bw.jpg")) << "keep me"; }
+  const test::CliResult r = RunCliProgram({"convert", dir.Path("a.jpg"), dir.Path("cut.jpg"), dir.Path("c.png")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Bytes(dir.Path("a_bw.jpg")), "keep me");
+  EXPECT_NE(r.err.find("skipped " + dir.Path("a.jpg")), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(dir.Path("cut.jpg")), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir.Path("cut_bw.jpg")));
+  EXPECT_TRUE(fs::exists(dir.Path("c_bw.jpg")));
+  EXPECT_NE(r.err.find("converted 1 of 3 files, 1 skipped, 1 failed"), std::string::npos) << r.err;
+
+  // --overwrite replaces; --quiet leaves only errors; two sources sharing an output name convert once.
+  fs::copy_file(test::SamplePath("coffee_600x400.png"), dir.Path("a.png"));
+  const test::CliResult q = RunCliProgram({"convert", "--overwrite", "--quiet", dir.Path("a.jpg"), dir.Path("a.png")});
+  EXPECT_EQ(q.exitCode, 1);
+  EXPECT_NE(Bytes(dir.Path("a_bw.jpg")), "keep me");
+  EXPECT_NE(q.err.find(dir.Path("a.png")), std::string::npos) << q.err;
+  EXPECT_EQ(q.err.find("converted"), std::string::npos) << q.err;
+}
+
+TEST(ConvertCommandTest, OutputFolderSingleOutputFormatAndQuality) {
+  test::ScratchDir dir;
+  fs::create_directory(dir.Path("out"));
+  const std::string canon = test::SamplePath("canon_s40_480x360.jpg");
+  ASSERT_EQ(RunCliProgram({"convert", "--quiet", "--out-dir", dir.Path("out"), "--format", "pdf", canon}).exitCode, 0);
+  EXPECT_EQ(Bytes(dir.Path("out/canon_s40_480x360_bw.pdf")).substr(0, 5), "%PDF-");
+  ASSERT_EQ(RunCliProgram({"convert", "--quiet", "--quality=50", "-o", dir.Path("x.jpeg"), canon}).exitCode, 0);
+  EXPECT_EQ(EstimateJpegFileQuality(dir.Path("x.jpeg")), 50);
+  EXPECT_FALSE(fs::exists(test::SamplePath("canon_s40_480x360_bw.jpg")));
+}
+
+TEST(ConvertCommandTest, UsageErrors) {
+  test::ScratchDir dir;
+  const std::string a = test::SamplePath("canon_s40_480x360.jpg"), b = test::SamplePath("coffee_600x400.png");
+  const std::vector<std::vector<std::string>> cases = {
+      {"convert"},
+      {"convert", "-o", dir.Path("x.jpg"), a, b},
+      {"convert", "--quality", "0", a},
+      {"convert", "--quality", "101", a},
+      {"convert", "--format", "gif", a},
+      {"convert", "--out-dir", dir.Path("missing"), a},
+      {"convert", "--out-dir", dir.Path(""), "-o", dir.Path("x.jpg"), a},
+      {"convert", "--format", "pdf", "-o", dir.Path("x.jpg"), a},
+      {"convert", "--jobs", "0", a},
+      {"convert", "--colour", a},
+      {"convert", a, "--quality"},
+  };
+  for (const auto& args : cases) {
+    const test::CliResult r = RunCliProgram(args);
+    EXPECT_EQ(r.exitCode, 2) << args.back() << ": " << r.err;
+  }
+  EXPECT_TRUE(fs::is_empty(dir.Dir()));
+}
+
+}  // namespace
+}  // namespace mondoray
