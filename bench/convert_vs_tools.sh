@@ -55,7 +55,7 @@ peak_kb=$(/usr/bin/time -v "$CLI" convert --quiet --overwrite --quality 90 -o "$
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 echo "photo: $IN ($(awk -v p="$pixels" 'BEGIN {printf "%.1f", p / 1e6}') MP), medians of $RUNS runs, cores: $(nproc)"
-printf '  %-44s %7.3f s\n' "mondoray-cli convert --quality 90" "${med[mondoray]}" \
+printf '  %-54s %7.3f s\n' "mondoray-cli convert --quality 90" "${med[mondoray]}" \
   "djpeg | cjpeg -quality 90" "${med[libjpeg]}" \
   "ImageMagick -auto-level -colorspace Gray -equalize" "${med[im]}" \
   "GraphicsMagick -normalize -colorspace Gray -equalize" "${med[gm]}"
