@@ -8,5 +8,4 @@ BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" --target mondoray-cli
 mkdir -p out
-"$BUILD_DIR"/mondoray-cli apply samples/coffee_600x400.png out/coffee_grey.png PixelFormat=ie8g
-echo "Wrote out/coffee_grey.png"
+"$BUILD_DIR"/mondoray-cli convert --overwrite --out-dir out samples/coffee_600x400.png
