@@ -2,6 +2,9 @@
 // The tonal operations of the image processor. Each runs inside the processing frame on the
 // processor's image (or its selection) and lives in its own file, named after it.
 
+#include <functional>
+
+#include "engine/bitmap.h"
 #include "engine/image_proc.h"
 
 namespace mondoray {
@@ -26,5 +29,33 @@ void Contrast2(TImageProc& proc, double amount);
 // blurred neighbourhood, the colours are rebuilt through gamma tables and the saturation scaled
 // (percent, 100 = unchanged). gamma must be above 0.
 void AutoImageEnhance3(TImageProc& proc, double gamma, int saturation);
+
+// Spreads heavily populated grey levels over the output levels their share of the cumulative
+// histogram earns, choosing inside that range by the 3 x 3 neighbourhood.
+void HistAutoEqualize(TImageProc& proc);
+
+// Raises each pixel's difference from its local mean near edges, up to intensity / 10 on edge
+// clusters; rate is the share of pixels the edge detector takes as strong edges.
+void AutoSharp(TImageProc& proc, int intensity, double rate);
+// AutoSharp's pass on its own: nearness is the blurred ie8g edge map (255 far from any edge);
+// output receives the sharpened ie24RGB source.
+void SharpenByEdgeNearness(const TIEBitmap& source, const TIEBitmap& nearness, int intensity, TIEBitmap& output,
+                           const std::function<void(int)>& progress = {});
+
+// Local contrast adaptation of the HSL lightness in a window of winWidth x winHeight percent of
+// the smaller image side (0..100; at least 21 pixels).
+void WallisFilter(TImageProc& proc, int winWidth, int winHeight, int mean, int stDev, int inGain, int edge, int limit,
+                  bool thresholding);
+// The Wallis window's side in pixels for a percentage of the smaller side of a width x height image.
+int WallisWindowSide(int percent, int width, int height);
+
+// Black-on-white edge map (ie1g: 0 = edge) of an ie24RGB source. windowSize is 1..51;
+// progress, when set, receives percentages as the gradient rows complete.
+void EdgeMapShenCastan(const TIEBitmap& source, TIEBitmap& dest, int windowSize, double ratio, double smooth,
+                       int thinFactor, bool doHysteresis, const std::function<void(int)>& progress = {});
+
+// The processor's image becomes its edge map (1-bit; inside a selection, black and white).
+void EdgeDetect_ShenCastan(TImageProc& proc, double ratio, double smooth, int windowSize, int thinFactor,
+                           bool doHysteresis);
 
 }  // namespace mondoray

@@ -1,0 +1,19 @@
+#pragma once
+// RGB <-> HSL on channel values scaled to 0..1, held as doubles.
+
+#include "engine/pixel_format.h"
+
+namespace mondoray {
+
+struct THSL {
+  double h, s, l;  // hue 0..1 (one turn), saturation and lightness 0..1
+};
+
+// The lightness alone: (max + min) / 2 of the scaled channels.
+double HSLLightness(const TRGB& c);
+THSL RGBToHSL(const TRGB& c);
+// Hue is wrapped into 0..1, saturation and lightness limited to it; channels are rounded
+// ties-to-even.
+TRGB HSLToRGB(double h, double s, double l);
+
+}  // namespace mondoray

@@ -1,0 +1,293 @@
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/global_settings.h"
+#include "engine/numeric.h"
+#include "tonal/tonal.h"
+
+namespace mondoray {
+
+namespace {
+
+// The planes carry a wrapped border this wide on every side; the interior (where signs,
+// gradients and seeds live) starts two pixels further in.
+constexpr int kBorder = 27;
+constexpr int kInterior = 25;
+
+// Planes of the extended size, row-major: index r * width + c. Cleared to 0 unless the caller
+// writes every value anyway.
+template <typename T>
+struct Plane {
+  enum Content { kCleared, kOverwritten };
+  int width, height;
+  std::unique_ptr<T[]> data;
+  Plane(int w, int h, Content content = kCleared)
+      : width(w), height(h), data(std::make_unique_for_overwrite<T[]>(Size())) {
+    if (content == kCleared) Clear();
+  }
+  size_t Size() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
+  void Clear() { std::fill(data.get(), data.get() + Size(), T{}); }
+  T* Row(int r) { return data.get() + static_cast<size_t>(r) * width; }
+  const T* Row(int r) const { return data.get() + static_cast<size_t>(r) * width; }
+  T& At(int r, int c) { return data[static_cast<size_t>(r) * width + c]; }
+  T At(int r, int c) const { return data[static_cast<size_t>(r) * width + c]; }
+};
+
+// The grey image wrapped around by kBorder pixels on every side, as floats.
+Plane<float> ExtendedGrey(const TIEBitmap& source) {
+  const int w = source.Width(), h = source.Height();
+  const TIEGlobalSettings& s = IEGlobalSettings();
+  std::vector<uint8_t> grey(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const TRGB* row = source.RGBRow(y);
+    for (int x = 0; x < w; ++x)
+      grey[static_cast<size_t>(y) * w + x] =
+          static_cast<uint8_t>((row[x].r * s.GreyWeightRed + row[x].g * s.GreyWeightGreen + row[x].b * s.GreyWeightBlue) / 100);
+  }
+  // A true modulo: images smaller than the border wrap around more than once.
+  auto wrap = [](int v, int n) { return ((v % n) + n) % n; };
+  Plane<float> f(w + 2 * kBorder, h + 2 * kBorder, Plane<float>::kOverwritten);
+  std::vector<int> column(static_cast<size_t>(f.width));
+  for (int c = 0; c < f.width; ++c) column[c] = wrap(c - kBorder, w);
+  for (int r = 0; r < f.height; ++r) {
+    const uint8_t* src = grey.data() + static_cast<size_t>(wrap(r - kBorder, h)) * w;
+    float* dst = f.Row(r);
+    for (int c = 0; c < f.width; ++c) dst[c] = src[column[c]];
+  }
+  return f;
+}
+
+// Infinite symmetric exponential filter: causal and anticausal first-order recursions in single
+// precision (each step formed in extended), first down the columns, then along the rows.
+struct Isef {
+  float b, b1, b2;
+  explicit Isef(double smooth)
+      : b(static_cast<float>(smooth)),
+        b1(static_cast<float>((1 - static_cast<long double>(b)) / (1 + static_cast<long double>(b)))),
+        b2(static_cast<float>(static_cast<long double>(b) * b1)) {}
+
+  float Causal(float x, float previous) const {
+    return static_cast<float>(static_cast<long double>(b1) * x + static_cast<long double>(b) * previous);
+  }
+  float Anticausal(float x, float next) const {
+    return static_cast<float>(static_cast<long double>(b2) * x + static_cast<long double>(b) * next);
+  }
+
+  // Columns, walked row by row so that every step runs over a whole row of columns at once.
+  Plane<float> Columns(const Plane<float>& x) const {
+    const int w = x.width, n = x.height;
+    Plane<float> y(w, n, Plane<float>::kOverwritten);
+    for (int c = 0; c < w; ++c) y.At(0, c) = static_cast<float>(static_cast<long double>(b1) * x.At(0, c));
+    for (int k = 1; k < n; ++k) {
+      const float* xr = x.Row(k);
+      const float* prev = y.Row(k - 1);
+      float* out = y.Row(k);
+      for (int c = 0; c < w; ++c) out[c] = Causal(xr[c], prev[c]);
+    }
+    // y holds the causal run; fold in the anticausal one from the bottom up.
+    std::vector<float> next(static_cast<size_t>(w));
+    for (int c = 0; c < w; ++c) next[c] = static_cast<float>(static_cast<long double>(b2) * x.At(n - 1, c));
+    for (int k = n - 2; k >= 0; --k) {
+      const float* xr = x.Row(k);
+      float* out = y.Row(k);
+      for (int c = 0; c < w; ++c) {
+        out[c] = static_cast<float>(static_cast<long double>(out[c]) + next[c]);
+        next[c] = Anticausal(xr[c], next[c]);
+      }
+    }
+    return y;
+  }
+
+  void Rows(Plane<float>& y) const {
+    const int n = y.width;
+    std::vector<float> causal(static_cast<size_t>(n));
+    for (int r = 0; r < y.height; ++r) {
+      float* line = y.Row(r);
+      causal[0] = static_cast<float>(static_cast<long double>(b1) * line[0]);
+      for (int k = 1; k < n; ++k) causal[k] = Causal(line[k], causal[k - 1]);
+      float next = static_cast<float>(static_cast<long double>(b2) * line[n - 1]);
+      line[n - 1] = causal[n - 1];
+      for (int k = n - 2; k >= 0; --k) {
+        const float x = line[k];
+        line[k] = static_cast<float>(static_cast<long double>(causal[k]) + next);
+        next = Anticausal(x, next);
+      }
+    }
+  }
+};
+
+// m0 - m1 over the window: the mean of the smoothed values on the zero side of the sign plane
+// minus the mean on the one side; a mean whose sum is exactly 0 counts as 0.
+float AdaptiveGradient(const Plane<float>& s, const Plane<uint8_t>& bli, int r, int c, int half) {
+  double sumOn = 0, sumOff = 0;
+  int on = 0, off = 0;
+  for (int i = -half; i <= half; ++i) {
+    const float* sRow = s.Row(r + i);
+    const uint8_t* bRow = bli.Row(r + i);
+    for (int j = -half; j <= half; ++j) {
+      if (bRow[c + j]) {
+        sumOn = static_cast<double>(static_cast<long double>(sumOn) + sRow[c + j]);
+        ++on;
+      } else {
+        sumOff = static_cast<double>(static_cast<long double>(sumOff) + sRow[c + j]);
+        ++off;
+      }
+    }
+  }
+  const long double m0 = sumOff != 0 ? sumOff / static_cast<long double>(off) : 0.0L;
+  const long double m1 = sumOn != 0 ? sumOn / static_cast<long double>(on) : 0.0L;
+  return static_cast<float>(m0 - m1);
+}
+
+struct Thresholds {
+  double high, low;
+};
+
+// high: the bin at which, counting down from the top of the gradient histogram, at least
+// ratio of the extended plane's pixels have been collected.
+Thresholds EstimateThresholds(const Plane<float>& g, double ratio, bool doHysteresis) {
+  const int lastRow = g.height - kInterior - 1, lastCol = g.width - kInterior - 1;
+  long double lo = 0, hi = 0;
+  for (int r = kInterior; r <= lastRow; ++r)
+    for (int c = kInterior; c <= lastCol; ++c) {
+      const float v = g.At(r, c);
+      if (v > hi) hi = v;
+      if (v < lo) lo = v;
+    }
+  const long double scale = 256 / (hi - lo + 1);
+  std::array<int64_t, 256> count{};
+  for (int r = kInterior; r <= lastRow; ++r)
+    for (int c = kInterior; c <= lastCol; ++c)
+      ++count[static_cast<size_t>(std::min<int64_t>(Trunc(scale * (g.At(r, c) - lo)), 255))];
+  const int64_t target = Trunc(static_cast<long double>(g.height) * ratio * g.width);
+  int k = 255;
+  int64_t collected = count[255];
+  while (collected < target) {
+    --k;
+    if (k < 0) break;
+    collected += count[static_cast<size_t>(k)];
+  }
+  Thresholds t;
+  t.high = static_cast<double>(k / scale + lo);
+  t.low = doHysteresis ? static_cast<double>(t.high / 2.0L) : t.high;
+  return t;
+}
+
+// Follows one chain from every seed above the high threshold: each step moves to the first
+// neighbour it can mark, so a walk never branches and runs as a plain loop whatever its length.
+// Marks: 1 for a kept pixel, 255 for one passed through (weak, or thinned away).
+void HysteresisWalk(const Plane<float>& g, Plane<uint8_t>& e, const Thresholds& t, int thinFactor) {
+  static constexpr std::array<std::array<int, 2>, 8> kNeighbours{
+      {{0, 1}, {0, -1}, {1, 1}, {1, 0}, {1, -1}, {-1, -1}, {-1, 0}, {-1, 1}}};
+  auto mark = [&](int r, int c) {
+    if (r < 0 || r >= g.height || c < 0 || c >= g.width) return false;
+    uint8_t& m = e.At(r, c);
+    const float v = g.At(r, c);
+    if (m != 0 || v == 0) return false;
+    m = v > t.low ? 1 : 255;
+    return true;
+  };
+  const int lastRow = g.height - kInterior - 1, lastCol = g.width - kInterior - 1;
+  for (int r0 = kInterior; r0 <= lastRow; ++r0)
+    for (int c0 = kInterior; c0 <= lastCol; ++c0) {
+      if (!(g.At(r0, c0) > t.high) || !mark(r0, c0)) continue;
+      int r = r0, c = c0;
+      for (int64_t depth = 0;; ++depth) {
+        bool moved = false;
+        for (const auto& [dr, dc] : kNeighbours)
+          if (mark(r + dr, c + dc)) {
+            // A pixel that was followed by another is thinned unless its depth is a multiple.
+            if (thinFactor > 0 && depth > 0 && depth % thinFactor != 0) e.At(r, c) = 255;
+            r += dr;
+            c += dc;
+            moved = true;
+            break;
+          }
+        if (!moved) break;
+      }
+    }
+}
+
+}  // namespace
+
+void EdgeMapShenCastan(const TIEBitmap& source, TIEBitmap& dest, int windowSize, double ratio, double smooth,
+                       int thinFactor, bool doHysteresis, const std::function<void(int)>& progress) {
+  if (windowSize < 1 || windowSize > 2 * kInterior + 1)
+    throw Error("the edge detector's window size must lie between 1 and 51, not " + std::to_string(windowSize));
+  if (source.PixelFormat() != ie24RGB) throw Error("the edge detector needs a 24-bit colour image");
+  const int w = source.Width(), h = source.Height();
+  dest.FreeImage();
+  if (w == 0 || h == 0) return;
+
+  Plane<float> f = ExtendedGrey(source);
+  const Isef isef(smooth);
+  Plane<float> s = isef.Columns(f);
+  isef.Rows(s);
+
+  const int lastRow = f.height - kInterior - 1, lastCol = f.width - kInterior - 1;
+  Plane<uint8_t> bli(f.width, f.height);
+  for (int r = kInterior; r <= lastRow; ++r)
+    for (int c = kInterior; c <= lastCol; ++c) bli.At(r, c) = s.At(r, c) - static_cast<long double>(f.At(r, c)) > 0;
+
+  // The grey floats are no longer needed: their plane becomes the gradient.
+  Plane<float>& g = f;
+  g.Clear();
+  const int half = windowSize / 2;
+  const int interiorRows = lastRow - kInterior + 1;
+  for (int r = kInterior; r <= lastRow; ++r) {
+    for (int c = kInterior; c <= lastCol; ++c) {
+      if (!bli.At(r, c)) continue;
+      bool candidate;
+      if (!bli.At(r + 1, c))
+        candidate = s.At(r + 1, c) > s.At(r - 1, c);
+      else if (!bli.At(r, c + 1))
+        candidate = s.At(r, c + 1) > s.At(r, c - 1);
+      else if (!bli.At(r - 1, c))
+        candidate = s.At(r + 1, c) < s.At(r - 1, c);
+      else if (!bli.At(r, c - 1))
+        candidate = s.At(r, c + 1) < s.At(r, c - 1);
+      else
+        candidate = false;
+      if (candidate) g.At(r, c) = AdaptiveGradient(s, bli, r, c, half);
+    }
+    if (progress) progress((r - kInterior + 1) * 100 / interiorRows);
+  }
+
+  const Thresholds thresholds = EstimateThresholds(g, ratio, doHysteresis);
+  // The sign plane is spent: it becomes the edge marks.
+  Plane<uint8_t>& e = bli;
+  e.Clear();
+  HysteresisWalk(g, e, thresholds, thinFactor);
+
+  // Kept marks (1) are the edges, drawn black; the first column and the last row stay white.
+  if (!dest.Allocate(w, h, ie1g)) throw std::bad_alloc();
+  dest.Fill(1);
+  for (int y = 0; y + 1 < h; ++y) {
+    uint8_t* row = dest.GetScanLine(y);
+    const uint8_t* marks = e.Row(y + kBorder) + kBorder;
+    for (int x = 1; x < w; ++x)
+      if (marks[x] == 1) SetBit(row, x, false);
+  }
+}
+
+void EdgeDetect_ShenCastan(TImageProc& proc, double ratio, double smooth, int windowSize, int thinFactor,
+                           bool doHysteresis) {
+  auto frame = proc.BeginImageProcessing(FormatSet({ie24RGB}), "EdgeDetect_ShenCastan");
+  if (!frame) return;
+  TIEBitmap& work = *frame->work;
+  TIEBitmap map;
+  std::function<void(int)> progress;
+  if (proc.HasProgressHandler()) progress = [&proc](int percent) { proc.Progress(percent); };
+  EdgeMapShenCastan(work, map, windowSize, ratio, smooth, thinFactor, doHysteresis, progress);
+  // A selection's box is written back into the colour image, so it carries the map in black and white.
+  if (frame->selectionWork) map.SetPixelFormat(ie24RGB);
+  work.AssignImage(map);
+  proc.EndImageProcessing(*frame);
+  proc.FinishWork();
+}
+
+}  // namespace mondoray
