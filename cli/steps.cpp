@@ -74,7 +74,7 @@ bool StepArgs::Bool(size_t index, std::string_view what) const {
 const std::vector<StepDef>& AllSteps() {
   static const std::vector<StepDef> steps = [] {
     std::vector<StepDef> all;
-    for (auto part : {EngineSteps, TonalSteps, CurveSteps, GeometrySteps}) {
+    for (auto part : {EngineSteps, TonalSteps, OptimiseSteps, CurveSteps, GeometrySteps}) {
       std::vector<StepDef> some = part();
       all.insert(all.end(), some.begin(), some.end());
     }

@@ -70,6 +70,7 @@ struct StepDef {
 // Each subsystem declares its own steps.
 std::vector<StepDef> EngineSteps();
 std::vector<StepDef> TonalSteps();
+std::vector<StepDef> OptimiseSteps();
 std::vector<StepDef> CurveSteps();
 std::vector<StepDef> GeometrySteps();
 
