@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/image_proc.h"
+#include "imagefiles/image_io.h"
+#include "test_support.h"
+#include "tonal/tonal.h"
+
+namespace mondoray {
+namespace {
+
+TIEBitmap Load(const std::string& path) {
+  TIEBitmap image;
+  TIOParamsVals params;
+  LoadFromFileAuto(path, image, params);
+  return image;
+}
+
+// Each step gives exactly what the operation gives in process, arguments in their order.
+TEST(CliOptimiseSteps, StepsMatchTheOperations) {
+  test::ScratchDir dir;
+  const std::string in = test::SamplePath("coffee_600x400.png");
+  struct Case {
+    std::string step;
+    std::function<void(TImageProc&)> run;
+  } cases[] = {
+      {"HistAutoEqualize", [](TImageProc& p) { HistAutoEqualize(p); }},
+      {"AutoSharp=68,0.035", [](TImageProc& p) { AutoSharp(p, 68, 0.035); }},
+      {"WallisFilter=3,2,40,50,60,10,50,true", [](TImageProc& p) { WallisFilter(p, 3, 2, 40, 50, 60, 10, 50, true); }},
+      {"EdgeMap=0.05,0.8,5,2,false", [](TImageProc& p) { EdgeDetect_ShenCastan(p, 0.05, 0.8, 5, 2, false); }},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir.Path("out.png");
+    test::CliResult r = test::RunCliProgram({"apply", in, out, c.step});
+    ASSERT_EQ(r.exitCode, 0) << c.step << ": " << r.err;
+    TIEBitmap expected = Load(in);
+    TImageProc proc(expected);
+    c.run(proc);
+    EXPECT_TRUE(test::SamePixels(Load(out), expected)) << c.step;
+  }
+}
+
+TEST(CliOptimiseSteps, OutOfRangeArgumentsAreUsageErrors) {
+  test::ScratchDir dir;
+  const std::string in = test::SamplePath("png16_gray_basn0g16_32x32.png");
+  for (const auto& [step, message] : std::initializer_list<std::pair<std::string, std::string>>{
+           {"EdgeMap=0.035,0.9,52,0,true", "(WINDOWSIZE) is \"52\""},
+           {"WallisFilter=101,2,50,50,50,10,50,false", "(WW) is \"101\""},
+           {"WallisFilter=2,2,50,50,50,10,50,maybe", "(THRESHOLDING) is \"maybe\""},
+           {"AutoSharp=68", "takes 2 argument(s), got 1"}}) {
+    test::CliResult r = test::RunCliProgram({"apply", in, dir.Path("o.png"), step});
+    EXPECT_EQ(r.exitCode, 2) << step;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace mondoray
