@@ -120,27 +120,36 @@ struct Isef {
   }
 };
 
-// m0 - m1 over the window: the mean of the smoothed values on the zero side of the sign plane
-// minus the mean on the one side; a mean whose sum is exactly 0 counts as 0.
-float AdaptiveGradient(const Plane<float>& s, const Plane<uint8_t>& bli, int r, int c, int half) {
-  double sumOn = 0, sumOff = 0;
-  int on = 0, off = 0;
+// For each candidate (r, columns[k]), m0 - m1 over its window: the mean of the smoothed values on
+// the zero side of the sign plane minus the mean on the one side; a mean whose sum is exactly 0
+// counts as 0. Each sum is rounded to double after every term, a chain of dependent additions,
+// so up to kLanes candidates run side by side to overlap their chains.
+constexpr int kLanes = 4;
+void AdaptiveGradients(const Plane<float>& s, const Plane<uint8_t>& bli, int r, const int* columns, int count,
+                       int half, Plane<float>& g) {
+  double sumOn[kLanes] = {}, sumOff[kLanes] = {};
+  int on[kLanes] = {};
   for (int i = -half; i <= half; ++i) {
     const float* sRow = s.Row(r + i);
     const uint8_t* bRow = bli.Row(r + i);
-    for (int j = -half; j <= half; ++j) {
-      if (bRow[c + j]) {
-        sumOn = static_cast<double>(static_cast<long double>(sumOn) + sRow[c + j]);
-        ++on;
-      } else {
-        sumOff = static_cast<double>(static_cast<long double>(sumOff) + sRow[c + j]);
-        ++off;
+    for (int j = -half; j <= half; ++j)
+      for (int k = 0; k < count; ++k) {
+        const int c = columns[k] + j;
+        // Both sums take a term, one of them 0, which leaves it exactly as it was: no branch
+        // to mispredict on the sign pattern.
+        const bool isOn = bRow[c] != 0;
+        const float v = sRow[c];
+        sumOn[k] = static_cast<double>(static_cast<long double>(sumOn[k]) + (isOn ? v : 0.0f));
+        sumOff[k] = static_cast<double>(static_cast<long double>(sumOff[k]) + (isOn ? 0.0f : v));
+        on[k] += isOn;
       }
-    }
   }
-  const long double m0 = sumOff != 0 ? sumOff / static_cast<long double>(off) : 0.0L;
-  const long double m1 = sumOn != 0 ? sumOn / static_cast<long double>(on) : 0.0L;
-  return static_cast<float>(m0 - m1);
+  const int window = (2 * half + 1) * (2 * half + 1);
+  for (int k = 0; k < count; ++k) {
+    const long double m0 = sumOff[k] != 0 ? sumOff[k] / static_cast<long double>(window - on[k]) : 0.0L;
+    const long double m1 = sumOn[k] != 0 ? sumOn[k] / static_cast<long double>(on[k]) : 0.0L;
+    g.At(r, columns[k]) = static_cast<float>(m0 - m1);
+  }
 }
 
 struct Thresholds {
@@ -238,7 +247,9 @@ void EdgeMapShenCastan(const TIEBitmap& source, TIEBitmap& dest, int windowSize,
   g.Clear();
   const int half = windowSize / 2;
   const int interiorRows = lastRow - kInterior + 1;
+  std::vector<int> candidates;
   for (int r = kInterior; r <= lastRow; ++r) {
+    candidates.clear();
     for (int c = kInterior; c <= lastCol; ++c) {
       if (!bli.At(r, c)) continue;
       bool candidate;
@@ -252,8 +263,11 @@ void EdgeMapShenCastan(const TIEBitmap& source, TIEBitmap& dest, int windowSize,
         candidate = s.At(r, c + 1) < s.At(r, c - 1);
       else
         candidate = false;
-      if (candidate) g.At(r, c) = AdaptiveGradient(s, bli, r, c, half);
+      if (candidate) candidates.push_back(c);
     }
+    for (size_t k = 0; k < candidates.size(); k += kLanes)
+      AdaptiveGradients(s, bli, r, candidates.data() + k, static_cast<int>(std::min<size_t>(kLanes, candidates.size() - k)),
+                        half, g);
     if (progress) progress((r - kInterior + 1) * 100 / interiorRows);
   }
 
