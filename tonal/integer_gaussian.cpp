@@ -1,6 +1,7 @@
 #include "tonal/integer_gaussian.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -32,23 +33,26 @@ void IntegerGaussianBlur(TIEBitmap& plane, double radius) {
   const IntegerGaussianKernel kernel = MakeIntegerGaussianKernel(radius);
   const int r = kernel.reach;
 
-  // Rows: each line is padded with its end samples so every tap is a plain read.
+  // Both passes add one tap to a whole line of sums at a time. Rows first: each is padded with
+  // its end samples so that every tap is a plain read.
   std::vector<uint8_t> rows(static_cast<size_t>(w) * h);
   std::vector<uint8_t> padded(static_cast<size_t>(w + 2 * r));
+  std::vector<uint32_t> acc(static_cast<size_t>(w));
   for (int y = 0; y < h; ++y) {
     const uint8_t* src = plane.GetScanLine(y);
     std::memset(padded.data(), src[0], static_cast<size_t>(r));
     std::memcpy(padded.data() + r, src, static_cast<size_t>(w));
     std::memset(padded.data() + r + w, src[w - 1], static_cast<size_t>(r));
-    uint8_t* out = rows.data() + static_cast<size_t>(y) * w;
-    for (int x = 0; x < w; ++x) {
-      uint32_t acc = 32768;
-      for (int k = -r; k <= r; ++k) acc += kernel.At(k) * padded[static_cast<size_t>(x + r + k)];
-      out[x] = static_cast<uint8_t>(acc >> 16);
+    std::fill(acc.begin(), acc.end(), 32768u);
+    for (int k = -r; k <= r; ++k) {
+      const uint32_t weight = kernel.At(k);
+      const uint8_t* tap = padded.data() + r + k;
+      for (int x = 0; x < w; ++x) acc[x] += weight * tap[x];
     }
+    uint8_t* out = rows.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) out[x] = static_cast<uint8_t>(acc[x] >> 16);
   }
-  // Columns, a whole output row at a time.
-  std::vector<uint32_t> acc(static_cast<size_t>(w));
+  // Columns of the row result; rows beyond either end repeat the end row.
   for (int y = 0; y < h; ++y) {
     std::fill(acc.begin(), acc.end(), 32768u);
     for (int k = -r; k <= r; ++k) {
