@@ -102,20 +102,33 @@ struct Isef {
     return y;
   }
 
+  // Rows, kLinesAtOnce side by side so that their recursions overlap.
   void Rows(Plane<float>& y) const {
+    constexpr int kLinesAtOnce = 4;
     const int n = y.width;
-    std::vector<float> causal(static_cast<size_t>(n));
-    for (int r = 0; r < y.height; ++r) {
-      float* line = y.Row(r);
-      causal[0] = static_cast<float>(static_cast<long double>(b1) * line[0]);
-      for (int k = 1; k < n; ++k) causal[k] = Causal(line[k], causal[k - 1]);
-      float next = static_cast<float>(static_cast<long double>(b2) * line[n - 1]);
-      line[n - 1] = causal[n - 1];
-      for (int k = n - 2; k >= 0; --k) {
-        const float x = line[k];
-        line[k] = static_cast<float>(static_cast<long double>(causal[k]) + next);
-        next = Anticausal(x, next);
+    std::vector<float> causal(static_cast<size_t>(kLinesAtOnce) * n);
+    for (int r0 = 0; r0 < y.height; r0 += kLinesAtOnce) {
+      const int lines = std::min(kLinesAtOnce, y.height - r0);
+      float* line[kLinesAtOnce];
+      float* run[kLinesAtOnce];
+      float next[kLinesAtOnce];
+      for (int i = 0; i < lines; ++i) {
+        line[i] = y.Row(r0 + i);
+        run[i] = causal.data() + static_cast<size_t>(i) * n;
+        run[i][0] = static_cast<float>(static_cast<long double>(b1) * line[i][0]);
       }
+      for (int k = 1; k < n; ++k)
+        for (int i = 0; i < lines; ++i) run[i][k] = Causal(line[i][k], run[i][k - 1]);
+      for (int i = 0; i < lines; ++i) {
+        next[i] = static_cast<float>(static_cast<long double>(b2) * line[i][n - 1]);
+        line[i][n - 1] = run[i][n - 1];
+      }
+      for (int k = n - 2; k >= 0; --k)
+        for (int i = 0; i < lines; ++i) {
+          const float x = line[i][k];
+          line[i][k] = static_cast<float>(static_cast<long double>(run[i][k]) + next[i]);
+          next[i] = Anticausal(x, next[i]);
+        }
     }
   }
 };
