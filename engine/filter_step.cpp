@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <string>
+#include <new>
 
-#include "engine/errors.h"
 #include "engine/merge.h"
 #include "tonal/tonal.h"
 
@@ -12,17 +11,14 @@ namespace mondoray {
 
 namespace {
 
-[[noreturn]] void NotAvailable(std::string_view caption) {
-  throw Error("the optimisation \"" + std::string(caption) + "\" is not available in this build");
-}
-
 const std::array<TFilterInfo, kFilterTypeCount> kFilters = {{
     {TFilterType::Contrast, "Contrast", "Kontrast",
      [](TImageProc& p, int strength) { Contrast2(p, static_cast<double>(static_cast<long double>(strength) / 10)); }},
     {TFilterType::Tiefen, "Tiefen", "Tiefen Korrektur", [](TImageProc& p, int) { AutoImageEnhance3(p, 0.35, 80); }},
-    {TFilterType::AutoEqualize, "AutoEqualize", "Auto Equalize", [](TImageProc&, int) { NotAvailable("Auto Equalize"); }},
-    {TFilterType::AutoSharp, "AutoSharp", "Schärfen", [](TImageProc&, int) { NotAvailable("Schärfen"); }},
-    {TFilterType::WallisFilter, "WallisFilter", "Wallis Filter", [](TImageProc&, int) { NotAvailable("Wallis Filter"); }},
+    {TFilterType::AutoEqualize, "AutoEqualize", "Auto Equalize", [](TImageProc& p, int) { HistAutoEqualize(p); }},
+    {TFilterType::AutoSharp, "AutoSharp", "Schärfen", [](TImageProc& p, int) { AutoSharp(p, 68, 0.035); }},
+    {TFilterType::WallisFilter, "WallisFilter", "Wallis Filter",
+     [](TImageProc& p, int) { WallisFilter(p, 2, 2, 50, 50, 50, 10, 50, false); }},
     {TFilterType::WhiteBalance_GrayWorld, "WhiteBalance_GrayWorld", "", [](TImageProc& p, int) { WhiteBalance_GrayWorld(p); }},
     {TFilterType::AutoImageEnhance3, "AutoImageEnhance3", "", [](TImageProc& p, int) { AutoImageEnhance3(p, 0.35, 85); }},
 }};

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/filter_step.h"
 #include "engine/image_proc.h"
 #include "imagefiles/image_io.h"
 #include "test_support.h"
@@ -29,6 +30,7 @@ TEST(CliOptimiseSteps, StepsMatchTheOperations) {
       {"AutoSharp=68,0.035", [](TImageProc& p) { AutoSharp(p, 68, 0.035); }},
       {"WallisFilter=3,2,40,50,60,10,50,true", [](TImageProc& p) { WallisFilter(p, 3, 2, 40, 50, 60, 10, 50, true); }},
       {"EdgeMap=0.05,0.8,5,2,false", [](TImageProc& p) { EdgeDetect_ShenCastan(p, 0.05, 0.8, 5, 2, false); }},
+      {"Optimize=WallisFilter,70", [](TImageProc& p) { FilterImage(p, TFilterType::WallisFilter, 70); }},
   };
   for (const Case& c : cases) {
     const std::string out = dir.Path("out.png");

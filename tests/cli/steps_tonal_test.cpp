@@ -44,7 +44,6 @@ TEST(TonalStepsTest, ArgumentsAreCheckedBeforeAnyWork) {
       {"Optimize=Contrast,50,11", 2, "STRENGTH"},
       {"Contrast2=1.5", 2, "AMOUNT"},
       {"AutoImageEnhance3=0,85", 2, "GAMMA"},
-      {"Optimize=AutoSharp,50", 1, "not available"},
   };
   for (const Case& c : cases) {
     const test::CliResult r = RunCliProgram({"apply", in, out, c.step});

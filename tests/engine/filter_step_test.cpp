@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "engine/errors.h"
 #include "engine/merge.h"
 #include "test_support.h"
 #include "tonal/tonal.h"
@@ -80,19 +77,27 @@ TEST(FilterStepTest, WithASelectionEachPixelBlendsWithItsOwnEarlierValue) {
     }
 }
 
-TEST(FilterStepTest, EntriesNotBuiltYetSaySoAndChangeNothing) {
-  for (TFilterType f : {TFilterType::AutoEqualize, TFilterType::AutoSharp, TFilterType::WallisFilter}) {
-    TIEBitmap image, before;
-    MakeRGB(image, 3, 3, [](int x, int y) { return TRGB{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7}; });
-    before.Assign(image);
-    TImageProc proc(image);
-    try {
-      FilterImage(proc, f, 50);
-      ADD_FAILURE() << FilterInfo(f).name;
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find("not available"), std::string::npos);
-    }
-    EXPECT_TRUE(test::SamePixels(image, before));
+// At full opacity the step leaves exactly what the operation gives with the table's arguments.
+TEST(FilterStepTest, OneShotEntriesRunTheirOperationsWithTheTableArguments) {
+  struct Case {
+    TFilterType filter;
+    void (*direct)(TImageProc&);
+  } cases[] = {
+      {TFilterType::AutoEqualize, [](TImageProc& p) { HistAutoEqualize(p); }},
+      {TFilterType::AutoSharp, [](TImageProc& p) { AutoSharp(p, 68, 0.035); }},
+      {TFilterType::WallisFilter, [](TImageProc& p) { WallisFilter(p, 2, 2, 50, 50, 50, 10, 50, false); }},
+  };
+  for (const Case& c : cases) {
+    TIEBitmap viaStep, direct;
+    MakeRGB(viaStep, 40, 30, [](int x, int y) {
+      const uint8_t v = (x - 20) * (x - 20) + (y - 15) * (y - 15) < 64 ? 50 : 190;
+      return TRGB{v, static_cast<uint8_t>(v + x % 5), static_cast<uint8_t>(v - y % 7)};
+    });
+    direct.Assign(viaStep);
+    TImageProc stepProc(viaStep), directProc(direct);
+    FilterImage(stepProc, c.filter, 100);
+    c.direct(directProc);
+    EXPECT_TRUE(test::SamePixels(viaStep, direct)) << FilterInfo(c.filter).name;
   }
 }
 
