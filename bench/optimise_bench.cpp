@@ -4,8 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
 
 #include "bench_images.h"
+#include "engine/filter_step.h"
 #include "engine/image_proc.h"
 #include "tonal/tonal.h"
 
@@ -54,6 +56,28 @@ BENCHMARK(BM_HistAutoEqualize24MP)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_AutoSharp24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_WallisFilter24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_EdgeMap24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// One track-bar move of the optimise dialog: back to the unfiltered preview, then the filter
+// step at the current opacity (and contrast strength).
+void BM_PreviewRefilter(benchmark::State& state) {
+  const auto filter = static_cast<mondoray::TFilterType>(state.range(0));
+  TIEBitmap preview;
+  mondoray::bench::MakePhotoLike(preview, 400, 267);
+  TImageProc proc(preview);
+  proc.SaveUndo();
+  for (auto _ : state) {
+    proc.Undo();
+    mondoray::FilterImage(proc, filter, 50, 5);
+  }
+  state.SetLabel(std::string(mondoray::FilterInfo(filter).name));
+  state.counters["MP/s"] =
+      benchmark::Counter(400.0 * 267 / 1e6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PreviewRefilter)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.5);
 
 }  // namespace
 

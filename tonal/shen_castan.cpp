@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/errors.h"
 #include "engine/global_settings.h"
 #include "engine/numeric.h"
+#include "tonal/plane.h"
 #include "tonal/tonal.h"
 
 namespace mondoray {
@@ -18,27 +18,13 @@ namespace {
 constexpr int kBorder = 27;
 constexpr int kInterior = 25;
 
-// Planes of the extended size, row-major: index r * width + c. Cleared to 0 unless the caller
-// writes every value anyway.
 template <typename T>
-struct Plane {
-  enum Content { kCleared, kOverwritten };
-  int width, height;
-  std::unique_ptr<T[]> data;
-  Plane(int w, int h, Content content = kCleared)
-      : width(w), height(h), data(std::make_unique_for_overwrite<T[]>(Size())) {
-    if (content == kCleared) Clear();
-  }
-  size_t Size() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
-  void Clear() { std::fill(data.get(), data.get() + Size(), T{}); }
-  T* Row(int r) { return data.get() + static_cast<size_t>(r) * width; }
-  const T* Row(int r) const { return data.get() + static_cast<size_t>(r) * width; }
-  T& At(int r, int c) { return data[static_cast<size_t>(r) * width + c]; }
-  T At(int r, int c) const { return data[static_cast<size_t>(r) * width + c]; }
-};
+void Clear(Plane<T>& plane) {
+  std::fill(plane.Row(0), plane.Row(0) + static_cast<size_t>(plane.Width()) * plane.Height(), T{});
+}
 
 // The grey image wrapped around by kBorder pixels on every side, as floats.
-Plane<float> ExtendedGrey(const TIEBitmap& source) {
+FloatPlane ExtendedGrey(const TIEBitmap& source) {
   const int w = source.Width(), h = source.Height();
   const TIEGlobalSettings& s = IEGlobalSettings();
   std::vector<uint8_t> grey(static_cast<size_t>(w) * h);
@@ -50,13 +36,13 @@ Plane<float> ExtendedGrey(const TIEBitmap& source) {
   }
   // A true modulo: images smaller than the border wrap around more than once.
   auto wrap = [](int v, int n) { return ((v % n) + n) % n; };
-  Plane<float> f(w + 2 * kBorder, h + 2 * kBorder, Plane<float>::kOverwritten);
-  std::vector<int> column(static_cast<size_t>(f.width));
-  for (int c = 0; c < f.width; ++c) column[c] = wrap(c - kBorder, w);
-  for (int r = 0; r < f.height; ++r) {
+  FloatPlane f(w + 2 * kBorder, h + 2 * kBorder);
+  std::vector<int> column(static_cast<size_t>(f.Width()));
+  for (int c = 0; c < f.Width(); ++c) column[c] = wrap(c - kBorder, w);
+  for (int r = 0; r < f.Height(); ++r) {
     const uint8_t* src = grey.data() + static_cast<size_t>(wrap(r - kBorder, h)) * w;
     float* dst = f.Row(r);
-    for (int c = 0; c < f.width; ++c) dst[c] = src[column[c]];
+    for (int c = 0; c < f.Width(); ++c) dst[c] = src[column[c]];
   }
   return f;
 }
@@ -78,10 +64,10 @@ struct Isef {
   }
 
   // Columns, walked row by row so that every step runs over a whole row of columns at once.
-  Plane<float> Columns(const Plane<float>& x) const {
-    const int w = x.width, n = x.height;
-    Plane<float> y(w, n, Plane<float>::kOverwritten);
-    for (int c = 0; c < w; ++c) y.At(0, c) = static_cast<float>(static_cast<long double>(b1) * x.At(0, c));
+  FloatPlane Columns(const FloatPlane& x) const {
+    const int w = x.Width(), n = x.Height();
+    FloatPlane y(w, n);
+    for (int c = 0; c < w; ++c) y.Row(0)[c] = static_cast<float>(static_cast<long double>(b1) * x.Row(0)[c]);
     for (int k = 1; k < n; ++k) {
       const float* xr = x.Row(k);
       const float* prev = y.Row(k - 1);
@@ -90,7 +76,7 @@ struct Isef {
     }
     // y holds the causal run; fold in the anticausal one from the bottom up.
     std::vector<float> next(static_cast<size_t>(w));
-    for (int c = 0; c < w; ++c) next[c] = static_cast<float>(static_cast<long double>(b2) * x.At(n - 1, c));
+    for (int c = 0; c < w; ++c) next[c] = static_cast<float>(static_cast<long double>(b2) * x.Row(n - 1)[c]);
     for (int k = n - 2; k >= 0; --k) {
       const float* xr = x.Row(k);
       float* out = y.Row(k);
@@ -103,12 +89,12 @@ struct Isef {
   }
 
   // Rows, kLinesAtOnce side by side so that their recursions overlap.
-  void Rows(Plane<float>& y) const {
+  void Rows(FloatPlane& y) const {
     constexpr int kLinesAtOnce = 4;
-    const int n = y.width;
+    const int n = y.Width();
     std::vector<float> causal(static_cast<size_t>(kLinesAtOnce) * n);
-    for (int r0 = 0; r0 < y.height; r0 += kLinesAtOnce) {
-      const int lines = std::min(kLinesAtOnce, y.height - r0);
+    for (int r0 = 0; r0 < y.Height(); r0 += kLinesAtOnce) {
+      const int lines = std::min(kLinesAtOnce, y.Height() - r0);
       float* line[kLinesAtOnce];
       float* run[kLinesAtOnce];
       float next[kLinesAtOnce];
@@ -138,8 +124,8 @@ struct Isef {
 // counts as 0. Each sum is rounded to double after every term, a chain of dependent additions,
 // so up to kLanes candidates run side by side to overlap their chains.
 constexpr int kLanes = 4;
-void AdaptiveGradients(const Plane<float>& s, const Plane<uint8_t>& bli, int r, const int* columns, int count,
-                       int half, Plane<float>& g) {
+void AdaptiveGradients(const FloatPlane& s, const BytePlane& bli, int r, const int* columns, int count,
+                       int half, FloatPlane& g) {
   double sumOn[kLanes] = {}, sumOff[kLanes] = {};
   int on[kLanes] = {};
   for (int i = -half; i <= half; ++i) {
@@ -161,7 +147,7 @@ void AdaptiveGradients(const Plane<float>& s, const Plane<uint8_t>& bli, int r, 
   for (int k = 0; k < count; ++k) {
     const long double m0 = sumOff[k] != 0 ? sumOff[k] / static_cast<long double>(window - on[k]) : 0.0L;
     const long double m1 = sumOn[k] != 0 ? sumOn[k] / static_cast<long double>(on[k]) : 0.0L;
-    g.At(r, columns[k]) = static_cast<float>(m0 - m1);
+    g.Row(r)[columns[k]] = static_cast<float>(m0 - m1);
   }
 }
 
@@ -171,12 +157,12 @@ struct Thresholds {
 
 // high: the bin at which, counting down from the top of the gradient histogram, at least
 // ratio of the extended plane's pixels have been collected.
-Thresholds EstimateThresholds(const Plane<float>& g, double ratio, bool doHysteresis) {
-  const int lastRow = g.height - kInterior - 1, lastCol = g.width - kInterior - 1;
+Thresholds EstimateThresholds(const FloatPlane& g, double ratio, bool doHysteresis) {
+  const int lastRow = g.Height() - kInterior - 1, lastCol = g.Width() - kInterior - 1;
   long double lo = 0, hi = 0;
   for (int r = kInterior; r <= lastRow; ++r)
     for (int c = kInterior; c <= lastCol; ++c) {
-      const float v = g.At(r, c);
+      const float v = g.Row(r)[c];
       if (v > hi) hi = v;
       if (v < lo) lo = v;
     }
@@ -184,8 +170,8 @@ Thresholds EstimateThresholds(const Plane<float>& g, double ratio, bool doHyster
   std::array<int64_t, 256> count{};
   for (int r = kInterior; r <= lastRow; ++r)
     for (int c = kInterior; c <= lastCol; ++c)
-      ++count[static_cast<size_t>(std::min<int64_t>(Trunc(scale * (g.At(r, c) - lo)), 255))];
-  const int64_t target = Trunc(static_cast<long double>(g.height) * ratio * g.width);
+      ++count[static_cast<size_t>(std::min<int64_t>(Trunc(scale * (g.Row(r)[c] - lo)), 255))];
+  const int64_t target = Trunc(static_cast<long double>(g.Height()) * ratio * g.Width());
   int k = 255;
   int64_t collected = count[255];
   while (collected < target) {
@@ -202,28 +188,28 @@ Thresholds EstimateThresholds(const Plane<float>& g, double ratio, bool doHyster
 // Follows one chain from every seed above the high threshold: each step moves to the first
 // neighbour it can mark, so a walk never branches and runs as a plain loop whatever its length.
 // Marks: 1 for a kept pixel, 255 for one passed through (weak, or thinned away).
-void HysteresisWalk(const Plane<float>& g, Plane<uint8_t>& e, const Thresholds& t, int thinFactor) {
+void HysteresisWalk(const FloatPlane& g, BytePlane& e, const Thresholds& t, int thinFactor) {
   static constexpr std::array<std::array<int, 2>, 8> kNeighbours{
       {{0, 1}, {0, -1}, {1, 1}, {1, 0}, {1, -1}, {-1, -1}, {-1, 0}, {-1, 1}}};
   auto mark = [&](int r, int c) {
-    if (r < 0 || r >= g.height || c < 0 || c >= g.width) return false;
-    uint8_t& m = e.At(r, c);
-    const float v = g.At(r, c);
+    if (r < 0 || r >= g.Height() || c < 0 || c >= g.Width()) return false;
+    uint8_t& m = e.Row(r)[c];
+    const float v = g.Row(r)[c];
     if (m != 0 || v == 0) return false;
     m = v > t.low ? 1 : 255;
     return true;
   };
-  const int lastRow = g.height - kInterior - 1, lastCol = g.width - kInterior - 1;
+  const int lastRow = g.Height() - kInterior - 1, lastCol = g.Width() - kInterior - 1;
   for (int r0 = kInterior; r0 <= lastRow; ++r0)
     for (int c0 = kInterior; c0 <= lastCol; ++c0) {
-      if (!(g.At(r0, c0) > t.high) || !mark(r0, c0)) continue;
+      if (!(g.Row(r0)[c0] > t.high) || !mark(r0, c0)) continue;
       int r = r0, c = c0;
       for (int64_t depth = 0;; ++depth) {
         bool moved = false;
         for (const auto& [dr, dc] : kNeighbours)
           if (mark(r + dr, c + dc)) {
             // A pixel that was followed by another is thinned unless its depth is a multiple.
-            if (thinFactor > 0 && depth > 0 && depth % thinFactor != 0) e.At(r, c) = 255;
+            if (thinFactor > 0 && depth > 0 && depth % thinFactor != 0) e.Row(r)[c] = 255;
             r += dr;
             c += dc;
             moved = true;
@@ -245,35 +231,36 @@ void EdgeMapShenCastan(const TIEBitmap& source, TIEBitmap& dest, int windowSize,
   dest.FreeImage();
   if (w == 0 || h == 0) return;
 
-  Plane<float> f = ExtendedGrey(source);
+  FloatPlane f = ExtendedGrey(source);
   const Isef isef(smooth);
-  Plane<float> s = isef.Columns(f);
+  FloatPlane s = isef.Columns(f);
   isef.Rows(s);
 
-  const int lastRow = f.height - kInterior - 1, lastCol = f.width - kInterior - 1;
-  Plane<uint8_t> bli(f.width, f.height);
+  const int lastRow = f.Height() - kInterior - 1, lastCol = f.Width() - kInterior - 1;
+  BytePlane bli(f.Width(), f.Height());
+  Clear(bli);
   for (int r = kInterior; r <= lastRow; ++r)
-    for (int c = kInterior; c <= lastCol; ++c) bli.At(r, c) = s.At(r, c) - static_cast<long double>(f.At(r, c)) > 0;
+    for (int c = kInterior; c <= lastCol; ++c) bli.Row(r)[c] = s.Row(r)[c] - static_cast<long double>(f.Row(r)[c]) > 0;
 
   // The grey floats are no longer needed: their plane becomes the gradient.
-  Plane<float>& g = f;
-  g.Clear();
+  FloatPlane& g = f;
+  Clear(g);
   const int half = windowSize / 2;
   const int interiorRows = lastRow - kInterior + 1;
   std::vector<int> candidates;
   for (int r = kInterior; r <= lastRow; ++r) {
     candidates.clear();
     for (int c = kInterior; c <= lastCol; ++c) {
-      if (!bli.At(r, c)) continue;
+      if (!bli.Row(r)[c]) continue;
       bool candidate;
-      if (!bli.At(r + 1, c))
-        candidate = s.At(r + 1, c) > s.At(r - 1, c);
-      else if (!bli.At(r, c + 1))
-        candidate = s.At(r, c + 1) > s.At(r, c - 1);
-      else if (!bli.At(r - 1, c))
-        candidate = s.At(r + 1, c) < s.At(r - 1, c);
-      else if (!bli.At(r, c - 1))
-        candidate = s.At(r, c + 1) < s.At(r, c - 1);
+      if (!bli.Row(r + 1)[c])
+        candidate = s.Row(r + 1)[c] > s.Row(r - 1)[c];
+      else if (!bli.Row(r)[c + 1])
+        candidate = s.Row(r)[c + 1] > s.Row(r)[c - 1];
+      else if (!bli.Row(r - 1)[c])
+        candidate = s.Row(r + 1)[c] < s.Row(r - 1)[c];
+      else if (!bli.Row(r)[c - 1])
+        candidate = s.Row(r)[c + 1] < s.Row(r)[c - 1];
       else
         candidate = false;
       if (candidate) candidates.push_back(c);
@@ -286,8 +273,8 @@ void EdgeMapShenCastan(const TIEBitmap& source, TIEBitmap& dest, int windowSize,
 
   const Thresholds thresholds = EstimateThresholds(g, ratio, doHysteresis);
   // The sign plane is spent: it becomes the edge marks.
-  Plane<uint8_t>& e = bli;
-  e.Clear();
+  BytePlane& e = bli;
+  Clear(e);
   HysteresisWalk(g, e, thresholds, thinFactor);
 
   // Kept marks (1) are the edges, drawn black; the first column and the last row stay white.
