@@ -8,6 +8,7 @@
 #include "engine/bitmap.h"
 #include "engine/errors.h"
 #include "engine/global_settings.h"
+#include "engine/sample_access.h"
 
 namespace mondoray {
 
@@ -17,18 +18,10 @@ using Row = uint8_t*;
 using ConstRow = const uint8_t*;
 using RowConverter = void (*)(ConstRow src, Row dst, int width, const TIEBitmap& from);
 
-uint16_t Load16(ConstRow p, int i) {
-  uint16_t v;
-  std::memcpy(&v, p + 2 * i, 2);
-  return v;
-}
-void Store16(Row p, int i, uint16_t v) { std::memcpy(p + 2 * i, &v, 2); }
-float LoadF(ConstRow p, int i) {
-  float v;
-  std::memcpy(&v, p + 4 * i, 4);
-  return v;
-}
-void StoreF(Row p, int i, float v) { std::memcpy(p + 4 * i, &v, 4); }
+uint16_t Load16(ConstRow p, int i) { return LoadSample<uint16_t>(p, static_cast<size_t>(i)); }
+void Store16(Row p, int i, uint16_t v) { StoreSample<uint16_t>(p, static_cast<size_t>(i), v); }
+float LoadF(ConstRow p, int i) { return LoadSample<float>(p, static_cast<size_t>(i)); }
+void StoreF(Row p, int i, float v) { StoreSample<float>(p, static_cast<size_t>(i), v); }
 uint8_t FloatToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 uint16_t FloatToWord(float v) { return static_cast<uint16_t>(std::clamp(v, 0.0f, 1.0f) * 65535.0f + 0.5f); }
 void StoreRGB(Row d, int x, uint8_t r, uint8_t g, uint8_t b) {

@@ -13,6 +13,7 @@
 
 #include "engine/errors.h"
 #include "engine/numeric.h"
+#include "engine/sample_access.h"
 #include "geometry/resamplers.h"
 
 namespace mondoray {
@@ -73,18 +74,6 @@ struct CubicWeights {
     return v < 0 ? 0 : (v > Max ? Max : v);
   }
 };
-
-template <typename Sample>
-Sample LoadSample(const uint8_t* row, size_t i) {
-  Sample v;
-  std::memcpy(&v, row + i * sizeof(Sample), sizeof(Sample));
-  return v;
-}
-
-template <typename Sample>
-void StoreSample(uint8_t* row, size_t i, Sample v) {
-  std::memcpy(row + i * sizeof(Sample), &v, sizeof(Sample));
-}
 
 struct HorizontalPiece {
   int target;

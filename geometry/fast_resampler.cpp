@@ -11,6 +11,7 @@
 
 #include "engine/errors.h"
 #include "engine/numeric.h"
+#include "engine/sample_access.h"
 #include "geometry/resamplers.h"
 
 namespace mondoray {
@@ -18,18 +19,6 @@ namespace mondoray {
 namespace {
 
 constexpr int64_t kOne = 131072;
-
-template <typename Sample>
-Sample LoadSample(const uint8_t* row, size_t i) {
-  Sample v;
-  std::memcpy(&v, row + i * sizeof(Sample), sizeof(Sample));
-  return v;
-}
-
-template <typename Sample>
-void StoreSample(uint8_t* row, size_t i, Sample v) {
-  std::memcpy(row + i * sizeof(Sample), &v, sizeof(Sample));
-}
 
 // p0 + (p1 - p0) * fraction / 131072, the product in 64 bits, the division truncating.
 int64_t Interpolate(int64_t p0, int64_t p1, int64_t fraction) { return p0 + (p1 - p0) * fraction / kOne; }

@@ -12,24 +12,13 @@
 
 #include "engine/errors.h"
 #include "engine/numeric.h"
+#include "engine/sample_access.h"
 #include "geometry/resample_kernels.h"
 #include "geometry/resamplers.h"
 
 namespace mondoray {
 
 namespace {
-
-template <typename Sample>
-Sample LoadSample(const uint8_t* row, size_t i) {
-  Sample v;
-  std::memcpy(&v, row + i * sizeof(Sample), sizeof(Sample));
-  return v;
-}
-
-template <typename Sample>
-void StoreSample(uint8_t* row, size_t i, Sample v) {
-  std::memcpy(row + i * sizeof(Sample), &v, sizeof(Sample));
-}
 
 // How a weighted sum becomes a sample: divided by the weight sum (or by 256 when the 24-bit
 // horizontal pass meets a zero sum) and clamped; or, for a zero sum elsewhere, the sum taken as
