@@ -98,11 +98,11 @@ void ReadTables(ByteReader& in, std::vector<int>& estimates) {
   if (!in.Word(length)) return;
   uint16_t remaining = static_cast<uint16_t>(length - 2);
   while (remaining > 0) {
-    uint8_t spec = 0;
-    if (!in.Next(spec)) return;
+    uint8_t precisionAndId = 0;
+    if (!in.Next(precisionAndId)) return;
     --remaining;
-    const bool wide = (spec >> 4) != 0;
-    const int number = spec & 0x0F;
+    const bool wide = (precisionAndId >> 4) != 0;
+    const int number = precisionAndId & 0x0F;
     Table values{};
     uint8_t hi = 0, lo = 0;
     for (int i = 0; i < 64; ++i) {
