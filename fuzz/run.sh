@@ -38,9 +38,13 @@ done
 if [ "$reader" = tiff ] && command -v tiffcp >/dev/null; then
   # Layouts the samples lack: tiles, separate planes, other compressions.
   src=$samples/formats/tiff16_rgb_deflate_video001_150x103.tiff
-  tiffcp -t -c lzw "$src" "$corpus/tiled-lzw.tif"
-  tiffcp -p separate -c packbits "$src" "$corpus/planes.tif"
-  tiffcp -t -p separate "$src" "$corpus/tiled-planes.tif"
+  tiffcp -t -c lzw "$src" "$corpus/tiled-lzw.tif" || true
+  tiffcp -8 "$src" "$corpus/bigtiff.tif" || true
+  small=$corpus/rgb8.tif
+  tiffcrop -U px -X 64 -Y 48 "$samples/photos/kodim02_768x512_lzw.tif" "$small" || true
+  tiffcp -p separate -c packbits -r 16 "$small" "$corpus/planes.tif" || true
+  tiffcp -t -p separate -c zip "$small" "$corpus/tiled-planes.tif" || true
+  tiffcp -c jpeg -r 16 "$small" "$corpus/ycbcr-jpeg.tif" || true
 fi
 "$build/fuzz/fuzz_$reader" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
   -artifact_prefix="$findings/" "$corpus"

@@ -135,7 +135,9 @@ void DecodeRle(std::span<const uint8_t> dib, size_t start, const DibHeader& h, T
   const uint8_t* d = dib.data();
   const size_t size = dib.size();
   size_t pos = start;
-  while (pos + 2 <= size && y < height) {
+  // The data ends with the end-of-bitmap mark or by moving past the last row.
+  while (y < height) {
+    if (pos + 2 > size) throw CodecError("the pixel data is truncated");
     const uint8_t count = d[pos], value = d[pos + 1];
     pos += 2;
     if (count > 0) {
@@ -146,13 +148,13 @@ void DecodeRle(std::span<const uint8_t> dib, size_t start, const DibHeader& h, T
     } else if (value == 1) {  // end of bitmap
       break;
     } else if (value == 2) {  // move by dx, dy
-      if (pos + 2 > size) break;
+      if (pos + 2 > size) throw CodecError("the pixel data is truncated");
       x += d[pos];
       y += d[pos + 1];
       pos += 2;
     } else {  // literal pixels, padded to an even byte count
       const size_t bytes = rle4 ? (value + 1u) / 2 : value;
-      if (pos + bytes > size) break;
+      if (pos + bytes > size) throw CodecError("the pixel data is truncated");
       for (int i = 0; i < value; ++i)
         put(rle4 ? static_cast<uint8_t>(i & 1 ? d[pos + i / 2] & 15 : d[pos + i / 2] >> 4) : d[pos + i]);
       pos += bytes + (bytes & 1);

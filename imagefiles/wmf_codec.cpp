@@ -2,6 +2,7 @@
 
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
+#include <libwmf/gd/gd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,17 +25,56 @@ bool SniffWmf(std::span<const uint8_t> head) {
          (LE16(head.data() + 4) == 0x0100 || LE16(head.data() + 4) == 0x0300);
 }
 
+// The raster device hands its picture over and has no call to release it; its installed header
+// describes the structure, so it is freed here as its own destroy function would.
+void FreeGdImage(gdImagePtr image) {
+  if (!image) return;
+  if (image->pixels) {
+    for (int y = 0; y < image->sy; ++y) std::free(image->pixels[y]);
+    std::free(image->pixels);
+  }
+  if (image->tpixels) {
+    if (image->_tpixels) {
+      std::free(image->_tpixels);
+    } else {
+      for (int y = 0; y < image->sy; ++y) std::free(image->tpixels[y]);
+    }
+    std::free(image->tpixels);
+  }
+  std::free(image->polyInts);
+  std::free(image->style);
+  if (image->clip) {
+    std::free(image->clip->list);
+    std::free(image->clip);
+  }
+  std::free(image);
+}
+
 struct Api {
   wmfAPI* api = nullptr;
   bool open = false;
   ~Api() {
+    if (!api) return;
+    void* image = WMF_GD_GetData(api)->gd_image;
     if (open) wmf_mem_close(api);
-    if (api) wmf_api_destroy(api);
+    wmf_api_destroy(api);
+    FreeGdImage(static_cast<gdImagePtr>(image));
   }
 };
 
 void ReadWmf(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
   if (!SniffWmf(data)) throw CodecError("not a Windows metafile");
+  // A placeable file gives its box in units of 1/inch inch, checked before any drawing; others
+  // get libwmf's own estimate after the scan below.
+  int64_t width = 0, height = 0;
+  const uint16_t inch = LE32(data.data()) == kPlaceableKey ? LE16(data.data() + 14) : 0;
+  if (inch > 0) {
+    const long double boxWidth = std::abs(LE16s(data.data() + 10) - LE16s(data.data() + 6));
+    const long double boxHeight = std::abs(LE16s(data.data() + 12) - LE16s(data.data() + 8));
+    width = Round(boxWidth / inch * 96);
+    height = Round(boxHeight / inch * 96);
+    CheckImageSize(width, height);
+  }
   // libwmf reads through a non-const pointer.
   std::vector<unsigned char> bytes(data.begin(), data.end());
   Api wmf;
@@ -50,27 +90,20 @@ void ReadWmf(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
   wmfD_Rect bbox{};
   if (wmf_scan(wmf.api, 0, &bbox) != wmf_E_None) throw CodecError("corrupt Windows metafile");
 
-  // A placeable file gives its box in units of 1/inch inch; others get libwmf's own estimate.
-  int64_t width = 0, height = 0;
-  const uint16_t inch = LE32(data.data()) == kPlaceableKey ? LE16(data.data() + 14) : 0;
-  if (inch > 0) {
-    const long double boxWidth = std::abs(LE16s(data.data() + 10) - LE16s(data.data() + 6));
-    const long double boxHeight = std::abs(LE16s(data.data() + 12) - LE16s(data.data() + 8));
-    width = Round(boxWidth / inch * 96);
-    height = Round(boxHeight / inch * 96);
-  } else {
+  if (width == 0) {
     unsigned int w = 0, h = 0;
     if (wmf_display_size(wmf.api, &w, &h, 96, 96) != wmf_E_None) throw CodecError("corrupt Windows metafile");
     width = w;
     height = h;
+    CheckImageSize(width, height);
   }
-  CheckImageSize(width, height);
   device->bbox = bbox;
   device->width = static_cast<unsigned int>(width);
   device->height = static_cast<unsigned int>(height);
   if (wmf_play(wmf.api, 0, &bbox) != wmf_E_None) throw CodecError("corrupt Windows metafile");
-  const int* pixels = device->gd_image ? wmf_gd_image_pixels(device->gd_image) : nullptr;
-  if (!pixels) throw CodecError("the metafile could not be drawn");
+  const auto* drawn = static_cast<const gdImage*>(device->gd_image);
+  const int* pixels = drawn ? wmf_gd_image_pixels(device->gd_image) : nullptr;
+  if (!pixels || drawn->sx != width || drawn->sy != height) throw CodecError("the metafile could not be drawn");
 
   AllocateOrThrow(bitmap, static_cast<int>(width), static_cast<int>(height), ie24RGB);
   for (int y = 0; y < height; ++y) {
