@@ -77,6 +77,12 @@ void ReadWmf(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
   }
   // libwmf reads through a non-const pointer.
   std::vector<unsigned char> bytes(data.begin(), data.end());
+  // libwmf sizes its record buffer by the header's largest-record field; no record can be
+  // larger than the file, so a bigger claim is cut down rather than allocated.
+  const size_t header = LE32(data.data()) == kPlaceableKey ? kPlaceableSize : 0;
+  if (bytes.size() < header + 18) throw CodecError("the metafile header is truncated");
+  const uint32_t maxRecordWords = LE32(&bytes[header + 12]);
+  if (maxRecordWords > bytes.size() / 2) PutLE32(&bytes[header + 12], static_cast<uint32_t>(bytes.size() / 2));
   Api wmf;
   wmfAPI_Options options{};
   options.function = wmf_gd_function;
