@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
-// Every real sample file of the non-JPEG formats opens with its size and pixel format; the same
-// picture stored in two formats reads to the same pixels.
+// Every real sample file opens with its size and pixel format (a broken one is refused by name);
+// the same picture stored in two formats reads to the same pixels.
 
 #include <filesystem>
 
+#include "engine/errors.h"
 #include "imagefiles/image_io.h"
 #include "test_support.h"
 
@@ -56,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{"generated/tiff16_rgb_cr2_800x600.tif", true, "TIFF", 800, 600, ie48RGB, false},
         SampleCase{"wmf_burger_vector.wmf", false, "WMF", 220, 195, ie24RGB, false},
         SampleCase{"generated/emf_snake_bitmap_600x450.emf", true, "EMF", 601, 454, ie24RGB, false},
+        SampleCase{"jpeg_progressive_snake_600x450.jpg", false, "JPEG", 600, 450, ie24RGB, false},
+        SampleCase{"jpeg_gray_snake_600x450.jpg", false, "JPEG", 600, 450, ie8g, false},
+        SampleCase{"jpeg_cmyk_adobe_200x53.jpg", false, "JPEG", 200, 53, ie24RGB, false},
         SampleCase{"formats/png16_rgb_hdr_room_676x449.png", true, "PNG", 676, 449, ie48RGB, false},
         SampleCase{"formats/png8_gray_keong_macan_500x500.png", true, "PNG", 500, 500, ie8g, false},
         SampleCase{"formats/png_palette_snake_600x450.png", true, "PNG", 600, 450, ie8p, false},
@@ -64,6 +68,17 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{"photos/snake_600x450.png", true, "PNG", 600, 450, ie24RGB, false},
         // LibRaw develops the sensor's full visible area, a little more than the camera's JPEG.
         SampleCase{"raw/canon_eos30d_IMG_5952.CR2", true, "RAW", 3522, 2348, ie24RGB, false}));
+
+TEST(FormatSamples, TruncatedJpegIsRefusedWithTheFileName) {
+  TIEBitmap image;
+  TIOParamsVals params;
+  try {
+    LoadFromFileAuto(test::SamplePath("jpeg_truncated_premature_end.jpg"), image, params);
+    FAIL() << "loaded";
+  } catch (const ImageFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("jpeg_truncated_premature_end.jpg: "), std::string::npos);
+  }
+}
 
 TIEBitmap Load(const std::string& path) {
   TIEBitmap image;
