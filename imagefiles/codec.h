@@ -27,11 +27,16 @@ struct ImageCodec {
   void (*read)(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params);
   // Writes the whole file at path (a temporary the caller renames); null when not writable.
   void (*write)(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params);
+  // A general format whose files may also be this codec's (camera raw built on TIFF): content
+  // recognised as that format is read by this codec when the file's extension names it.
+  std::string_view container = {};
 };
 
 const std::vector<ImageCodec>& Codecs();
 const ImageCodec* CodecForExtension(std::string_view extension);
 const ImageCodec* CodecForContent(std::span<const uint8_t> head);
+// The codec that reads a file: recognised from the content, falling back to the extension.
+const ImageCodec* CodecForFile(std::span<const uint8_t> data, std::string_view extension);
 
 // Refuses a picture above the global pixel limit before any pixel memory is taken.
 void CheckImageSize(int64_t width, int64_t height);

@@ -7,10 +7,11 @@ namespace mondoray {
 
 void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, TIEBitmap& bitmap, TIOParamsVals& params) {
   if (data.empty()) throw ImageFileError(name, "the file is empty");
-  const ImageCodec* codec = CodecForContent(data);
-  if (!codec) codec = CodecForExtension(LowerExtension(name));
+  const ImageCodec* codec = CodecForFile(data, LowerExtension(name));
   if (!codec || !codec->read) throw ImageFileError(name, "unknown image format");
   params.ResetFileInfo();
+  // A buffer of the same size and format would otherwise keep its old alpha channel.
+  bitmap.FreeImage();
   try {
     codec->read(data, bitmap, params);
   } catch (const std::bad_alloc&) {

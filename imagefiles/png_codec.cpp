@@ -59,6 +59,10 @@ bool DecodePng(PngReadJob& job, MemoryReader& reader, TIEBitmap& bitmap,
   if (setjmp(png_jmpbuf(job.png))) return false;
   png_set_read_fn(job.png, &reader, ReadFromMemory);
   png_set_user_limits(job.png, 1'000'000'000, 1'000'000'000);
+  // Nothing here uses text, colour profiles or suggested palettes; skipping their chunks keeps
+  // a compressed-text bomb from costing seconds and a gigabyte.
+  static constexpr png_byte kIgnored[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT";
+  png_set_keep_unknown_chunks(job.png, PNG_HANDLE_CHUNK_NEVER, kIgnored, 5);
   png_read_info(job.png, job.info);
 
   png_uint_32 width = 0, height = 0;

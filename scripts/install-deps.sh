@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, tests and benchmarks need.
+# Installs the Debian 12 packages the build, tests and benchmarks need. The metafile reader
+# needs the URW base fonts: without any font it refuses metafiles that select one.
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -9,5 +10,5 @@ $SUDO apt-get install -y --no-install-recommends \
   build-essential cmake pkg-config ninja-build \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev \
-  libraw-dev libexiv2-dev libhpdf-dev libwmf-dev libemf2svg-dev librsvg2-dev \
+  libraw-dev libexiv2-dev libhpdf-dev libwmf-dev libemf2svg-dev librsvg2-dev fonts-urw-base35 \
   libjpeg-turbo-progs libtiff-tools poppler-utils

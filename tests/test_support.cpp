@@ -51,6 +51,9 @@ bool SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
 }
 
 std::string SamplePath(const std::string& name) { return std::string(MONDORAY_SAMPLES_DIR) + "/" + name; }
+std::string SharedSamplePath(const std::string& relative) {
+  return std::string(MONDORAY_SHARED_SAMPLES_DIR) + "/" + relative;
+}
 
 ScratchDir::ScratchDir() {
   std::random_device rd;

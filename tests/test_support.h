@@ -17,6 +17,9 @@ void MakeGray(TIEBitmap& bitmap, int width, int height, const std::function<uint
 bool SamePixels(const TIEBitmap& a, const TIEBitmap& b);
 
 std::string SamplePath(const std::string& name);
+// A file of the shared sample collection beside the repository (large files not copied into
+// samples/); tests skip when the collection is absent.
+std::string SharedSamplePath(const std::string& relative);
 
 // A fresh folder under the system's temporary folder, removed at destruction.
 class ScratchDir {

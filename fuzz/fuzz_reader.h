@@ -1,0 +1,27 @@
+#pragma once
+// Shared body of the fuzz targets: one reader on arbitrary bytes. A clean CodecError is a
+// correct answer; anything else (crash, leak, other exception, hang) is a finding.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "engine/global_settings.h"
+#include "imagefiles/codec.h"
+
+namespace mondoray::fuzz {
+
+inline int RunReader(const ImageCodec& codec, const uint8_t* data, size_t size) {
+  // A lower pixel limit keeps each run inside libFuzzer's memory budget; the limit's checks
+  // are the same at any value.
+  IEGlobalSettings().MaxPixels = 16 * 1000 * 1000;
+  TIEBitmap bitmap;
+  TIOParamsVals params;
+  try {
+    codec.read(std::span<const uint8_t>(data, size), bitmap, params);
+  } catch (const Error&) {
+  }
+  return 0;
+}
+
+}  // namespace mondoray::fuzz

@@ -1,0 +1,106 @@
+#include "imagefiles/bmp_codec.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/numeric.h"
+#include "imagefiles/dib_decode.h"
+#include "imagefiles/le_bytes.h"
+
+namespace mondoray {
+
+namespace {
+
+constexpr size_t kFileHeaderSize = 14;
+constexpr size_t kInfoHeaderSize = 40;
+
+bool SniffBmp(std::span<const uint8_t> head) {
+  if (head.size() < kFileHeaderSize + 4 || head[0] != 'B' || head[1] != 'M') return false;
+  const uint32_t headerSize = LE32(head.data() + kFileHeaderSize);
+  return headerSize == 12 || (headerSize >= 16 && headerSize <= 124);
+}
+
+void ReadBmp(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+  if (!SniffBmp(data)) throw CodecError("not a BMP file");
+  const std::span<const uint8_t> dib = data.subspan(kFileHeaderSize);
+  // Some writers leave the pixel offset zero or point it into the headers; the rows then
+  // follow the colour table.
+  const uint32_t offBits = LE32(data.data() + 10);
+  std::optional<size_t> pixelOffset;
+  if (offBits >= kFileHeaderSize + LE32(dib.data())) pixelOffset = offBits - kFileHeaderSize;
+  DecodeDib(dib, pixelOffset, DibKind::File, bitmap, params);
+  params.FileType = "BMP";
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+void WriteBmp(const std::string& path, const TIEBitmap& source, const TIOParamsVals& params) {
+  TIEBitmap converted;
+  const TIEBitmap* image = &source;
+  const TIEPixelFormat f = source.PixelFormat();
+  if (f != ie1g && f != ie8g && f != ie8p && f != ie24RGB) {
+    converted.Assign(source);
+    converted.SetPixelFormat(ie24RGB);
+    image = &converted;
+  }
+  const int width = image->Width(), height = image->Height();
+  const int bitCount = image->BitCount();
+  const int tableCount = bitCount == 1 ? 2 : bitCount == 8 ? 256 : 0;
+  const uint64_t stride = (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
+  const uint64_t offBits = kFileHeaderSize + kInfoHeaderSize + 4 * static_cast<uint64_t>(tableCount);
+  const uint64_t fileSize = offBits + stride * static_cast<uint64_t>(height);
+  if (fileSize > UINT32_MAX) throw CodecError("the image is too large for a BMP file");
+
+  std::vector<uint8_t> head(offBits, 0);
+  head[0] = 'B';
+  head[1] = 'M';
+  PutLE32(&head[2], static_cast<uint32_t>(fileSize));
+  PutLE32(&head[10], static_cast<uint32_t>(offBits));
+  uint8_t* info = &head[kFileHeaderSize];
+  PutLE32(info, kInfoHeaderSize);
+  PutLE32(info + 4, static_cast<uint32_t>(width));
+  PutLE32(info + 8, static_cast<uint32_t>(height));  // positive: rows stored bottom-up
+  PutLE16(info + 12, 1);
+  PutLE16(info + 14, static_cast<uint16_t>(bitCount));
+  PutLE32(info + 20, static_cast<uint32_t>(stride * height));
+  if (params.DpiX > 0 && params.DpiY > 0) {
+    PutLE32(info + 24, static_cast<uint32_t>(Round(params.DpiX / 0.0254L)));
+    PutLE32(info + 28, static_cast<uint32_t>(Round(params.DpiY / 0.0254L)));
+  }
+  PutLE32(info + 32, static_cast<uint32_t>(tableCount));
+  uint8_t* table = info + kInfoHeaderSize;
+  for (int i = 0; i < tableCount; ++i) {
+    TRGB c{0, 0, 0};
+    if (image->PixelFormat() == ie8p) c = image->GetPalette(i);
+    else if (bitCount == 1) c = i ? TRGB{255, 255, 255} : TRGB{0, 0, 0};
+    else c = TRGB{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
+    table[4 * i] = c.b;
+    table[4 * i + 1] = c.g;
+    table[4 * i + 2] = c.r;
+  }
+
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) throw CodecError(std::string("cannot create the file (") + std::strerror(errno) + ")");
+  bool ok = std::fwrite(head.data(), 1, head.size(), file.get()) == head.size();
+  // The buffer's rows have the file's layout; the padding is zeroed for a reproducible file.
+  std::vector<uint8_t> row(stride, 0);
+  const size_t used = (static_cast<size_t>(width) * bitCount + 7) / 8;
+  for (int r = 0; ok && r < height; ++r) {
+    std::memcpy(row.data(), image->GetScanLine(height - 1 - r), used);
+    if (bitCount == 1 && width % 8) row[used - 1] &= static_cast<uint8_t>(0xFF << (8 - width % 8));
+    ok = std::fwrite(row.data(), 1, row.size(), file.get()) == row.size();
+  }
+  if (!ok || std::fflush(file.get()) != 0)
+    throw CodecError(std::string("writing the file failed (") + std::strerror(errno) + ")");
+}
+
+}  // namespace
+
+ImageCodec BmpCodec() { return ImageCodec{"BMP", {".bmp", ".dib"}, SniffBmp, ReadBmp, WriteBmp}; }
+
+}  // namespace mondoray

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "imagefiles/codec.h"
+
+namespace mondoray {
+
+// BMP: 1, 4, 8, 16, 24 and 32 bits, both row orders, RLE4/RLE8, bit fields, every header
+// version. Writes ie24RGB as 24 bits, ie8g and ie8p as 8 bits with a table, ie1g as 1 bit,
+// anything else through a 24-bit copy.
+ImageCodec BmpCodec();
+
+}  // namespace mondoray

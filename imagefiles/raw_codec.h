@@ -1,0 +1,11 @@
+#pragma once
+
+#include "imagefiles/codec.h"
+
+namespace mondoray {
+
+// Camera raw files through LibRaw: developed to 8 bits per channel (ie24RGB), with the camera's
+// white balance when RAW_UseCameraWB and automatic brightness when RAW_AutoAdjustColors.
+ImageCodec RawCodec();
+
+}  // namespace mondoray

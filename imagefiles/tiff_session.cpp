@@ -1,0 +1,97 @@
+#include "imagefiles/tiff_session.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "engine/global_settings.h"
+#include "imagefiles/codec.h"
+
+namespace mondoray {
+
+namespace {
+
+int Ignore(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// Messages libtiff raises before a handle exists go to the process-wide handlers.
+void SilenceGlobalHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+  });
+}
+
+struct OptionsFree {
+  void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
+};
+
+}  // namespace
+
+int TiffSession::OnError(TIFF*, void* self, const char* module, const char* format, va_list args) {
+  auto* session = static_cast<TiffSession*>(self);
+  if (session->firstError_.empty()) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    session->firstError_ = module && *module ? std::string(module) + ": " + text : std::string(text);
+  }
+  return 1;
+}
+
+TIFFOpenOptions* TiffSession::Options() {
+  SilenceGlobalHandlers();
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) throw CodecError("cannot start the TIFF library");
+  // No single buffer needs more than the largest allowed picture at 8 bytes per pixel.
+  const int64_t limit = std::max<int64_t>(IEGlobalSettings().MaxPixels * 8, 16 << 20);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(limit));
+  TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, this);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, Ignore, nullptr);
+  return options;
+}
+
+TiffSession::TiffSession(std::span<const uint8_t> data) : memory_{data, 0} {
+  std::unique_ptr<TIFFOpenOptions, OptionsFree> options(Options());
+  auto read = [](thandle_t h, tdata_t buffer, tmsize_t size) -> tmsize_t {
+    auto* m = static_cast<Memory*>(h);
+    if (size <= 0 || m->offset >= m->data.size()) return 0;
+    const size_t n = std::min<uint64_t>(static_cast<uint64_t>(size), m->data.size() - m->offset);
+    std::memcpy(buffer, m->data.data() + m->offset, n);
+    m->offset += n;
+    return static_cast<tmsize_t>(n);
+  };
+  auto write = [](thandle_t, tdata_t, tmsize_t) -> tmsize_t { return 0; };
+  auto seek = [](thandle_t h, toff_t offset, int whence) -> toff_t {
+    auto* m = static_cast<Memory*>(h);
+    const uint64_t base = whence == SEEK_CUR ? m->offset : whence == SEEK_END ? m->data.size() : 0;
+    // Offsets wrap in toff_t; anything past the end just reads nothing.
+    m->offset = base + offset;
+    return m->offset;
+  };
+  auto close = [](thandle_t) { return 0; };
+  auto size = [](thandle_t h) -> toff_t { return static_cast<Memory*>(h)->data.size(); };
+  auto map = [](thandle_t, tdata_t*, toff_t*) { return 0; };
+  auto unmap = [](thandle_t, tdata_t, toff_t) {};
+  // "m": the data is read through the procedures, never written through a map.
+  tif_ = TIFFClientOpenExt("memory", "rm", &memory_, read, write, seek, close, size, map, unmap, options.get());
+  if (!tif_) Fail("not a readable TIFF file");
+}
+
+TiffSession::TiffSession(const std::string& path) {
+  std::unique_ptr<TIFFOpenOptions, OptionsFree> options(Options());
+  tif_ = TIFFOpenExt(path.c_str(), "w", options.get());
+  if (!tif_) Fail("cannot create the TIFF file");
+}
+
+TiffSession::~TiffSession() {
+  if (tif_) TIFFClose(tif_);
+}
+
+void TiffSession::Fail(const std::string& what) const {
+  throw CodecError(firstError_.empty() ? what : what + " (" + firstError_ + ")");
+}
+
+}  // namespace mondoray

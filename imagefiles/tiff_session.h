@@ -1,0 +1,46 @@
+#pragma once
+// Opening libtiff with its messages captured: nothing reaches stderr, and the first error
+// becomes the cause of the CodecError a failed call throws.
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "engine/bitmap.h"
+#include "imagefiles/io_params.h"
+
+namespace mondoray {
+
+class TiffSession {
+ public:
+  // Reads the TIFF held in data (which must outlive the session).
+  explicit TiffSession(std::span<const uint8_t> data);
+  // Creates the file at path for writing.
+  explicit TiffSession(const std::string& path);
+  ~TiffSession();
+  TiffSession(const TiffSession&) = delete;
+  TiffSession& operator=(const TiffSession&) = delete;
+
+  TIFF* Handle() const { return tif_; }
+  // Throws CodecError with what (e.g. "corrupt TIFF data") and libtiff's first error message.
+  [[noreturn]] void Fail(const std::string& what) const;
+
+ private:
+  struct Memory {
+    std::span<const uint8_t> data;
+    uint64_t offset = 0;
+  };
+  static int OnError(TIFF*, void* self, const char* module, const char* format, va_list args);
+  TIFFOpenOptions* Options();
+
+  Memory memory_;
+  std::string firstError_;
+  TIFF* tif_ = nullptr;
+};
+
+void ReadTiff(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params);
+void WriteTiff(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params);
+
+}  // namespace mondoray

@@ -1,0 +1,104 @@
+#include <cstring>
+#include <vector>
+
+#include "imagefiles/codec.h"
+#include "imagefiles/tiff_session.h"
+
+namespace mondoray {
+
+void WriteTiff(const std::string& path, const TIEBitmap& source, const TIOParamsVals& params) {
+  // ie1g and ie8p cannot carry an extra sample in readers' eyes; with real transparency they
+  // are written as grey or RGB with alpha so nothing is lost.
+  const TIEBitmap* alphaSource = source.AlphaChannelIfAny();
+  const bool hasAlpha = alphaSource && !alphaSource->Full();
+  TIEPixelFormat target = source.PixelFormat();
+  switch (target) {
+    case ie1g: target = hasAlpha ? ie8g : ie1g; break;
+    case ie8p: target = hasAlpha ? ie24RGB : ie8p; break;
+    case ie8g: case ie16g: case ie24RGB: case ie48RGB: break;
+    default: target = ie24RGB; break;
+  }
+  TIEBitmap converted;
+  const TIEBitmap* image = &source;
+  if (target != source.PixelFormat()) {
+    converted.Assign(source);
+    converted.SetPixelFormat(target);
+    image = &converted;
+  }
+  const TIEBitmap* alpha = target == ie1g || target == ie8p ? nullptr : image->AlphaChannelIfAny();
+
+  const int width = image->Width(), height = image->Height();
+  const bool wide = target == ie16g || target == ie48RGB;
+  const uint16_t bits = target == ie1g ? 1 : wide ? 16 : 8;
+  const uint16_t colorSamples = target == ie24RGB || target == ie48RGB ? 3 : 1;
+  const uint16_t samples = static_cast<uint16_t>(colorSamples + (alpha ? 1 : 0));
+  const uint16_t photometric = target == ie8p ? PHOTOMETRIC_PALETTE
+                               : colorSamples == 3 ? PHOTOMETRIC_RGB
+                                                   : PHOTOMETRIC_MINISBLACK;
+
+  TiffSession session(path);
+  TIFF* tif = session.Handle();
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  // Differencing helps continuous tones; indices and single bits gain nothing from it.
+  if (target != ie1g && target != ie8p) TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  if (alpha) {
+    const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+  }
+  if (target == ie8p) {
+    std::vector<uint16_t> red(256), green(256), blue(256);
+    for (int i = 0; i < 256; ++i) {
+      const TRGB c = image->GetPalette(i);
+      red[i] = static_cast<uint16_t>(c.r * 257);
+      green[i] = static_cast<uint16_t>(c.g * 257);
+      blue[i] = static_cast<uint16_t>(c.b * 257);
+    }
+    TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+  }
+  if (params.DpiX > 0 && params.DpiY > 0) {
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(params.DpiX));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(params.DpiY));
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  }
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+
+  const size_t sampleBytes = wide ? 2 : 1;
+  const size_t rowBytes = target == ie1g ? (static_cast<size_t>(width) + 7) / 8
+                                         : static_cast<size_t>(width) * samples * sampleBytes;
+  std::vector<uint8_t> row(rowBytes);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* src = image->GetScanLine(y);
+    const uint8_t* a = alpha ? alpha->GetScanLine(y) : nullptr;
+    if (!a && target != ie24RGB) {
+      std::memcpy(row.data(), src, rowBytes);  // the buffer's row already has the file's layout
+    } else {
+      for (int x = 0; x < width; ++x) {
+        uint8_t* d = row.data() + static_cast<size_t>(x) * samples * sampleBytes;
+        if (target == ie24RGB) {  // stored blue, green, red
+          d[0] = src[3 * x + 2];
+          d[1] = src[3 * x + 1];
+          d[2] = src[3 * x];
+        } else {
+          std::memcpy(d, src + static_cast<size_t>(x) * colorSamples * sampleBytes, colorSamples * sampleBytes);
+        }
+        if (a && wide) {
+          const uint16_t a16 = static_cast<uint16_t>(a[x] * 257);
+          std::memcpy(d + colorSamples * 2, &a16, 2);
+        } else if (a) {
+          d[colorSamples] = a[x];
+        }
+      }
+    }
+    if (TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) < 0) session.Fail("writing the TIFF failed");
+  }
+  if (!TIFFFlush(tif)) session.Fail("writing the TIFF failed");
+}
+
+}  // namespace mondoray

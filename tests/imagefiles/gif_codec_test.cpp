@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <gif_lib.h>
+
+#include <vector>
+
+#include "engine/errors.h"
+#include "imagefiles/image_io.h"
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+struct Frame {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool interlace = false;
+  int transparent = -1;
+  uint8_t (*index)(int x, int y) = nullptr;
+};
+
+// Encodes one frame with giflib: four colours in the global table, rows in file order.
+std::vector<uint8_t> MakeGif(int screenWidth, int screenHeight, int background, const Frame& f) {
+  std::vector<uint8_t> out;
+  auto write = [](GifFileType* gif, const GifByteType* data, int length) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    bytes->insert(bytes->end(), data, data + length);
+    return length;
+  };
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, write, &error);
+  EXPECT_NE(gif, nullptr);
+  const GifColorType colors[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+  ColorMapObject* map = GifMakeMapObject(4, colors);
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, screenWidth, screenHeight, 8, background, map);
+  if (f.transparent >= 0) {
+    const GifByteType control[4] = {1, 0, 0, static_cast<GifByteType>(f.transparent)};
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
+  }
+  EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlace, nullptr);
+  std::vector<int> order;
+  if (f.interlace) {
+    for (int start : {0, 4})
+      for (int y = start; y < f.height; y += 8) order.push_back(y);
+    for (int y = 2; y < f.height; y += 4) order.push_back(y);
+    for (int y = 1; y < f.height; y += 2) order.push_back(y);
+  } else {
+    for (int y = 0; y < f.height; ++y) order.push_back(y);
+  }
+  std::vector<GifPixelType> line(static_cast<size_t>(f.width));
+  for (int y : order) {
+    for (int x = 0; x < f.width; ++x) line[x] = f.index(x, y);
+    EGifPutLine(gif, line.data(), f.width);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+TIEBitmap Decode(const std::vector<uint8_t>& bytes) {
+  TIEBitmap image;
+  TIOParamsVals params;
+  LoadFromMemory(bytes, "test.gif", image, params);
+  return image;
+}
+
+TEST(Gif, InterlacedFrameComesOutInPictureOrder) {
+  Frame f;
+  f.width = 5;
+  f.height = 11;
+  f.interlace = true;
+  f.index = [](int x, int y) { return static_cast<uint8_t>((x + y) % 4); };
+  TIEBitmap image = Decode(MakeGif(5, 11, 0, f));
+  ASSERT_EQ(image.PixelFormat(), ie8p);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 5; ++x) ASSERT_EQ(image.GetScanLine(y)[x], (x + y) % 4) << x << "," << y;
+  EXPECT_EQ(image.GetPalette(2), (TRGB{255, 0, 0}));
+  EXPECT_EQ(image.GetPalette(3), (TRGB{9, 9, 9}));
+  EXPECT_FALSE(image.HasAlphaChannel());
+}
+
+TEST(Gif, TransparencyAndUncoveredScreenBecomeAlpha) {
+  // A 2 x 2 frame at (3, 1) on a 6 x 4 screen; its colour 1 is transparent.
+  Frame f;
+  f.left = 3;
+  f.top = 1;
+  f.width = 2;
+  f.height = 2;
+  f.transparent = 1;
+  f.index = [](int x, int y) { return static_cast<uint8_t>(x == 0 && y == 0 ? 1 : 2); };
+  TIEBitmap image = Decode(MakeGif(6, 4, 3, f));
+  ASSERT_EQ(image.Width(), 6);
+  ASSERT_EQ(image.Height(), 4);
+  ASSERT_TRUE(image.HasAlphaChannel());
+  const TIEBitmap& alpha = image.AlphaChannel();
+  EXPECT_EQ(alpha.GetScanLine(1)[3], 0);  // transparent colour
+  EXPECT_EQ(alpha.GetScanLine(1)[4], 255);
+  EXPECT_EQ(alpha.GetScanLine(2)[3], 255);
+  EXPECT_EQ(image.GetScanLine(2)[4], 2);
+  EXPECT_EQ(alpha.GetScanLine(0)[0], 0);  // outside the frame
+  EXPECT_EQ(image.GetScanLine(0)[0], 3);  // background colour index
+  EXPECT_EQ(alpha.GetScanLine(3)[5], 0);
+}
+
+std::string DecodeError(const std::vector<uint8_t>& bytes) {
+  try {
+    Decode(bytes);
+  } catch (const ImageFileError& e) {
+    return e.what();
+  }
+  return "loaded";
+}
+
+TEST(Gif, HostileAndBrokenFilesGiveAClearError) {
+  Frame f;
+  f.width = 4;
+  f.height = 4;
+  f.index = [](int, int) { return uint8_t{1}; };
+  EXPECT_NE(DecodeError(MakeGif(65535, 65535, 0, f)).find("the image is 65535 x 65535 pixels"), std::string::npos);
+
+  std::vector<uint8_t> good = MakeGif(40, 40, 0, Frame{0, 0, 40, 40, false, -1, [](int x, int) { return uint8_t(x % 4); }});
+  std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size()) - 12);
+  EXPECT_NE(DecodeError(truncated).find("test.gif: corrupt GIF data"), std::string::npos);
+
+  std::vector<uint8_t> noImage(good.begin(), good.begin() + 13 + 12);  // header, screen, table
+  noImage.push_back(';');
+  EXPECT_EQ(DecodeError(noImage), "test.gif: the GIF file holds no image");
+}
+
+}  // namespace
+}  // namespace mondoray

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/errors.h"
+#include "imagefiles/atomic_file.h"
+#include "imagefiles/codec.h"
+#include "imagefiles/image_io.h"
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+const std::string kCr2 = "raw/canon_eos30d_IMG_5952.CR2";
+
+struct Means {
+  double r = 0, g = 0, b = 0;
+};
+Means MeanOf(const TIEBitmap& image) {
+  Means m;
+  for (int y = 0; y < image.Height(); y += 7)
+    for (int x = 0; x < image.Width(); x += 7) {
+      const TRGB p = image.RGBRow(y)[x];
+      m.r += p.r;
+      m.g += p.g;
+      m.b += p.b;
+    }
+  return m;
+}
+
+TEST(Raw, OptionsChooseWhiteBalanceAndBrightness) {
+  const std::string path = test::SharedSamplePath(kCr2);
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "shared sample missing: " << kCr2;
+  const std::vector<uint8_t> data = ReadWholeFile(path);
+  auto develop = [&](bool cameraWB, bool autoBright) {
+    TIEBitmap image;
+    TIOParamsVals params;
+    params.RAW_UseCameraWB = cameraWB;
+    params.RAW_AutoAdjustColors = autoBright;
+    // Named as a TIFF: the CR2 signature decides, not the extension.
+    LoadFromMemory(data, "renamed.tif", image, params);
+    EXPECT_EQ(params.FileType, "RAW");
+    EXPECT_EQ(image.PixelFormat(), ie24RGB);
+    return MeanOf(image);
+  };
+  const Means plain = develop(false, false), bright = develop(false, true), camera = develop(true, false);
+  EXPECT_GT(bright.g, plain.g * 1.05);
+  // The camera's multipliers shift the balance between red and blue.
+  EXPECT_GT(std::abs(camera.r / camera.b - plain.r / plain.b), 0.02);
+}
+
+TEST(Raw, TiffBasedRawFilesGoByTheirExtension) {
+  const uint8_t tiff[8] = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const uint8_t cr2[12] = {'I', 'I', 42, 0, 16, 0, 0, 0, 'C', 'R', 2, 0};
+  EXPECT_EQ(CodecForFile(tiff, ".nef")->name, "RAW");
+  EXPECT_EQ(CodecForFile(tiff, ".pef")->name, "RAW");
+  EXPECT_EQ(CodecForFile(tiff, ".tif")->name, "TIFF");
+  EXPECT_EQ(CodecForFile(tiff, ".jpg")->name, "TIFF");  // a mislabelled TIFF is still a TIFF
+  EXPECT_EQ(CodecForFile(cr2, ".tif")->name, "RAW");
+  const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  EXPECT_EQ(CodecForFile(png, ".cr2")->name, "PNG");
+}
+
+TEST(Raw, DamagedRawFilesGiveAClearError) {
+  std::vector<uint8_t> junk(4096, 0x33);
+  TIEBitmap image;
+  TIOParamsVals params;
+  try {
+    LoadFromMemory(junk, "shot.nef", image, params);
+    FAIL() << "loaded";
+  } catch (const ImageFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("shot.nef: not a readable camera raw file"), std::string::npos) << e.what();
+  }
+
+  const std::string path = test::SharedSamplePath(kCr2);
+  if (!std::filesystem::exists(path)) return;
+  std::vector<uint8_t> cr2 = ReadWholeFile(path);
+  cr2.resize(cr2.size() / 3);
+  EXPECT_THROW(LoadFromMemory(cr2, "cut.cr2", image, params), ImageFileError);
+}
+
+}  // namespace
+}  // namespace mondoray
