@@ -16,7 +16,8 @@ void PrintHelp() {
                "Turns colour photographs into optimised black-and-white images.\n\nCommands:\n";
   for (const Command& c : AllCommands()) std::cout << "  " << c.synopsis << "\n      " << c.summary << '\n';
   std::cout << "\nOptions:\n"
-               "  --max-megapixels N  refuse images above N megapixels (default 256)\n"
+               "  --max-megapixels N  refuse images above N megapixels (default 256, or the\n"
+               "                      environment variable MONDORAY_MAX_MEGAPIXELS)\n"
                "  --help              show this help; COMMAND --help shows a command's own\n"
                "  --version           show the version\n\n"
                "Exit codes: 0 done, 1 the work failed, 2 a usage error.\n";

@@ -35,7 +35,8 @@ struct TIEGlobalSettings {
   int GreyWeightBlue = 8;
   TResampleFilter DefaultResampleFilter = rfFastLinear;
   TIEAntialiasMode DefaultRotateAntiAlias = ierFast;
-  // Pictures above this many pixels are refused before any pixel memory is taken.
+  // Pictures above this many pixels are refused before any pixel memory is taken; the
+  // environment variable MONDORAY_MAX_MEGAPIXELS sets it at start.
   int64_t MaxPixels = int64_t{256} * 1000 * 1000;
 };
 

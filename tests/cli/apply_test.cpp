@@ -89,6 +89,11 @@ TEST(CliApply, FailedWorkExitsWithOneAndLeavesOutputAlone) {
   EXPECT_NE(tooBig.err.find("big.png: the image is 1100 x 1000 pixels (1.1 megapixels), above the limit of 1.0"),
             std::string::npos)
       << tooBig.err;
+  setenv("MONDORAY_MAX_MEGAPIXELS", "1", 1);
+  test::CliResult byEnvironment = RunCliProgram({"apply", dir.Path("big.png"), dir.Path("keep.png")});
+  unsetenv("MONDORAY_MAX_MEGAPIXELS");
+  EXPECT_EQ(byEnvironment.exitCode, 1);
+  EXPECT_NE(byEnvironment.err.find("above the limit of 1.0 megapixels"), std::string::npos) << byEnvironment.err;
   std::filesystem::remove(dir.Path("big.png"));
 
   test::CliResult outside = RunCliProgram({"apply", in, dir.Path("keep.png"), "Select=40,0,50,5"});
