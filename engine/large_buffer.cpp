@@ -1,22 +1,91 @@
 #include "engine/large_buffer.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
+#include <array>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 namespace mondoray {
 
 namespace {
+
 constexpr size_t kLargePage = size_t{2} << 20;
-}
+
+// Freed large blocks are kept for the next buffer of about their size: a fresh block costs a page
+// fault and a cleared page for every page on its first write, which for an image-sized buffer
+// takes about as long as the operation that fills it. A request that no kept block fits releases
+// all kept blocks before asking the system, so the memory in use never exceeds what it would be
+// without them by more than the slack of one reused block. Trivially destructible: buffers may be
+// freed after static destructors have run.
+class BlockCache {
+ public:
+  void* Take(size_t bytes) {
+    std::array<void*, kMaxKept> release{};
+    {
+      std::lock_guard lock(mutex_);
+      int best = -1;
+      for (int i = 0; i < count_; ++i)
+        if (Fits(kept_[i].bytes, bytes) && (best < 0 || kept_[i].bytes < kept_[best].bytes)) best = i;
+      if (best >= 0) {
+        void* p = kept_[best].p;
+        kept_[best] = kept_[--count_];
+        return p;
+      }
+      for (int i = 0; i < count_; ++i) release[i] = kept_[i].p;
+      count_ = 0;
+    }
+    for (void* p : release) std::free(p);
+    void* p = std::aligned_alloc(kLargePage, bytes);
+    if (p) madvise(p, bytes, MADV_HUGEPAGE);
+    return p;
+  }
+
+  void Give(void* p) {
+    const size_t bytes = malloc_usable_size(p);
+    if (bytes < kLargePage) {
+      std::free(p);
+      return;
+    }
+    void* evicted = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (count_ == static_cast<int>(kMaxKept)) {  // the oldest goes
+        evicted = kept_[0].p;
+        for (int i = 1; i < count_; ++i) kept_[i - 1] = kept_[i];
+        --count_;
+      }
+      kept_[count_++] = {p, bytes};
+    }
+    std::free(evicted);
+  }
+
+ private:
+  struct Block {
+    void* p;
+    size_t bytes;  // usable
+  };
+  static constexpr size_t kMaxKept = 4;
+
+  // A block serves a request up to half again smaller (plus the alignment slack of a fresh block).
+  static bool Fits(size_t block, size_t request) { return block >= request && block <= request + request / 2 + kLargePage; }
+
+  std::mutex mutex_;
+  std::array<Block, kMaxKept> kept_{};
+  int count_ = 0;
+};
+
+constinit BlockCache cache;
+
+}  // namespace
 
 void* AllocateLargeBytes(size_t bytes) {
   void* p = nullptr;
   if (bytes >= kLargePage) {
     const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    p = std::aligned_alloc(kLargePage, rounded);
-    if (p) madvise(p, rounded, MADV_HUGEPAGE);
+    p = cache.Take(rounded);
   } else {
     p = std::malloc(bytes ? bytes : 1);
   }
@@ -24,6 +93,8 @@ void* AllocateLargeBytes(size_t bytes) {
   return p;
 }
 
-void LargeBufferFree::operator()(void* p) const { std::free(p); }
+void LargeBufferFree::operator()(void* p) const {
+  if (p) cache.Give(p);
+}
 
 }  // namespace mondoray

@@ -62,17 +62,35 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
   temp.keep = true;
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) throw ImageFileError(path, SystemError("cannot open the file"));
-  std::vector<uint8_t> data;
-  uint8_t chunk[1 << 16];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) data.insert(data.end(), chunk, chunk + n);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) throw ImageFileError(path, SystemError("cannot read the file"));
+ByteBuffer ReadFileBytes(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ImageFileError(path, SystemError("cannot open the file"));
+  // The size is a first guess only: the file may grow while it is read, or not be a plain file.
+  struct stat info {};
+  const size_t expected = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+  ByteBuffer data;
+  ssize_t n = 0;
+  try {
+    data.Reserve(expected + 1);  // one more, so that reaching the end needs no growth
+    do {
+      if (data.Capacity() == data.Size()) data.Reserve(size_t{1} << 16);
+      n = ::read(fd, data.Data() + data.Size(), data.Capacity() - data.Size());
+      if (n > 0) data.SetSize(data.Size() + static_cast<size_t>(n));
+    } while (n > 0 || (n < 0 && errno == EINTR));
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  if (n < 0) throw ImageFileError(path, SystemError("cannot read the file"));
   return data;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  const ByteBuffer data = ReadFileBytes(path);
+  return {data.Bytes().begin(), data.Bytes().end()};
 }
 
 }  // namespace mondoray

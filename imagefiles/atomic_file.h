@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/byte_buffer.h"
+
 namespace mondoray {
 
 // Runs write(tempPath) on a fresh temporary file in path's folder and renames it onto path.
@@ -13,6 +15,7 @@ namespace mondoray {
 void WriteFileAtomically(const std::string& path, const std::function<void(const std::string& tempPath)>& write);
 
 // The whole file, refused with ImageFileError when it cannot be read.
+ByteBuffer ReadFileBytes(const std::string& path);
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
 }  // namespace mondoray

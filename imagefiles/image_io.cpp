@@ -24,8 +24,8 @@ void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, TIEB
 }
 
 void LoadFromFileAuto(const std::string& path, TIEBitmap& bitmap, TIOParamsVals& params) {
-  std::vector<uint8_t> data = ReadWholeFile(path);
-  LoadFromMemory(data, path, bitmap, params);
+  const ByteBuffer data = ReadFileBytes(path);
+  LoadFromMemory(data.Bytes(), path, bitmap, params);
 }
 
 bool CanSaveExtension(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "engine/byte_buffer.h"
 #include "imagefiles/exif_block.h"
 #include "imagefiles/exif_orientation.h"
 
@@ -209,43 +210,42 @@ void ReadJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& p
 
 // --- writing
 
-struct VectorDestination {
+// The stream goes into large-buffer memory: a few large pages for megabytes of output.
+struct BufferDestination {
   jpeg_destination_mgr manager;  // first: libjpeg hands back a pointer to it
-  std::vector<uint8_t>* out;
+  ByteBuffer* out;
 };
 
-void StartVector(j_compress_ptr cinfo) {
-  auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
-  dest->out->resize(1 << 16);
-  dest->manager.next_output_byte = dest->out->data();
-  dest->manager.free_in_buffer = dest->out->size();
+void StartBuffer(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<BufferDestination*>(cinfo->dest);
+  dest->manager.next_output_byte = dest->out->Data() + dest->out->Size();
+  dest->manager.free_in_buffer = dest->out->Capacity() - dest->out->Size();
 }
 
-boolean GrowVector(j_compress_ptr cinfo) {
-  auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
-  const size_t used = dest->out->size();  // libjpeg calls this only with the buffer full
+boolean GrowBuffer(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<BufferDestination*>(cinfo->dest);
+  dest->out->SetSize(dest->out->Capacity());  // libjpeg calls this only with the buffer full
   bool grown = true;
   try {
-    dest->out->resize(used * 2);
+    dest->out->Reserve(dest->out->Size());
   } catch (const std::bad_alloc&) {
     grown = false;
   }
   if (!grown) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
-  dest->manager.next_output_byte = dest->out->data() + used;
-  dest->manager.free_in_buffer = dest->out->size() - used;
+  StartBuffer(cinfo);
   return TRUE;
 }
 
-void FinishVector(j_compress_ptr cinfo) {
-  auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
-  dest->out->resize(dest->out->size() - dest->manager.free_in_buffer);
+void FinishBuffer(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<BufferDestination*>(cinfo->dest);
+  dest->out->SetSize(dest->out->Capacity() - dest->manager.free_in_buffer);
 }
 
 struct JpegWriteJob {
   jpeg_compress_struct cinfo{};
   JpegErrors errors{};
-  VectorDestination destination{};
-  std::vector<uint8_t> out;
+  BufferDestination destination{};
+  ByteBuffer out;
   ~JpegWriteJob() { jpeg_destroy_compress(&cinfo); }
 };
 
@@ -255,9 +255,9 @@ bool EncodeStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dp
   jpeg_compress_struct& cinfo = job.cinfo;
   cinfo.err = &job.errors.manager;
   jpeg_create_compress(&cinfo);
-  job.destination.manager.init_destination = StartVector;
-  job.destination.manager.empty_output_buffer = GrowVector;
-  job.destination.manager.term_destination = FinishVector;
+  job.destination.manager.init_destination = StartBuffer;
+  job.destination.manager.empty_output_buffer = GrowBuffer;
+  job.destination.manager.term_destination = FinishBuffer;
   job.destination.out = &job.out;
   cinfo.dest = &job.destination.manager;
 
@@ -283,20 +283,7 @@ bool EncodeStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dp
   return true;
 }
 
-void WriteJpeg(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params) {
-  std::vector<uint8_t> exif;
-  if (params.EXIF_HasEXIFData) {
-    std::vector<uint8_t> thumbnail;
-    if (!params.EXIF_Bitmap.IsEmpty()) thumbnail = EncodeJpeg(params.EXIF_Bitmap, kThumbnailQuality);
-    exif = BuildExifBlock(params.EXIF_Data, thumbnail, bitmap.Width(), bitmap.Height());
-  }
-  WriteBytes(path, EncodeJpeg(bitmap, params.JPEG_Quality, params.DpiX, params.DpiY, exif));
-}
-
-}  // namespace
-
-std::vector<uint8_t> EncodeJpeg(const TIEBitmap& image, int quality, int dpiX, int dpiY,
-                                std::span<const uint8_t> exifTiff) {
+ByteBuffer EncodeJpegToBuffer(const TIEBitmap& image, int quality, int dpiX, int dpiY, std::span<const uint8_t> exifTiff) {
   if (image.IsEmpty()) throw CodecError("there is no image to write");
   if (exifTiff.size() > kMaxExifTiff)
     throw CodecError("the EXIF data (" + std::to_string(exifTiff.size()) + " bytes) does not fit into a JPEG file");
@@ -315,10 +302,31 @@ std::vector<uint8_t> EncodeJpeg(const TIEBitmap& image, int quality, int dpiX, i
     app1.insert(app1.end(), exifTiff.begin(), exifTiff.end());
   }
   JpegWriteJob job;
+  // Room for a stream of half the pixel bytes: the memory is only claimed where written.
+  job.out.Reserve(static_cast<size_t>(source->RowLen()) * static_cast<size_t>(source->Height()) / 2 + app1.size() +
+                  (size_t{1} << 16));
   SetUpErrors(job.errors);
   if (!EncodeStream(job, *source, std::clamp(quality, 1, 100), dpiX, dpiY, app1))
     throw CodecError(std::string("writing the JPEG failed (") + job.errors.message + ")");
   return std::move(job.out);
+}
+
+void WriteJpeg(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params) {
+  std::vector<uint8_t> exif;
+  if (params.EXIF_HasEXIFData) {
+    std::vector<uint8_t> thumbnail;
+    if (!params.EXIF_Bitmap.IsEmpty()) thumbnail = EncodeJpeg(params.EXIF_Bitmap, kThumbnailQuality);
+    exif = BuildExifBlock(params.EXIF_Data, thumbnail, bitmap.Width(), bitmap.Height());
+  }
+  WriteBytes(path, EncodeJpegToBuffer(bitmap, params.JPEG_Quality, params.DpiX, params.DpiY, exif).Bytes());
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeJpeg(const TIEBitmap& image, int quality, int dpiX, int dpiY,
+                                std::span<const uint8_t> exifTiff) {
+  const ByteBuffer stream = EncodeJpegToBuffer(image, quality, dpiX, dpiY, exifTiff);
+  return {stream.Bytes().begin(), stream.Bytes().end()};
 }
 
 ImageCodec JpegCodec() { return ImageCodec{"JPEG", {".jpg", ".jpeg"}, SniffJpeg, ReadJpeg, WriteJpeg}; }

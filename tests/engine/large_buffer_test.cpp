@@ -1,0 +1,44 @@
+#include "engine/large_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace mondoray {
+namespace {
+
+constexpr size_t kMiB = size_t{1} << 20;
+
+TEST(LargeBuffer, FreedBlockServesTheNextRequestOfAboutItsSize) {
+  // Sizes no other buffer of the test program comes near; they are never touched.
+  void* first = AllocateLarge<uint8_t>(300 * kMiB).get();
+  LargeBuffer<uint8_t> again = AllocateLarge<uint8_t>(260 * kMiB);
+  EXPECT_EQ(again.get(), first);
+  LargeBuffer<uint8_t> other = AllocateLarge<uint8_t>(260 * kMiB);  // the kept block is in use
+  EXPECT_NE(other.get(), first);
+}
+
+TEST(LargeBuffer, ParallelUsersNeverShareABlock) {
+  const auto worker = [](uint8_t mark, bool& clean) {
+    for (int round = 0; round < 20; ++round) {
+      const size_t bytes = (4 + round % 3 * 2) * kMiB;
+      LargeBuffer<uint8_t> buffer = AllocateLarge<uint8_t>(bytes);
+      std::memset(buffer.get(), mark, bytes);
+      std::this_thread::yield();
+      for (size_t i = 0; i < bytes; i += 4096) clean &= buffer[i] == mark;
+    }
+  };
+  bool clean1 = true, clean2 = true;
+  {
+    std::jthread t1(worker, uint8_t{1}, std::ref(clean1));
+    std::jthread t2(worker, uint8_t{2}, std::ref(clean2));
+  }
+  EXPECT_TRUE(clean1);
+  EXPECT_TRUE(clean2);
+}
+
+}  // namespace
+}  // namespace mondoray
