@@ -83,7 +83,7 @@ constinit BlockCache cache;
 
 void* AllocateLargeBytes(size_t bytes) {
   void* p = nullptr;
-  if (bytes >= kLargePage) {
+  if (bytes >= kLargePage / 2) {  // a large page for anything above half of one
     const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
     p = cache.Take(rounded);
   } else {

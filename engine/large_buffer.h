@@ -1,5 +1,5 @@
 #pragma once
-// Memory for image-sized buffers. Buffers of several megabytes are placed on large pages where
+// Memory for image-sized buffers. Buffers from a megabyte up are placed on large pages where
 // the system offers them: they are written in full right after allocation, and on large pages
 // that costs a fraction of the page faults and address translations.
 

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
 
@@ -26,6 +30,28 @@ void ScaleNearestInto(const TIEBitmap& source, TIEBitmap& dest, int width, int h
     TRGB* d = dest.RGBRow(j);
     for (int i = 0; i < width; ++i) d[i] = s[columns[i]];
   }
+}
+
+// row = (weightC * row + weightS * before + 50) / 100 for weights adding up to 100. The sum stays
+// below 25551, where the quotient by 100 equals (sum * 20972) >> 21.
+void BlendWholeNumbers(uint8_t* row, const uint8_t* before, int n, uint16_t weightC, uint16_t weightS) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i wc = _mm_set1_epi16(static_cast<short>(weightC)), ws = _mm_set1_epi16(static_cast<short>(weightS));
+  const __m128i half = _mm_set1_epi16(50), reciprocal = _mm_set1_epi16(20972), zero = _mm_setzero_si128();
+  const auto blend = [&](__m128i c, __m128i s) {
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c, wc), _mm_mullo_epi16(s, ws)), half);
+    return _mm_srli_epi16(_mm_mulhi_epu16(sum, reciprocal), 5);
+  };
+  for (; i + 16 <= n; i += 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i));
+    const __m128i low = blend(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(s, zero));
+    const __m128i high = blend(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(s, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < n; ++i) row[i] = static_cast<uint8_t>((weightC * row[i] + weightS * before[i] + 50) / 100);
 }
 
 }  // namespace
@@ -82,8 +108,7 @@ void MergeIEBitmap(TImageProc& proc, const TIEBitmap& source, int pcf) {
         const uint8_t* before = rgbSource->GetScanLine(y - y1);
         const int n = 3 * (x2 - x1);
         if (wholeNumbers) {
-          for (int i = 0; i < n; ++i)
-            row[i] = static_cast<uint8_t>(static_cast<uint16_t>(weightC * row[i] + weightS * before[i] + 50) / 100);
+          BlendWholeNumbers(row, before, n, weightC, weightS);
         } else {
           for (int i = 0; i < n; ++i) row[i] = table[row[i] * 256 + before[i]];
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/large_buffer.h"
 #include "engine/numeric.h"
 #include "engine/sample_access.h"
 #include "geometry/resample_kernels.h"
@@ -132,7 +133,7 @@ void Run(const TIEBitmap& source, TIEBitmap& target, const ResampleKernel& kerne
   const int sw = source.Width(), sh = source.Height();
   const int tw = target.Width(), th = target.Height();
   const size_t stride = static_cast<size_t>(tw) * Channels;
-  auto intermediate = std::make_unique_for_overwrite<Sample[]>(stride * static_cast<size_t>(sh));
+  const LargeBuffer<Sample> intermediate = AllocateLarge<Sample>(stride * static_cast<size_t>(sh));
 
   int reported = -1;
   auto report = [&](int64_t percent) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/numeric.h"
 #include "test_support.h"
 
 namespace mondoray {
@@ -22,6 +23,24 @@ TEST(Merge, BlendsFilteredAndBeforeAtTheOpacity) {
   EXPECT_EQ(MergeOne(37, 250, 100), 37);
   EXPECT_EQ(MergeOne(1, 0, 50), 0);  // 0.5 ties to even
   EXPECT_EQ(MergeOne(3, 0, 50), 2);  // 1.5 ties to even
+}
+
+TEST(Merge, EveryPairOfValuesBlendsAsRoundedExtendedSum) {
+  // Rows of 256 pixels (768 bytes) take the wide path and its tail alike.
+  for (int pcf : {0, 20, 37, 50, 100}) {
+    TIEBitmap image, source;
+    test::MakeRGB(image, 256, 256, [](int x, int) { return TRGB{uint8_t(x), uint8_t(x), uint8_t(x)}; });
+    test::MakeRGB(source, 256, 256, [](int, int y) { return TRGB{uint8_t(y), uint8_t(y), uint8_t(y)}; });
+    TImageProc proc(image);
+    MergeIEBitmap(proc, source, pcf);
+    const long double e = pcf / 100.0, f = (100 - pcf) / 100.0;
+    int wrong = 0;
+    for (int s = 0; s < 256; ++s)
+      for (int c = 0; c < 256; ++c) {
+        wrong += image.RGBRow(s)[c].r != ClampByte(Round(c * e + s * f));
+      }
+    EXPECT_EQ(wrong, 0) << "opacity " << pcf;
+  }
 }
 
 TEST(Merge, ScalesASourceOfAnotherSizeByNearestNeighbour) {
