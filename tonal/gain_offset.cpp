@@ -3,6 +3,10 @@
 #include <limits>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
 #include "tonal/tonal.h"
@@ -21,6 +25,30 @@ struct ChannelRange {
   int max = 0;
 };
 
+#ifdef __SSE2__
+// The runs of 48 bytes on three vector registers each for the minima and the maxima; lo and hi
+// receive the 48 lanes. Returns the number of bytes taken.
+int MeasureBytes(const uint8_t* v, int n, uint8_t* lo, uint8_t* hi) {
+  __m128i low[3], high[3];
+  for (int k = 0; k < 3; ++k) {
+    low[k] = _mm_set1_epi8(static_cast<char>(0xFF));
+    high[k] = _mm_setzero_si128();
+  }
+  int i = 0;
+  for (; i + 48 <= n; i += 48)
+    for (int k = 0; k < 3; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + 16 * k));
+      low[k] = _mm_min_epu8(low[k], x);
+      high[k] = _mm_max_epu8(high[k], x);
+    }
+  for (int k = 0; k < 3; ++k) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lo + 16 * k), low[k]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(hi + 16 * k), high[k]);
+  }
+  return i;
+}
+#endif
+
 // The smallest and largest value of each channel. A row is taken in runs of 48 values (16
 // pixels), so that each lane keeps to one channel and the loop runs on vector registers.
 template <typename Channel>
@@ -38,6 +66,9 @@ void Measure(const TIEBitmap& work, std::array<ChannelRange, 3>& ranges) {
           hi[j] = 0;
         }
         int i = 0;
+#ifdef __SSE2__
+        if constexpr (sizeof(Channel) == 1) i = MeasureBytes(v, n, lo, hi);
+#endif
         for (; i + kLanes <= n; i += kLanes)
           for (int j = 0; j < kLanes; ++j) {
             lo[j] = std::min(lo[j], v[i + j]);

@@ -29,6 +29,35 @@ TEST(AdjustGainOffsetTest, StretchesEachChannelOnItsOwn) {
   EXPECT_EQ(px[9].b, 254);
 }
 
+TEST(AdjustGainOffsetTest, FindsEachChannelsExtremesAnywhereInAWideRow) {
+  // 37 pixels: two runs of 16 and a tail of 5. Each channel has its low (20) and high (220) at
+  // its own place; every other value is 100. The range 200 stretches the high to 254 (the double
+  // gain lies below 255 / 200); a missed extreme gives another range and other values.
+  struct Case {
+    int low, high;
+  };
+  for (const Case c : {Case{0, 36}, Case{15, 16}, Case{31, 32}, Case{36, 5}, Case{20, 21}}) {
+    TIEBitmap image;
+    MakeRGB(image, 37, 2, [&](int x, int y) {
+      const auto value = [&](int shift) -> uint8_t {
+        const int at = (x + shift) % 37;
+        return y == 1 && at == c.low ? 20 : y == 0 && at == c.high ? 220 : 100;
+      };
+      return TRGB{value(0), value(1), value(2)};
+    });
+    TImageProc proc(image);
+    AdjustGainOffset(proc);
+    for (int shift = 0; shift < 3; ++shift) {
+      const auto channel = [&](int x, int y) {
+        const TRGB p = image.RGBRow(y)[(x - shift + 37) % 37];
+        return shift == 0 ? p.b : shift == 1 ? p.g : p.r;
+      };
+      EXPECT_EQ(channel(c.low, 1), 0) << c.low << " channel " << shift;
+      EXPECT_EQ(channel(c.high, 0), 254) << c.high << " channel " << shift;
+    }
+  }
+}
+
 TEST(AdjustGainOffsetTest, TopOfTheRangeReaches255UnlessTheDoubleGainRoundsDown) {
   std::vector<int> below;
   for (int d = 1; d <= 255; ++d) {
