@@ -8,6 +8,7 @@
 
 #include "engine/errors.h"
 #include "engine/global_settings.h"
+#include "engine/parallel_rows.h"
 
 namespace mondoray {
 
@@ -67,7 +68,10 @@ void TIEBitmap::AssignImage(const TIEBitmap& source) {
   width_ = height_ = rowLen_ = 0;
   format_ = ienull;
   if (!source.IsEmpty() && !Allocate(source.width_, source.height_, source.format_)) throw std::bad_alloc();
-  for (int y = 0; y < height_; ++y) std::memcpy(GetScanLine(y), source.GetScanLine(y), static_cast<size_t>(rowLen_));
+  // On two threads for a large image: the copy's first write to fresh memory is what costs.
+  ParallelRows(
+      0, height_, width_,
+      [&](int y) { std::memcpy(GetScanLine(y), source.GetScanLine(y), static_cast<size_t>(rowLen_)); }, [](int) {});
   palette_ = source.palette_;
   alpha_ = std::move(keptAlpha);
 }
