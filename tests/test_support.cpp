@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "imagefiles/image_io.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -48,6 +50,13 @@ bool SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
   const TIEBitmap* alphaB = b.AlphaChannelIfAny();
   if (!alphaA || !alphaB) return !alphaA && !alphaB;
   return SameRows(*alphaA, *alphaB);
+}
+
+TIEBitmap LoadImage(const std::string& path) {
+  TIEBitmap image;
+  TIOParamsVals params;
+  LoadFromFileAuto(path, image, params);
+  return image;
 }
 
 std::string SamplePath(const std::string& name) { return std::string(MONDORAY_SAMPLES_DIR) + "/" + name; }

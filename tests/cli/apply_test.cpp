@@ -11,12 +11,6 @@ namespace {
 
 using test::RunCliProgram;
 
-TIEBitmap Load(const std::string& path) {
-  TIEBitmap image;
-  TIOParamsVals params;
-  LoadFromFileAuto(path, image, params);
-  return image;
-}
 
 TEST(CliApply, WithoutStepsReproducesEveryPixel) {
   test::ScratchDir dir;
@@ -26,7 +20,7 @@ TEST(CliApply, WithoutStepsReproducesEveryPixel) {
     const std::string out = dir.Path(std::string("copy-") + sample);
     test::CliResult r = RunCliProgram({"apply", test::SamplePath(sample), out});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(test::SamePixels(Load(test::SamplePath(sample)), Load(out))) << sample;
+    EXPECT_TRUE(test::SamePixels(test::LoadImage(test::SamplePath(sample)), test::LoadImage(out))) << sample;
   }
 }
 
@@ -37,7 +31,7 @@ TEST(CliApply, PixelFormatConvertsByName) {
   SaveToFile(dir.Path("in.png"), image, TIOParamsVals{});
   test::CliResult r = RunCliProgram({"apply", dir.Path("in.png"), dir.Path("out.png"), "pixelformat=IE8G"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  TIEBitmap out = Load(dir.Path("out.png"));
+  TIEBitmap out = test::LoadImage(dir.Path("out.png"));
   ASSERT_EQ(out.PixelFormat(), ie8g);
   EXPECT_EQ(out.GetScanLine(1)[1], 21);
 }

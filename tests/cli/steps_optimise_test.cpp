@@ -11,12 +11,6 @@
 namespace mondoray {
 namespace {
 
-TIEBitmap Load(const std::string& path) {
-  TIEBitmap image;
-  TIOParamsVals params;
-  LoadFromFileAuto(path, image, params);
-  return image;
-}
 
 // Each step gives exactly what the operation gives in process, arguments in their order.
 TEST(CliOptimiseSteps, StepsMatchTheOperations) {
@@ -36,10 +30,10 @@ TEST(CliOptimiseSteps, StepsMatchTheOperations) {
     const std::string out = dir.Path("out.png");
     test::CliResult r = test::RunCliProgram({"apply", in, out, c.step});
     ASSERT_EQ(r.exitCode, 0) << c.step << ": " << r.err;
-    TIEBitmap expected = Load(in);
+    TIEBitmap expected = test::LoadImage(in);
     TImageProc proc(expected);
     c.run(proc);
-    EXPECT_TRUE(test::SamePixels(Load(out), expected)) << c.step;
+    EXPECT_TRUE(test::SamePixels(test::LoadImage(out), expected)) << c.step;
   }
 }
 

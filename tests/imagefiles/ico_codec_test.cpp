@@ -9,12 +9,6 @@
 namespace mondoray {
 namespace {
 
-TIEBitmap Load(const std::string& path) {
-  TIEBitmap image;
-  TIOParamsVals params;
-  LoadFromFileAuto(path, image, params);
-  return image;
-}
 
 // An icon file of the given images; each entry states its size and bit count.
 struct Entry {
@@ -52,7 +46,7 @@ std::vector<uint8_t> Dib32(const std::vector<uint8_t>& bgraBottomUp) {
 
 TEST(Ico, TakesTheLargestImageWithItsMaskAsAlpha) {
   // The sample holds 32 x 32 and 16 x 16 at 4 bits with AND masks.
-  TIEBitmap icon = Load(test::SamplePath("ico_4bit_horse_2entries.ico"));
+  TIEBitmap icon = test::LoadImage(test::SamplePath("ico_4bit_horse_2entries.ico"));
   ASSERT_EQ(icon.Width(), 32);
   ASSERT_EQ(icon.PixelFormat(), ie8p);
   ASSERT_TRUE(icon.HasAlphaChannel());

@@ -80,12 +80,6 @@ TEST(FormatSamples, TruncatedJpegIsRefusedWithTheFileName) {
   }
 }
 
-TIEBitmap Load(const std::string& path) {
-  TIEBitmap image;
-  TIOParamsVals params;
-  LoadFromFileAuto(path, image, params);
-  return image;
-}
 
 TEST(FormatSamples, SamePictureInTwoFormatsGivesTheSamePixels) {
   struct Pair {
@@ -103,7 +97,7 @@ TEST(FormatSamples, SamePictureInTwoFormatsGivesTheSamePixels) {
   };
   for (const Pair& p : pairs) {
     if (!std::filesystem::exists(p.a) || !std::filesystem::exists(p.b)) continue;
-    TIEBitmap a = Load(p.a), b = Load(p.b);
+    TIEBitmap a = test::LoadImage(p.a), b = test::LoadImage(p.b);
     a.SetPixelFormat(p.compareAs);
     b.SetPixelFormat(p.compareAs);
     EXPECT_TRUE(test::SamePixels(a, b)) << p.a << " vs " << p.b;
@@ -111,7 +105,7 @@ TEST(FormatSamples, SamePictureInTwoFormatsGivesTheSamePixels) {
 }
 
 TEST(FormatSamples, FaxPageStoredMinIsWhiteReadsMostlyWhite) {
-  TIEBitmap fax = Load(test::SamplePath("tiff_1bit_g4_fax_1728x2292.tif"));
+  TIEBitmap fax = test::LoadImage(test::SamplePath("tiff_1bit_g4_fax_1728x2292.tif"));
   int64_t white = 0;
   for (int y = 0; y < fax.Height(); ++y)
     for (int x = 0; x < fax.Width(); ++x) white += GetBit(fax.GetScanLine(y), x);
