@@ -20,6 +20,7 @@
 #include "cli/commands.h"
 #include "cli/usage_error.h"
 #include "engine/errors.h"
+#include "engine/text.h"
 #include "engine/parallel_rows.h"
 #include "imagefiles/codec.h"
 #include "imagefiles/image_io.h"
@@ -102,8 +103,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (name == "--quality") {
       o.quality = WholeNumber(name, value, 1, 100);
     } else if (name == "--format") {
-      std::string f = value;
-      std::transform(f.begin(), f.end(), f.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      const std::string f = ToLowerAscii(value);
       if (f != "jpg" && f != "jpeg" && f != "tif" && f != "bmp" && f != "pdf")
         throw UsageError("--format is \"" + value + "\", expected jpg, jpeg, tif, bmp or pdf");
       if (!CanSaveExtension("x." + f)) throw UsageError("--format " + f + ": this build cannot write that format");

@@ -1,23 +1,17 @@
 #include "cli/steps.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 #include "cli/usage_error.h"
+#include "engine/text.h"
 
 namespace mondoray::cli {
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 std::vector<std::string> SplitCommas(const std::string& text) {
   std::vector<std::string> parts;
@@ -66,8 +60,8 @@ double StepArgs::Double(size_t index, std::string_view what, double min, double 
 
 bool StepArgs::Bool(size_t index, std::string_view what) const {
   const std::string& s = Text(index);
-  if (SameName(s, "true") || s == "1" || SameName(s, "yes")) return true;
-  if (SameName(s, "false") || s == "0" || SameName(s, "no")) return false;
+  if (EqualsIgnoringCase(s, "true") || s == "1" || EqualsIgnoringCase(s, "yes")) return true;
+  if (EqualsIgnoringCase(s, "false") || s == "0" || EqualsIgnoringCase(s, "no")) return false;
   Fail(index, what, "true or false");
 }
 
@@ -87,7 +81,7 @@ StepAction ParseStep(const std::string& text) {
   const size_t eq = text.find('=');
   const std::string name = text.substr(0, eq);
   for (const StepDef& def : AllSteps()) {
-    if (!SameName(name, def.name)) continue;
+    if (!EqualsIgnoringCase(name, def.name)) continue;
     std::vector<std::string> values;
     if (eq != std::string::npos) values = SplitCommas(text.substr(eq + 1));
     if (values.size() < def.minArgs || values.size() > def.maxArgs)

@@ -1,12 +1,12 @@
 // Steps of the tone curves: the master curve's points and how it acts on colour.
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "cli/steps.h"
+#include "engine/text.h"
 #include "curves/apply_changes.h"
 #include "curves/apply_curves.h"
 #include "curves/rgb_curves.h"
@@ -57,8 +57,7 @@ StepAction BindCurve(const StepArgs& args) {
 }
 
 StepAction BindCurveSpace(const StepArgs& args) {
-  std::string name = args.Text(0);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string name = ToLowerAscii(args.Text(0));
   TRGBCurves_RGBSpace space = csMixed;
   if (name == "rgb")
     space = csRGB;

@@ -1,10 +1,10 @@
 #include "engine/filter_step.h"
 
 #include <algorithm>
-#include <cctype>
 #include <new>
 
 #include "engine/merge.h"
+#include "engine/text.h"
 #include "tonal/tonal.h"
 
 namespace mondoray {
@@ -23,12 +23,6 @@ const std::array<TFilterInfo, kFilterTypeCount> kFilters = {{
     {TFilterType::AutoImageEnhance3, "AutoImageEnhance3", "", [](TImageProc& p, int) { AutoImageEnhance3(p, 0.35, 85); }},
 }};
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 // The image as the filter will find it: with a selection, only its bounding box, so that the
 // blend puts every pixel over its own earlier value.
@@ -53,7 +47,7 @@ const TFilterInfo& FilterInfo(TFilterType filter) { return kFilters[static_cast<
 
 std::optional<TFilterType> FilterTypeFromName(std::string_view name) {
   for (const TFilterInfo& info : kFilters)
-    if (SameName(name, info.name)) return info.type;
+    if (EqualsIgnoringCase(name, info.name)) return info.type;
   return std::nullopt;
 }
 

@@ -1,7 +1,8 @@
 #include "engine/pixel_format.h"
 
 #include <array>
-#include <cctype>
+
+#include "engine/text.h"
 
 namespace mondoray {
 
@@ -9,13 +10,6 @@ namespace {
 constexpr std::array<std::string_view, kPixelFormatCount> kNames = {
     "ienull", "ie1g", "ie8p", "ie8g", "ie16g", "ie24RGB", "ie32f", "ieCMYK", "ie48RGB", "ieCIELab", "ie32RGB"};
 constexpr std::array<int, kPixelFormatCount> kBits = {0, 1, 8, 8, 16, 24, 32, 32, 48, 24, 32};
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 }  // namespace
 
 int BitsPerPixel(TIEPixelFormat format) { return format < kPixelFormatCount ? kBits[format] : 0; }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "engine/errors.h"
+#include "engine/text.h"
 #include "geometry/resample_kernels.h"
 #include "geometry/resamplers.h"
 
@@ -176,11 +176,8 @@ std::string_view ResampleFilterName(TResampleFilter filter) {
 
 std::optional<TResampleFilter> ResampleFilterFromName(std::string_view name) {
   for (int i = 0; i < kDialogResampleFilterCount; ++i) {
-    const std::string_view candidate = kDialogNames[static_cast<size_t>(i)];
-    bool same = candidate.size() == name.size();
-    for (size_t k = 0; same && k < name.size(); ++k)
-      same = std::tolower(static_cast<unsigned char>(candidate[k])) == std::tolower(static_cast<unsigned char>(name[k]));
-    if (same || name == std::to_string(i)) return static_cast<TResampleFilter>(i);
+    if (EqualsIgnoringCase(kDialogNames[static_cast<size_t>(i)], name) || name == std::to_string(i))
+      return static_cast<TResampleFilter>(i);
   }
   return std::nullopt;
 }

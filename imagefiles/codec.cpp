@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/global_settings.h"
+#include "engine/text.h"
 #include "imagefiles/bmp_codec.h"
 #include "imagefiles/emf_codec.h"
 #include "imagefiles/gif_codec.h"
@@ -84,9 +85,7 @@ void WriteBytes(const std::string& path, std::span<const uint8_t> bytes) {
 }
 
 std::string LowerExtension(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
+  return ToLowerAscii(std::filesystem::path(path).extension().string());
 }
 
 }  // namespace mondoray
