@@ -6,6 +6,7 @@
 
 #include "engine/global_settings.h"
 #include "engine/numeric.h"
+#include "engine/sample_access.h"
 #include "imagefiles/codec.h"
 #include "imagefiles/tiff_session.h"
 
@@ -149,18 +150,25 @@ void ForEachRow(const TiffSession& session, const TiffInfo& t, const std::functi
   }
 }
 
-template <typename T>
-T Sample(const uint8_t* row, size_t index) {
-  T v;
-  std::memcpy(&v, row + index * sizeof(T), sizeof(T));
-  return v;
-}
-
 // Undoes premultiplication: colour c of alpha a (both 0..max).
 template <typename T>
 T Unpremultiply(T c, T a, uint32_t max) {
   if (a == 0) return 0;
   return static_cast<T>(std::min<uint64_t>(max, (uint64_t{c} * max + a / 2) / a));
+}
+
+// Pixel x of a 24-bit row (stored b, g, r); with premultipliedBy >= 0 the colour is first
+// divided by that alpha.
+void StoreRGB8(uint8_t* dst, uint32_t x, uint8_t r, uint8_t g, uint8_t b, int premultipliedBy) {
+  if (premultipliedBy >= 0) {
+    const auto alpha = static_cast<uint8_t>(premultipliedBy);
+    r = Unpremultiply<uint8_t>(r, alpha, 255);
+    g = Unpremultiply<uint8_t>(g, alpha, 255);
+    b = Unpremultiply<uint8_t>(b, alpha, 255);
+  }
+  dst[3 * x] = b;
+  dst[3 * x + 1] = g;
+  dst[3 * x + 2] = r;
 }
 
 void ReadNative(const TiffSession& session, const TiffInfo& t, TIEBitmap& bitmap) {
@@ -223,9 +231,9 @@ void ReadNative(const TiffSession& session, const TiffInfo& t, TIEBitmap& bitmap
           }
         } else {
           for (int x = 0; x < width; ++x) {
-            uint16_t v = Sample<uint16_t>(src, x * spp);
+            uint16_t v = LoadSample<uint16_t>(src, x * spp);
             if (a) {
-              const uint16_t a16 = Sample<uint16_t>(src, x * spp + t.alphaSample);
+              const uint16_t a16 = LoadSample<uint16_t>(src, x * spp + t.alphaSample);
               a[x] = static_cast<uint8_t>(a16 >> 8);
               if (t.associatedAlpha) v = Unpremultiply<uint16_t>(v, a16, 65535);
             }
@@ -238,23 +246,13 @@ void ReadNative(const TiffSession& session, const TiffInfo& t, TIEBitmap& bitmap
         for (int x = 0; x < width; ++x) {
           if (t.bits == 8) {
             const uint8_t* p = src + x * spp;
-            uint8_t r = p[0], g = p[1], b = p[2];
-            if (a) {
-              a[x] = p[t.alphaSample];
-              if (t.associatedAlpha) {
-                r = Unpremultiply<uint8_t>(r, a[x], 255);
-                g = Unpremultiply<uint8_t>(g, a[x], 255);
-                b = Unpremultiply<uint8_t>(b, a[x], 255);
-              }
-            }
-            dst[3 * x] = b;
-            dst[3 * x + 1] = g;
-            dst[3 * x + 2] = r;
+            if (a) a[x] = p[t.alphaSample];
+            StoreRGB8(dst, x, p[0], p[1], p[2], a && t.associatedAlpha ? a[x] : -1);
           } else {
-            uint16_t rgb[3] = {Sample<uint16_t>(src, x * spp), Sample<uint16_t>(src, x * spp + 1),
-                               Sample<uint16_t>(src, x * spp + 2)};
+            uint16_t rgb[3] = {LoadSample<uint16_t>(src, x * spp), LoadSample<uint16_t>(src, x * spp + 1),
+                               LoadSample<uint16_t>(src, x * spp + 2)};
             if (a) {
-              const uint16_t a16 = Sample<uint16_t>(src, x * spp + t.alphaSample);
+              const uint16_t a16 = LoadSample<uint16_t>(src, x * spp + t.alphaSample);
               a[x] = static_cast<uint8_t>(a16 >> 8);
               if (t.associatedAlpha)
                 for (uint16_t& c : rgb) c = Unpremultiply<uint16_t>(c, a16, 65535);
@@ -313,17 +311,9 @@ void ReadViaRGBA(const TiffSession& session, const TiffInfo& t, TIEBitmap& bitma
     uint8_t* a = alpha ? alpha->GetScanLine(static_cast<int>(y)) : nullptr;
     const uint32_t* src = raster.data() + static_cast<size_t>(y) * t.width;
     for (uint32_t x = 0; x < t.width; ++x) {
-      uint8_t r = static_cast<uint8_t>(TIFFGetR(src[x])), g = static_cast<uint8_t>(TIFFGetG(src[x])),
-              b = static_cast<uint8_t>(TIFFGetB(src[x]));
-      if (a) {
-        a[x] = static_cast<uint8_t>(TIFFGetA(src[x]));
-        r = Unpremultiply<uint8_t>(r, a[x], 255);
-        g = Unpremultiply<uint8_t>(g, a[x], 255);
-        b = Unpremultiply<uint8_t>(b, a[x], 255);
-      }
-      dst[3 * x] = b;
-      dst[3 * x + 1] = g;
-      dst[3 * x + 2] = r;
+      if (a) a[x] = static_cast<uint8_t>(TIFFGetA(src[x]));
+      StoreRGB8(dst, x, static_cast<uint8_t>(TIFFGetR(src[x])), static_cast<uint8_t>(TIFFGetG(src[x])),
+                static_cast<uint8_t>(TIFFGetB(src[x])), a ? a[x] : -1);
     }
   }
   if (alpha) alpha->SetFull(false);
