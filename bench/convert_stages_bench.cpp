@@ -1,0 +1,51 @@
+// Wall time of each stage of one conversion of a real photo, as `mondoray-cli convert` runs it:
+// open, the five steps of the conversion on open, the thumbnail refresh and the JPEG write.
+//   convert_stages_bench PHOTO [OUT.jpg]
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "engine/filter_step.h"
+#include "imagefiles/exif_thumbnail.h"
+#include "imagefiles/image_io.h"
+#include "shell/session.h"
+#include "tonal/tonal.h"
+
+namespace {
+
+double Seconds(const std::function<void()>& stage) {
+  const auto start = std::chrono::steady_clock::now();
+  stage();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s PHOTO [OUT.jpg]\n", argv[0]);
+    return 2;
+  }
+  const std::string out = argc > 2 ? argv[2] : "/tmp/convert_stages_bench.jpg";
+  mondoray::TSession session;
+  mondoray::TImageProc& proc = session.MainImageProc;
+  const std::pair<const char*, std::function<void()>> stages[] = {
+      {"open (read, decode)", [&] { session.Open(argv[1]); }},
+      {"AdjustGainOffset", [&] { mondoray::AdjustGainOffset(proc); }},
+      {"AutoImageEnhance3 at 20 %", [&] { FilterImage(proc, mondoray::TFilterType::AutoImageEnhance3, 20); }},
+      {"WhiteBalance_GrayWorld at 20 %", [&] { FilterImage(proc, mondoray::TFilterType::WhiteBalance_GrayWorld, 20); }},
+      {"ConvertToAHGray", [&] { mondoray::ConvertToAHGray(proc); }},
+      {"Contrast2", [&] { mondoray::Contrast2(proc, 0.37); }},
+      {"thumbnail", [&] { mondoray::UpdateEXIFThumbnail(session.Params, session.Image(), 160, -1, mondoray::rfTriangle); }},
+      {"write JPEG", [&] { mondoray::SaveToFile(out, session.Image(), session.Params); }},
+  };
+  double total = 0;
+  for (const auto& [name, stage] : stages) {
+    const double s = Seconds(stage);
+    total += s;
+    std::printf("%-32s %7.1f ms\n", name, s * 1000);
+  }
+  std::printf("%-32s %7.1f ms\n", "total", total * 1000);
+}
