@@ -1,20 +1,12 @@
 #include "tonal/recursive_gaussian.h"
 
+#include "tonal/recursive_gaussian_kernels.h"
+
 #include <vector>
 
 namespace mondoray {
 
-namespace {
-
-using LD = long double;
-
-// The extended-precision values both runs use.
-struct Terms {
-  LD a1, a2, a3, b;
-  LD oneMinusA;  // 1 - a1 - a2 - a3
-  LD bsq;
-  LD m[3][3];
-};
+namespace gaussian {
 
 Terms TermsOf(const TRecursiveGaussian& k) {
   Terms t{};
@@ -29,17 +21,10 @@ Terms TermsOf(const TRecursiveGaussian& k) {
   return t;
 }
 
-// The backward run's start: y[N-1], y[N], y[N+1] from the last three forward values and the
-// last input value.
-template <typename Held>
-void Boundary(const Terms& t, LD u, LD w1, LD w2, LD w3, Held y[3]) {
-  const LD v = u / t.oneMinusA;
-  const LD d1 = w1 - u, d2 = w2 - u, d3 = w3 - u;
-  for (int i = 0; i < 3; ++i)
-    y[i] = static_cast<Held>(t.bsq * (t.m[i][0] * d1 + t.m[i][1] * d2 + t.m[i][2] * d3 + v));
-}
+}  // namespace gaussian
 
-}  // namespace
+using gaussian::LD;
+using gaussian::Terms;
 
 TRecursiveGaussian RecursiveGaussianCoefficients(double sigma) {
   TRecursiveGaussian k{};
@@ -86,7 +71,7 @@ void FilterRows(const Terms& t, const float* const* x, float* const* out, int n)
   double y1[R], y2[R], y3[R];
   for (int r = 0; r < R; ++r) {
     double y[3];
-    Boundary(t, x[r][n - 1] / t.oneMinusA, out[r][n - 1], out[r][n - 2], out[r][n - 3], y);
+    gaussian::Boundary(t, x[r][n - 1] / t.oneMinusA, out[r][n - 1], out[r][n - 2], out[r][n - 3], y);
     y1[r] = y[0];
     y2[r] = y[1];
     y3[r] = y[2];
@@ -104,17 +89,16 @@ void FilterRows(const Terms& t, const float* const* x, float* const* out, int n)
 
 }  // namespace
 
-void GaussianRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n) {
+void gaussian::ExactRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n) {
   const Terms t = TermsOf(k);
   int r = 0;
   for (; r + 8 <= rows; r += 8) FilterRows<8>(t, x + r, out + r, n);
   for (; r < rows; ++r) FilterRows<1>(t, x + r, out + r, n);
 }
 
-void GaussianColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
-                     const std::function<void()>& rowDone) {
+void gaussian::ExactColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
+                             const std::function<void()>& rowDone) {
   const Terms t = TermsOf(k);
-  const LD h = add;
   const int n = plane.Height();
   const size_t width = static_cast<size_t>(x2 - x1);
   std::vector<float> start(width), u(width), b1(width), b2(width), b3(width);
@@ -127,7 +111,7 @@ void GaussianColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add,
     float* row = plane.Row(r) + x1;
     if (r == n - 1)
       for (size_t c = 0; c < width; ++c) u[c] = static_cast<float>(row[c] / t.oneMinusA);
-    for (size_t c = 0; c < width; ++c) row[c] = static_cast<float>(t.a1 * w1[c] + row[c] + t.a2 * w2[c] + t.a3 * w3[c]);
+    for (size_t c = 0; c < width; ++c) row[c] = gaussian::ColumnForward(t, row[c], w1[c], w2[c], w3[c]);
     w3 = w2;
     w2 = w1;
     w1 = row;
@@ -141,19 +125,19 @@ void GaussianColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add,
   const float* last3 = plane.Row(n - 3) + x1;
   for (size_t c = 0; c < width; ++c) {
     float y[3];
-    Boundary(t, u[c], last[c], last2[c], last3[c], y);
+    gaussian::Boundary(t, u[c], last[c], last2[c], last3[c], y);
     y1[c] = y[0];
     y2[c] = y[1];
     y3[c] = y[2];
-    last[c] = static_cast<float>(y1[c] + h);
+    last[c] = gaussian::PlusHalfMean(y1[c], add);
   }
   rowDone();
   for (int r = n - 2; r >= 0; --r) {
     float* row = plane.Row(r) + x1;
     for (size_t c = 0; c < width; ++c) {
-      const float y0 = static_cast<float>(t.bsq * row[c] + t.a1 * y1[c] + t.a2 * y2[c] + t.a3 * y3[c]);
+      const float y0 = gaussian::ColumnBackward(t, row[c], y1[c], y2[c], y3[c]);
       y3[c] = y0;
-      row[c] = static_cast<float>(y0 + h);
+      row[c] = gaussian::PlusHalfMean(y0, add);
     }
     float* newest = y3;
     y3 = y2;
@@ -161,6 +145,21 @@ void GaussianColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add,
     y1 = newest;
     rowDone();
   }
+}
+
+void GaussianRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n) {
+  if (gaussian::HaveVectorKernels())
+    gaussian::VectorRows(k, x, out, rows, n);
+  else
+    gaussian::ExactRows(k, x, out, rows, n);
+}
+
+void GaussianColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
+                     const std::function<void()>& rowDone) {
+  if (gaussian::HaveVectorKernels())
+    gaussian::VectorColumns(k, plane, add, x1, x2, rowDone);
+  else
+    gaussian::ExactColumns(k, plane, add, x1, x2, rowDone);
 }
 
 }  // namespace mondoray
