@@ -14,13 +14,15 @@ namespace {
 const std::array<TFilterInfo, kFilterTypeCount> kFilters = {{
     {TFilterType::Contrast, "Contrast", "Kontrast",
      [](TImageProc& p, int strength) { Contrast2(p, static_cast<double>(static_cast<long double>(strength) / 10)); }},
-    {TFilterType::Tiefen, "Tiefen", "Tiefen Korrektur", [](TImageProc& p, int) { AutoImageEnhance3(p, 0.35, 80); }},
+    {TFilterType::Tiefen, "Tiefen", "Tiefen Korrektur", [](TImageProc& p, int) { AutoImageEnhance3(p, 0.35, 80); },
+     [](TImageProc& p, int opacity) { AutoImageEnhance3Blended(p, 0.35, 80, opacity); }},
     {TFilterType::AutoEqualize, "AutoEqualize", "Auto Equalize", [](TImageProc& p, int) { HistAutoEqualize(p); }},
     {TFilterType::AutoSharp, "AutoSharp", "Schärfen", [](TImageProc& p, int) { AutoSharp(p, 68, 0.035); }},
     {TFilterType::WallisFilter, "WallisFilter", "Wallis Filter",
      [](TImageProc& p, int) { WallisFilter(p, 2, 2, 50, 50, 50, 10, 50, false); }},
     {TFilterType::WhiteBalance_GrayWorld, "WhiteBalance_GrayWorld", "", [](TImageProc& p, int) { WhiteBalance_GrayWorld(p); }},
-    {TFilterType::AutoImageEnhance3, "AutoImageEnhance3", "", [](TImageProc& p, int) { AutoImageEnhance3(p, 0.35, 85); }},
+    {TFilterType::AutoImageEnhance3, "AutoImageEnhance3", "", [](TImageProc& p, int) { AutoImageEnhance3(p, 0.35, 85); },
+     [](TImageProc& p, int opacity) { AutoImageEnhance3Blended(p, 0.35, 85, opacity); }},
 }};
 
 
@@ -52,9 +54,16 @@ std::optional<TFilterType> FilterTypeFromName(std::string_view name) {
 }
 
 void FilterImage(TImageProc& proc, TFilterType filter, int opacityPercent, int contrastStrength) {
+  const TFilterInfo& info = FilterInfo(filter);
+  // Blending in the filter's last stage gives the same image and events when nothing else needs
+  // the filtered image whole: no undo snapshot of it, no selection to write back, no conversion.
+  if (info.runBlended && !proc.AutoUndo && !proc.Selection() && proc.IEBitmap().PixelFormat() == ie24RGB) {
+    info.runBlended(proc, opacityPercent);
+    return;
+  }
   TIEBitmap before;
   TakeBeforeCopy(proc, before);
-  FilterInfo(filter).run(proc, contrastStrength);
+  info.run(proc, contrastStrength);
   MergeIEBitmap(proc, before, opacityPercent);
 }
 

@@ -29,6 +29,9 @@ struct TFilterInfo {
   std::string_view caption;  // the optimise dialog's caption; empty for entries it never shows
   // Runs the filter in place; contrastStrength (1..10) matters to Contrast only.
   void (*run)(TImageProc& proc, int contrastStrength);
+  // If set: runs the filter and the blend over the image as it was in one go, without a copy of
+  // the image, where FilterImage allows (the whole image in ie24RGB, no undo snapshots).
+  void (*runBlended)(TImageProc& proc, int opacityPercent) = nullptr;
 };
 
 const std::array<TFilterInfo, kFilterTypeCount>& Filters();

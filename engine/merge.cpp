@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #ifdef __SSE2__
@@ -56,10 +57,60 @@ void BlendWholeNumbers(uint8_t* row, const uint8_t* before, int n, uint16_t weig
 
 }  // namespace
 
-void MergeIEBitmap(TImageProc& proc, const TIEBitmap& source, int pcf) {
+TOpacityBlend::TOpacityBlend(int pcf)
+    : table_(256 * 256), weightC_(static_cast<uint16_t>(pcf)), weightS_(static_cast<uint16_t>(100 - pcf)) {
+  // The result depends only on the pair (filtered, before) at this opacity.
+  const double e = pcf / 100.0;
+  const double f = (100 - pcf) / 100.0;
+  for (int c = 0; c < 256; ++c)
+    for (int s = 0; s < 256; ++s)
+      table_[c * 256 + s] = ClampByte(Round(static_cast<long double>(c) * e + static_cast<long double>(s) * f));
+  // For most opacities no pair lies on a tie: then the result is the whole-number blend rounded.
+  wholeNumbers_ = pcf >= 0 && pcf <= 100;
+  for (int c = 0; c < 256 && wholeNumbers_; ++c)
+    for (int s = 0; s < 256; ++s)
+      if (table_[c * 256 + s] != (pcf * c + (100 - pcf) * s + 50) / 100) {
+        wholeNumbers_ = false;
+        break;
+      }
+}
+
+void TOpacityBlend::Row(uint8_t* row, const uint8_t* before, int n) const {
+  if (wholeNumbers_) {
+    BlendWholeNumbers(row, before, n, weightC_, weightS_);
+  } else {
+    for (int i = 0; i < n; ++i) row[i] = table_[row[i] * 256 + before[i]];
+  }
+}
+
+namespace {
+
+std::string MergeCaption(int pcf) {
   char caption[32];
   std::snprintf(caption, sizeof caption, "Merge %d", pcf);
-  auto frame = proc.BeginImageProcessing(FormatSet({ie24RGB}), caption);
+  return caption;
+}
+
+// Trunc((row - y1 + 1) * (100 / ((y2 - 1 - y1) + 0.5))), the factor held as a double.
+class MergeProgress {
+ public:
+  MergeProgress(TImageProc& proc, int y1, int y2)
+      : proc_(proc), y1_(y1), factor_(static_cast<double>(100.0L / ((y2 - 1 - y1) + 0.5L))) {}
+  void RowDone(int y) const {
+    if (proc_.HasProgressHandler())
+      proc_.Progress(static_cast<int>(Trunc((y - y1_ + 1) * static_cast<long double>(factor_))));
+  }
+
+ private:
+  TImageProc& proc_;
+  int y1_;
+  double factor_;
+};
+
+}  // namespace
+
+void MergeIEBitmap(TImageProc& proc, const TIEBitmap& source, int pcf) {
+  auto frame = proc.BeginImageProcessing(FormatSet({ie24RGB}), MergeCaption(pcf));
   if (!frame) return;
   TIEBitmap& work = *frame->work;
   const int x1 = frame->x1, y1 = frame->y1;
@@ -81,44 +132,24 @@ void MergeIEBitmap(TImageProc& proc, const TIEBitmap& source, int pcf) {
     rgbSource = &scaled;
   }
 
-  // The result depends only on the pair (filtered, before) at this opacity.
-  const double e = pcf / 100.0;
-  const double f = (100 - pcf) / 100.0;
-  std::vector<uint8_t> table(256 * 256);
-  for (int c = 0; c < 256; ++c)
-    for (int s = 0; s < 256; ++s)
-      table[c * 256 + s] = ClampByte(Round(static_cast<long double>(c) * e + static_cast<long double>(s) * f));
-
-  // For most opacities no pair lies on a tie: then the result is the whole-number blend rounded,
-  // which runs on vector registers. The table says whether that holds.
-  bool wholeNumbers = pcf >= 0 && pcf <= 100;
-  for (int c = 0; c < 256 && wholeNumbers; ++c)
-    for (int s = 0; s < 256; ++s)
-      if (table[c * 256 + s] != (pcf * c + (100 - pcf) * s + 50) / 100) {
-        wholeNumbers = false;
-        break;
-      }
-  const uint16_t weightC = static_cast<uint16_t>(pcf), weightS = static_cast<uint16_t>(100 - pcf);
-
-  const double progressFactor = static_cast<double>(100.0L / ((y2 - 1 - y1) + 0.5L));
+  const TOpacityBlend blend(pcf);
+  const MergeProgress progress(proc, y1, y2);
   ParallelRows(
       y1, y2, int64_t{x2 - x1},
-      [&](int y) {
-        uint8_t* row = work.GetScanLine(y) + 3 * x1;
-        const uint8_t* before = rgbSource->GetScanLine(y - y1);
-        const int n = 3 * (x2 - x1);
-        if (wholeNumbers) {
-          BlendWholeNumbers(row, before, n, weightC, weightS);
-        } else {
-          for (int i = 0; i < n; ++i) row[i] = table[row[i] * 256 + before[i]];
-        }
-      },
-      [&](int y) {
-        if (proc.HasProgressHandler())
-          proc.Progress(static_cast<int>(Trunc((y - y1 + 1) * static_cast<long double>(progressFactor))));
-      });
+      [&](int y) { blend.Row(work.GetScanLine(y) + 3 * x1, rgbSource->GetScanLine(y - y1), 3 * (x2 - x1)); },
+      [&](int y) { progress.RowDone(y); });
   scaled.FreeImage();
   converted.FreeImage();
+  proc.EndImageProcessing(*frame);
+  proc.FinishWork();
+}
+
+void MergeDoneInLastStage(TImageProc& proc, int pcf) {
+  auto frame = proc.BeginImageProcessing(FormatSet({ie24RGB}), MergeCaption(pcf));
+  if (!frame) return;
+  const int y2 = std::min(frame->y2, frame->work->Height());
+  const MergeProgress progress(proc, frame->y1, y2);
+  for (int y = frame->y1; y < y2; ++y) progress.RowDone(y);
   proc.EndImageProcessing(*frame);
   proc.FinishWork();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/bitmap.h"
 #include "engine/image_proc.h"
 
@@ -9,5 +12,25 @@ namespace mondoray {
 // source (the image before the filter); a source of another size is scaled to the region by
 // nearest-neighbour sampling.
 void MergeIEBitmap(TImageProc& proc, const TIEBitmap& source, int pcf);
+
+// The blend of the merge at opacity pcf: a channel value becomes
+// clamp(Round(filtered * pcf / 100 + before * (100 - pcf) / 100)).
+class TOpacityBlend {
+ public:
+  explicit TOpacityBlend(int pcf);
+  // row[i] := the blend of row[i] (filtered) over before[i], for n bytes.
+  void Row(uint8_t* row, const uint8_t* before, int n) const;
+
+ private:
+  std::vector<uint8_t> table_;  // [filtered * 256 + before]
+  // Whether every pair blends to the whole-number blend rounded, which runs on vector registers.
+  bool wholeNumbers_;
+  uint16_t weightC_, weightS_;
+};
+
+// For a filter that blended its result over the image in its own last stage (possible without
+// selection, undo snapshots or a format change): the frame, progress and FinishWork of the merge
+// that MergeIEBitmap would have run over the whole image.
+void MergeDoneInLastStage(TImageProc& proc, int pcf);
 
 }  // namespace mondoray

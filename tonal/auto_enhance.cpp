@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/merge.h"
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
+#include "tonal/depth_colours.h"
 #include "tonal/plane.h"
-#include "tonal/power.h"
 #include "tonal/recursive_gaussian.h"
 #include "tonal/tonal.h"
 
@@ -153,13 +153,6 @@ void Adapt(const PlaneT& luma, ValueOf valueOf, FloatPlane& blurredToAdapted, St
   progress.NextStage();
 }
 
-std::array<uint8_t, 256> GammaTable(double gamma) {
-  std::array<uint8_t, 256> table;
-  const LD exponent = 1 / static_cast<LD>(gamma);
-  for (int i = 0; i < 256; ++i) table[i] = ClampByte(Round(Power(static_cast<LD>(i) / 255, exponent) * 255));
-  return table;
-}
-
 // Y = Trunc(R * 0.299 + G * 0.587 + B * 0.114), the sum formed in extended precision. That sum
 // lies within 1e-15 of (299 R + 587 G + 114 B) / 1000, so it can truncate differently from the
 // integer quotient only where the division leaves no remainder.
@@ -179,60 +172,9 @@ class Luma {
   std::array<uint8_t, 256> grey_;
 };
 
-// Each channel becomes Round(difference * s + Yw), Yw = R * 0.3 + G * 0.59 + B * 0.11, with the
-// differences held as doubles. The value is summed from per-channel tables in fixed point with 32
-// fractional bits; it lands within 1e-9 of the extended one, so the rounding agrees unless the
-// value lies next to a tie; those pixels are done in extended.
-class SaturationScale {
- public:
-  explicit SaturationScale(double s) : s_(s) {
-    // Output channel o takes weight[o][i] of input channel i (red, green, blue).
-    const double weight[3][3] = {{0.7 * s + 0.3, 0.59 - 0.59 * s, 0.11 - 0.11 * s},
-                                 {0.3 - 0.3 * s, 0.41 * s + 0.59, 0.11 - 0.11 * s},
-                                 {0.3 - 0.3 * s, 0.59 - 0.59 * s, 0.89 * s + 0.11}};
-    for (int o = 0; o < 3; ++o)
-      for (int i = 0; i < 3; ++i)
-        for (int v = 0; v < 256; ++v) part_[o][i][v] = std::llround(v * weight[o][i] * 0x1p32);
-  }
-  TRGB operator()(TRGB c) const {
-    int out[3];
-    for (int o = 0; o < 3; ++o) {
-      const int64_t v = part_[o][0][c.r] + part_[o][1][c.g] + part_[o][2][c.b];
-      const int64_t fromTie = (v & 0xFFFFFFFF) - 0x80000000;
-      if (fromTie > -kMargin && fromTie < kMargin) return Exact(c);
-      out[o] = static_cast<int>((v + 0x80000000) >> 32);
-    }
-    return {ClampByte(out[2]), ClampByte(out[1]), ClampByte(out[0])};
-  }
-
- private:
-  static constexpr int64_t kMargin = 16;  // 2^-28 in the fixed point
-
-  TRGB Exact(TRGB c) const {
-    const LD r = c.r, g = c.g, b = c.b;
-    const LD yw = r * 0.3L + g * 0.59L + b * 0.11L;
-    const double dr = static_cast<double>(r * 0.7L - g * 0.59L - b * 0.11L);
-    const double dg = static_cast<double>(r * -0.3L + g * 0.41L - b * 0.11L);
-    const double db = static_cast<double>(r * -0.3L - g * 0.59L + b * 0.89L);
-    const auto channel = [&](double d) { return ClampByte(Round(d * static_cast<LD>(s_) + yw)); };
-    return {channel(db), channel(dg), channel(dr)};
-  }
-  double s_;
-  int64_t part_[3][3][256];
-};
-
-// Trunc(t * ratio) for a byte t: the product is exact in extended precision; in a double it can
-// only round up onto a whole number, which is checked.
-inline int TruncProduct(int t, double ratio) {
-  const double p = t * ratio;
-  int i = static_cast<int>(p);
-  if (p == i && i > 0 && t * static_cast<LD>(ratio) < i) --i;
-  return i;
-}
-
-}  // namespace
-
-void AutoImageEnhance3(TImageProc& proc, double gamma, int saturation) {
+// With blendOver, each pixel's result is blended over its value before the operation as soon as
+// it is made.
+void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend* blendOver) {
   if (!(gamma > 0)) throw Error("the depth correction needs a gamma above 0");
   char caption[64];
   std::snprintf(caption, sizeof caption, "AutoImageEnhance3 %.2f, %d", gamma, saturation);
@@ -290,49 +232,44 @@ void AutoImageEnhance3(TImageProc& proc, double gamma, int saturation) {
   Adapt(*adapted1, same, *adapted2, progress);
   adapted1.reset();
 
-  // Colours rebuilt around the new luma through the gamma 2.2 table and the caller's gamma.
-  std::array<uint8_t, 256> t22 = GammaTable(2.2);
-  t22[0] = 1;  // a divisor below
-  const std::array<uint8_t, 256> tg = GammaTable(gamma);
-  // The base of each luma: T22[Trunc(L * 255)], where L * 255 is exact in a double.
-  std::array<uint8_t, 256> baseOf;
-  for (int y = 0; y < 256; ++y) baseOf[y] = t22[ClampByte(static_cast<int>(static_cast<double>(levels.value[y]) * 255))];
+  // Colours rebuilt around the new luma through the gamma 2.2 table and the caller's gamma, and
+  // their saturation scaled, in one pass; the saturation stage's reports follow the pass.
+  const DepthColours colours(gamma, saturation, levels.value);
   ParallelRows(
       0, ph, pw,
       [&](int y) {
         if (y >= height) return;
-        const uint8_t* l = luma->Row(y) + kBorder;
-        const float* l2 = adapted2->Row(y) + kBorder;
         TRGB* px = work.RGBRow(y);
-        for (int x = 0; x < width; ++x) {
-          // L2 * 255 has at most 32 significant bits and the base 8, so their quotient cannot lie
-          // within 2^-64 of the midpoint of two doubles without being that midpoint: dividing in
-          // doubles rounds as extended precision does before its value is held as a double.
-          const double ratio = static_cast<double>(l2[x]) * 255 / baseOf[l[x]];
-          const auto channel = [&](uint8_t v) { return tg[ClampByte(TruncProduct(t22[v], ratio))]; };
-          px[x] = {channel(px[x].b), channel(px[x].g), channel(px[x].r)};
+        if (!blendOver) {
+          colours.Row(px, luma->Row(y) + kBorder, adapted2->Row(y) + kBorder, width);
+          return;
         }
+        thread_local std::vector<uint8_t> before;
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(px);
+        before.assign(bytes, bytes + 3 * static_cast<size_t>(width));
+        colours.Row(px, luma->Row(y) + kBorder, adapted2->Row(y) + kBorder, width);
+        blendOver->Row(reinterpret_cast<uint8_t*>(px), before.data(), 3 * width);
       },
       [&](int y) { progress.Report(y); });
   progress.NextStage();
   luma.reset();
   adapted2.reset();
-
-  // Saturation: each channel's difference from Yw = 0.3 R + 0.59 G + 0.11 B, scaled.
-  const auto scale = std::make_unique<SaturationScale>(static_cast<double>(static_cast<LD>(saturation) / 100));
-  ParallelRows(
-      0, ph, pw,
-      [&](int y) {
-        if (y >= height) return;
-        TRGB* px = work.RGBRow(y);
-        for (int x = 0; x < width; ++x) px[x] = (*scale)(px[x]);
-      },
-      [&](int y) { progress.Report(y, ph); });
+  for (int y = 0; y < ph; ++y) progress.Report(y, ph);
 
   // The result replaces the work buffer whole, so an alpha channel does not survive.
   work.RemoveAlphaChannel();
   proc.EndImageProcessing(*frame);
   proc.FinishWork();
+}
+
+}  // namespace
+
+void AutoImageEnhance3(TImageProc& proc, double gamma, int saturation) { Enhance(proc, gamma, saturation, nullptr); }
+
+void AutoImageEnhance3Blended(TImageProc& proc, double gamma, int saturation, int opacityPercent) {
+  const TOpacityBlend blend(opacityPercent);
+  Enhance(proc, gamma, saturation, &blend);
+  MergeDoneInLastStage(proc, opacityPercent);
 }
 
 }  // namespace mondoray

@@ -23,9 +23,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/cpu_features.h"
 #include "tonal/recursive_gaussian_kernels.h"
-
-#define MONDORAY_AVX2 __attribute__((target("avx2")))
 
 namespace mondoray::gaussian {
 
@@ -187,17 +186,9 @@ MONDORAY_AVX2 unsigned RowGroup(const Terms& t, const float* const* x, float* co
   return rowsInDoubt;
 }
 
-bool DetectVectorKernels() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
 }  // namespace
 
-bool HaveVectorKernels() {
-  static const bool have = DetectVectorKernels();
-  return have;
-}
+bool HaveVectorKernels() { return HaveAvx2(); }
 
 int VectorRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n) {
   const Terms t = TermsOf(k);

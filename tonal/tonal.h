@@ -29,6 +29,10 @@ void Contrast2(TImageProc& proc, double amount);
 // blurred neighbourhood, the colours are rebuilt through gamma tables and the saturation scaled
 // (percent, 100 = unchanged). gamma must be above 0.
 void AutoImageEnhance3(TImageProc& proc, double gamma, int saturation);
+// AutoImageEnhance3 followed by the merge over the image as it was, at opacityPercent, with the
+// same result and events, but blended pixel by pixel in its last stage: no copy of the image.
+// Only for the whole image in ie24RGB without undo snapshots (see FilterImage).
+void AutoImageEnhance3Blended(TImageProc& proc, double gamma, int saturation, int opacityPercent);
 
 // Spreads heavily populated grey levels over the output levels their share of the cumulative
 // histogram earns, choosing inside that range by the 3 x 3 neighbourhood.

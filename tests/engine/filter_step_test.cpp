@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/merge.h"
 #include "test_support.h"
 #include "tonal/tonal.h"
@@ -39,6 +41,30 @@ TEST(FilterStepTest, BlendsTheFilteredImageWithTheImageBefore) {
     FilterImage(proc, TFilterType::WhiteBalance_GrayWorld, opacity);
     EXPECT_EQ(image.RGBRow(0)[1], expected) << opacity;
   }
+}
+
+TEST(FilterStepTest, BlendingInTheLastStageMatchesACopyAndAMerge) {
+  // Without undo snapshots the depth correction blends as it goes; with them it takes the copy and
+  // merge road. Pixels, progress and finishing events must not tell the two apart.
+  const auto run = [](TFilterType filter, int opacity, bool autoUndo, TIEBitmap& image, std::vector<int>& events) {
+    MakeRGB(image, 37, 23, [](int x, int y) {
+      return TRGB{static_cast<uint8_t>(7 * x + y), static_cast<uint8_t>(200 - 5 * y), static_cast<uint8_t>(x * y % 256)};
+    });
+    TImageProc proc(image);
+    proc.AutoUndo = autoUndo;
+    proc.OnProgress = [&](TImageProc&, int percent) { events.push_back(percent); };
+    proc.OnFinishWork = [&](TImageProc&) { events.push_back(-1); };
+    FilterImage(proc, filter, opacity);
+  };
+  for (const TFilterType filter : {TFilterType::AutoImageEnhance3, TFilterType::Tiefen})
+    for (const int opacity : {20, 55, 100}) {
+      TIEBitmap blended, merged;
+      std::vector<int> blendedEvents, mergedEvents;
+      run(filter, opacity, false, blended, blendedEvents);
+      run(filter, opacity, true, merged, mergedEvents);
+      EXPECT_TRUE(test::SamePixels(blended, merged)) << opacity;
+      EXPECT_EQ(blendedEvents, mergedEvents) << opacity;
+    }
 }
 
 TEST(FilterStepTest, ContrastStrengthIsTheAmountInTenths) {

@@ -1,0 +1,193 @@
+#include "tonal/depth_colours.h"
+
+#include <immintrin.h>
+
+#include <cmath>
+
+#include "engine/cpu_features.h"
+#include "engine/numeric.h"
+#include "tonal/power.h"
+
+namespace mondoray {
+
+namespace {
+
+using LD = long double;
+
+std::array<uint8_t, 256> GammaTable(double gamma) {
+  std::array<uint8_t, 256> table;
+  const LD exponent = 1 / static_cast<LD>(gamma);
+  for (int i = 0; i < 256; ++i) table[i] = ClampByte(Round(Power(static_cast<LD>(i) / 255, exponent) * 255));
+  return table;
+}
+
+// Trunc(t * ratio) for a byte t: the product is exact in extended precision; in a double it can
+// only round up onto a whole number, which is checked.
+inline int TruncProduct(int t, double ratio) {
+  const double p = t * ratio;
+  int i = static_cast<int>(p);
+  if (p == i && i > 0 && t * static_cast<LD>(ratio) < i) --i;
+  return i;
+}
+
+// A saturated channel is decided without the extended sum unless its value lies within this of
+// a tie (2^-28; the quick sums land within 1e-9 of the extended one).
+constexpr int64_t kFixedMargin = 16;  // in the fixed point of 32 fractional bits
+constexpr double kMargin = 0x1p-28;
+
+template <size_t N>
+std::array<int32_t, N> Widened(const std::array<uint8_t, N>& table) {
+  std::array<int32_t, N> wide;
+  for (size_t i = 0; i < N; ++i) wide[i] = table[i];
+  return wide;
+}
+
+}  // namespace
+
+DepthColours::DepthColours(double gamma, int saturation, const std::array<float, 256>& levels)
+    : t22_(GammaTable(2.2)), tg_(GammaTable(gamma)), s_(static_cast<double>(static_cast<LD>(saturation) / 100)) {
+  t22_[0] = 1;  // a divisor below
+  // L * 255 is exact in a double.
+  for (int y = 0; y < 256; ++y) base_[y] = t22_[ClampByte(static_cast<int>(static_cast<double>(levels[y]) * 255))];
+  const double s = s_;
+  const double weight[3][3] = {{0.7 * s + 0.3, 0.59 - 0.59 * s, 0.11 - 0.11 * s},
+                               {0.3 - 0.3 * s, 0.41 * s + 0.59, 0.11 - 0.11 * s},
+                               {0.3 - 0.3 * s, 0.59 - 0.59 * s, 0.89 * s + 0.11}};
+  for (int o = 0; o < 3; ++o)
+    for (int i = 0; i < 3; ++i) {
+      weight_[o][i] = weight[o][i];
+      for (int v = 0; v < 256; ++v) part_[o][i][v] = std::llround(v * weight[o][i] * 0x1p32);
+    }
+  t22Wide_ = Widened(t22_);
+  tgWide_ = Widened(tg_);
+  baseWide_ = Widened(base_);
+}
+
+// Each channel c' = TG[Trunc(T22[c] * ratio)], ratio = (L2 * 255) / T22[Trunc(L * 255)] held as a
+// double. L2 * 255 has at most 32 significant bits and the base 8, so their quotient cannot lie
+// within 2^-64 of the midpoint of two doubles without being that midpoint: dividing in doubles
+// rounds as extended precision does before its value is held as a double.
+TRGB DepthColours::Rebuilt(TRGB c, uint8_t luma, float adapted) const {
+  const double ratio = static_cast<double>(adapted) * 255 / base_[luma];
+  const auto channel = [&](uint8_t v) { return tg_[ClampByte(TruncProduct(t22_[v], ratio))]; };
+  return {channel(c.b), channel(c.g), channel(c.r)};
+}
+
+// Each channel becomes Round(difference * s + Yw), Yw = R * 0.3 + G * 0.59 + B * 0.11, with the
+// differences held as doubles. The value is summed from per-channel tables in fixed point; it
+// lands within 1e-9 of the extended one, so the rounding agrees unless the value lies next to a
+// tie; those pixels are done in extended.
+TRGB DepthColours::Saturated(TRGB c) const {
+  int out[3];
+  for (int o = 0; o < 3; ++o) {
+    const int64_t v = part_[o][0][c.r] + part_[o][1][c.g] + part_[o][2][c.b];
+    const int64_t fromTie = (v & 0xFFFFFFFF) - 0x80000000;
+    if (fromTie > -kFixedMargin && fromTie < kFixedMargin) return SaturatedExactly(c);
+    out[o] = static_cast<int>((v + 0x80000000) >> 32);
+  }
+  return {ClampByte(out[2]), ClampByte(out[1]), ClampByte(out[0])};
+}
+
+TRGB DepthColours::SaturatedExactly(TRGB c) const {
+  const LD r = c.r, g = c.g, b = c.b;
+  const LD yw = r * 0.3L + g * 0.59L + b * 0.11L;
+  const double dr = static_cast<double>(r * 0.7L - g * 0.59L - b * 0.11L);
+  const double dg = static_cast<double>(r * -0.3L + g * 0.41L - b * 0.11L);
+  const double db = static_cast<double>(r * -0.3L - g * 0.59L + b * 0.89L);
+  const auto channel = [&](double d) { return ClampByte(Round(d * static_cast<LD>(s_) + yw)); };
+  return {channel(db), channel(dg), channel(dr)};
+}
+
+TRGB DepthColours::Pixel(TRGB c, uint8_t luma, float adapted) const { return Saturated(Rebuilt(c, luma, adapted)); }
+
+void DepthColours::RowOneByOne(TRGB* px, const uint8_t* luma, const float* adapted, int width) const {
+  for (int x = 0; x < width; ++x) px[x] = Pixel(px[x], luma[x], adapted[x]);
+}
+
+void DepthColours::Row(TRGB* px, const uint8_t* luma, const float* adapted, int width) const {
+  if (HaveAvx2())
+    RowInVectors(px, luma, adapted, width);
+  else
+    RowOneByOne(px, luma, adapted, width);
+}
+
+namespace {
+
+// The bytes of channel k (0 blue, 1 green, 2 red) of four pixels, one per 32-bit lane.
+MONDORAY_AVX2 inline __m128i Channel(__m128i pixels, int k) {
+  const __m128i pick = _mm_setr_epi8(static_cast<char>(k), -1, -1, -1, static_cast<char>(k + 3), -1, -1, -1,
+                                     static_cast<char>(k + 6), -1, -1, -1, static_cast<char>(k + 9), -1, -1, -1);
+  return _mm_shuffle_epi8(pixels, pick);
+}
+
+MONDORAY_AVX2 inline __m128i Gathered(const int32_t* table, __m128i index) {
+  return _mm_i32gather_epi32(table, index, 4);
+}
+
+}  // namespace
+
+// Four pixels at a time in doubles: the quotient and products are the same doubles as one by one,
+// and a pixel whose truncation or rounding could differ from the extended result is done one by
+// one afterwards.
+MONDORAY_AVX2 void DepthColours::RowInVectors(TRGB* px, const uint8_t* luma, const float* adapted, int width) const {
+  const __m256d k255 = _mm256_set1_pd(255);
+  const __m128i max = _mm_set1_epi32(255), zero = _mm_setzero_si128();
+  __m256d w[3][3];
+  for (int o = 0; o < 3; ++o)
+    for (int i = 0; i < 3; ++i) w[o][i] = _mm256_set1_pd(weight_[o][i]);
+  const __m256d half = _mm256_set1_pd(0.5), margin = _mm256_set1_pd(kMargin);
+  const __m256d signless = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int x = 0;
+  // A 16-byte load takes the four pixels and a third of the fifth and sixth.
+  for (; x + 6 <= width; x += 4) {
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(px + x);
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    uint32_t lumas;
+    __builtin_memcpy(&lumas, luma + x, 4);
+    const __m128i base = Gathered(baseWide_.data(), _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(lumas))));
+    const __m256d ratio =
+        _mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(adapted + x)), k255), _mm256_cvtepi32_pd(base));
+
+    int doubt = 0;  // a bit for each pixel to be done one by one
+    __m256d rebuilt[3];  // blue, green, red
+    for (int k = 0; k < 3; ++k) {
+      const __m256d product = _mm256_mul_pd(_mm256_cvtepi32_pd(Gathered(t22Wide_.data(), Channel(pixels, k))), ratio);
+      const __m128i truncated = _mm256_cvttpd_epi32(product);
+      const __m256d whole = _mm256_cmp_pd(product, _mm256_cvtepi32_pd(truncated), _CMP_EQ_OQ);
+      doubt |= _mm256_movemask_pd(whole) & _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(truncated, zero)));
+      rebuilt[k] = _mm256_cvtepi32_pd(Gathered(tgWide_.data(), _mm_min_epi32(truncated, max)));
+    }
+
+    __m128i out[3];  // blue, green, red
+    for (int o = 0; o < 3; ++o) {  // o: red, green, blue
+      const __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w[o][0], rebuilt[2]), _mm256_mul_pd(w[o][1], rebuilt[1])),
+                                      _mm256_mul_pd(w[o][2], rebuilt[0]));
+      const __m256d fromTie = _mm256_and_pd(_mm256_sub_pd(_mm256_sub_pd(v, _mm256_floor_pd(v)), half), signless);
+      const __m256d nearTie = _mm256_cmp_pd(fromTie, margin, _CMP_LT_OQ);
+      doubt |= _mm256_movemask_pd(nearTie);
+      out[2 - o] = _mm_max_epi32(_mm_min_epi32(_mm256_cvtpd_epi32(_mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT |
+                                                                                       _MM_FROUND_NO_EXC)),
+                                               max),
+                                 zero);
+    }
+    const __m128i joined = _mm_or_si128(out[0], _mm_or_si128(_mm_slli_epi32(out[1], 8), _mm_slli_epi32(out[2], 16)));
+    const __m128i packed = _mm_shuffle_epi8(joined, pack);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), packed);
+    const int last = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));
+    __builtin_memcpy(bytes + 8, &last, 4);
+
+    if (doubt) {
+      alignas(16) uint8_t original[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(original), pixels);
+      for (int l = 0; l < 4; ++l)
+        if (doubt >> l & 1) {
+          const TRGB c{original[3 * l], original[3 * l + 1], original[3 * l + 2]};
+          px[x + l] = Pixel(c, luma[x + l], adapted[x + l]);
+        }
+    }
+  }
+  RowOneByOne(px + x, luma + x, adapted + x, width - x);
+}
+
+}  // namespace mondoray

@@ -1,0 +1,39 @@
+#pragma once
+// The colour stages of the depth correction, run together row by row: each pixel's colour is
+// rebuilt around its adapted luma through the gamma 2.2 table and the caller's gamma table, then
+// its saturation is scaled.
+
+#include <array>
+#include <cstdint>
+
+#include "engine/pixel_format.h"
+
+namespace mondoray {
+
+class DepthColours {
+ public:
+  // levels[y] is the luma level L of the luma byte y.
+  DepthColours(double gamma, int saturation, const std::array<float, 256>& levels);
+
+  // The width pixels of px, with their luma bytes and adapted levels L2.
+  void Row(TRGB* px, const uint8_t* luma, const float* adapted, int width) const;
+  // The same without vector instructions.
+  void RowOneByOne(TRGB* px, const uint8_t* luma, const float* adapted, int width) const;
+
+ private:
+  TRGB Pixel(TRGB c, uint8_t luma, float adapted) const;
+  TRGB Rebuilt(TRGB c, uint8_t luma, float adapted) const;
+  TRGB Saturated(TRGB c) const;
+  TRGB SaturatedExactly(TRGB c) const;
+  void RowInVectors(TRGB* px, const uint8_t* luma, const float* adapted, int width) const;
+
+  std::array<uint8_t, 256> t22_, tg_;
+  std::array<uint8_t, 256> base_;  // T22[Trunc(L * 255)] for each luma byte
+  double s_;
+  double weight_[3][3];  // output channel o takes weight_[o][i] of input channel i (red, green, blue)
+  int64_t part_[3][3][256];  // the weighted values in fixed point, 32 fractional bits
+  // The same tables widened for the vector lookups.
+  std::array<int32_t, 256> t22Wide_, tgWide_, baseWide_;
+};
+
+}  // namespace mondoray
