@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "engine/merge.h"
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
+#include "tonal/depth_adapt.h"
 #include "tonal/depth_colours.h"
 #include "tonal/plane.h"
 #include "tonal/recursive_gaussian.h"
@@ -92,9 +92,12 @@ double HalfMean(const PlaneT& plane, ValueOf valueOf) {
 }
 
 // Blurs the rows that sourceRows(first, count, scratch) hands out (as singles) into dest at
-// sigma: rows, then columns (which add h to every value).
+// sigma: rows, then columns (which add h to every value). finish(y, x1, x2) takes each part of
+// a row as soon as its values are final, then the stage that runs it reports.
 using SourceRows = std::function<void(int first, int count, std::vector<float>& scratch, const float** rows)>;
-void Blur(int height, const SourceRows& sourceRows, FloatPlane& dest, double sigma, double h, StageProgress& progress) {
+using FinishRow = std::function<void(int y, int x1, int x2)>;
+void Blur(int height, const SourceRows& sourceRows, FloatPlane& dest, double sigma, double h, const FinishRow& finish,
+          StageProgress& progress) {
   const TRecursiveGaussian k = RecursiveGaussianCoefficients(sigma);
   const int width = dest.Width();
   constexpr int kRowsTogether = 8;
@@ -116,40 +119,15 @@ void Blur(int height, const SourceRows& sourceRows, FloatPlane& dest, double sig
   // Steps 0..height-1 are the forward rows top down, then the backward rows bottom up.
   ParallelBands(
       width, 2 * height, width,
-      [&](int x1, int x2, const BandStepDone& stepDone) { GaussianColumns(k, dest, h, x1, x2, stepDone); },
+      [&](int x1, int x2, const BandStepDone& stepDone) {
+        GaussianColumns(k, dest, h, x1, x2, stepDone, [&](int y) { finish(y, x1, x2); });
+      },
       [&](int step) {
         progress.Report(step < height ? step : step - height);
         if (step == height - 1) progress.NextStage();
       });
   progress.NextStage();
-}
-
-// The single nearest to L * (1 + A) / (L + A) as extended precision forms it. In doubles the
-// quotient lands within 2^-51 of it (every step is exact or rounded once, without cancellation),
-// so both round to the same single unless the double lies next to the midpoint of two singles;
-// those values are formed in extended.
-inline float AdaptOne(float l, float a) {
-  const double s = static_cast<double>(l) + a;
-  if (!(s > 0)) return 0.0f;
-  const double q = l * (1 + static_cast<double>(a)) / s;
-  const int64_t below = static_cast<int64_t>(std::bit_cast<uint64_t>(q) & 0x1FFFFFFF) - 0x10000000;
-  if (below < -16 || below > 16) return static_cast<float>(q);
-  return static_cast<float>(l * (1 + static_cast<LD>(a)) / (static_cast<LD>(l) + a));
-}
-
-// In place: adapted = L * (1 + A) / (L + A) where L + A > 0, else 0, with A the blurred plane
-// and L read from luma through valueOf.
-template <typename PlaneT, typename ValueOf>
-void Adapt(const PlaneT& luma, ValueOf valueOf, FloatPlane& blurredToAdapted, StageProgress& progress) {
-  const int width = luma.Width();
-  ParallelRows(
-      0, luma.Height(), width,
-      [&](int y) {
-        const auto* l = luma.Row(y);
-        float* a = blurredToAdapted.Row(y);
-        for (int x = 0; x < width; ++x) a[x] = AdaptOne(valueOf(l[x]), a[x]);
-      },
-      [&](int y) { progress.Report(y); });
+  for (int y = 0; y < height; ++y) progress.Report(y);
   progress.NextStage();
 }
 
@@ -220,16 +198,20 @@ void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend
       rows[r] = row;
     }
   };
-  Blur(ph, lumaRows, *adapted1, 3, HalfMean(*luma, level), progress);
-  Adapt(*luma, level, *adapted1, progress);
+  // Each blurred row part is adapted as it is made: L1 = L * (1 + A) / (L + A).
+  Blur(
+      ph, lumaRows, *adapted1, 3, HalfMean(*luma, level),
+      [&](int y, int x1, int x2) { AdaptRow(luma->Row(y) + x1, levels.value, adapted1->Row(y) + x1, x2 - x1); },
+      progress);
 
   const auto same = [](float v) { return v; };
   std::optional<FloatPlane> adapted2(std::in_place, pw, ph);
   const auto adapted1Rows = [&](int first, int count, std::vector<float>&, const float** rows) {
     for (int r = 0; r < count; ++r) rows[r] = adapted1->Row(first + r);
   };
-  Blur(ph, adapted1Rows, *adapted2, 1.5, HalfMean(*adapted1, same), progress);
-  Adapt(*adapted1, same, *adapted2, progress);
+  Blur(
+      ph, adapted1Rows, *adapted2, 1.5, HalfMean(*adapted1, same),
+      [&](int y, int x1, int x2) { AdaptRow(adapted1->Row(y) + x1, adapted2->Row(y) + x1, x2 - x1); }, progress);
   adapted1.reset();
 
   // Colours rebuilt around the new luma through the gamma 2.2 table and the caller's gamma, and

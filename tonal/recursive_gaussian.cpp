@@ -97,7 +97,7 @@ void gaussian::ExactRows(const TRecursiveGaussian& k, const float* const* x, flo
 }
 
 void gaussian::ExactColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
-                             const std::function<void()>& rowDone) {
+                             const std::function<void()>& rowDone, const std::function<void(int y)>& finished) {
   const Terms t = TermsOf(k);
   const int n = plane.Height();
   const size_t width = static_cast<size_t>(x2 - x1);
@@ -131,6 +131,7 @@ void gaussian::ExactColumns(const TRecursiveGaussian& k, FloatPlane& plane, doub
     y3[c] = y[2];
     last[c] = gaussian::PlusHalfMean(y1[c], add);
   }
+  if (finished) finished(n - 1);
   rowDone();
   for (int r = n - 2; r >= 0; --r) {
     float* row = plane.Row(r) + x1;
@@ -143,6 +144,7 @@ void gaussian::ExactColumns(const TRecursiveGaussian& k, FloatPlane& plane, doub
     y3 = y2;
     y2 = y1;
     y1 = newest;
+    if (finished) finished(r);
     rowDone();
   }
 }
@@ -155,11 +157,11 @@ void GaussianRows(const TRecursiveGaussian& k, const float* const* x, float* con
 }
 
 void GaussianColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
-                     const std::function<void()>& rowDone) {
+                     const std::function<void()>& rowDone, const std::function<void(int y)>& finished) {
   if (gaussian::HaveVectorKernels())
-    gaussian::VectorColumns(k, plane, add, x1, x2, rowDone);
+    gaussian::VectorColumns(k, plane, add, x1, x2, rowDone, finished);
   else
-    gaussian::ExactColumns(k, plane, add, x1, x2, rowDone);
+    gaussian::ExactColumns(k, plane, add, x1, x2, rowDone, finished);
 }
 
 }  // namespace mondoray

@@ -24,8 +24,9 @@ void GaussianRows(const TRecursiveGaussian& k, const float* const* x, float* con
 // Filters the columns x1..x2-1 of plane (at least 3 rows) in place, walking all of them row by
 // row; the previous rows of each run are held as singles. Every value the backward run writes is
 // y + add while the recursion continues with y. rowDone() follows each row of the forward run
-// (top down) and each row of the backward run (bottom up).
+// (top down) and each row of the backward run (bottom up); before it, finished(y) may use the
+// final values x1..x2-1 of row y while they are at hand.
 void GaussianColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
-                     const std::function<void()>& rowDone);
+                     const std::function<void()>& rowDone, const std::function<void(int y)>& finished = {});
 
 }  // namespace mondoray

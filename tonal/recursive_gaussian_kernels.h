@@ -44,7 +44,7 @@ inline float PlusHalfMean(float y, double h) { return static_cast<float>(y + sta
 
 void ExactRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n);
 void ExactColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
-                  const std::function<void()>& rowDone);
+                  const std::function<void()>& rowDone, const std::function<void(int y)>& finished = {});
 
 // Whether this processor runs the vector kernels.
 bool HaveVectorKernels();
@@ -52,6 +52,6 @@ bool HaveVectorKernels();
 int VectorRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n);
 // As ExactColumns; returns how many values had to be redone the exact way.
 int64_t VectorColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
-                      const std::function<void()>& rowDone);
+                      const std::function<void()>& rowDone, const std::function<void(int y)>& finished = {});
 
 }  // namespace mondoray::gaussian

@@ -217,7 +217,8 @@ int VectorRows(const TRecursiveGaussian& k, const float* const* x, float* const*
 namespace {
 
 MONDORAY_AVX2 int64_t VectorColumnsAvx2(const Terms& t, FloatPlane& plane, double add, int x1, int x2,
-                                        const std::function<void()>& rowDone) {
+                                        const std::function<void()>& rowDone,
+                                        const std::function<void(int y)>& finished) {
   const Vectors k = VectorsOf(t);
   const __m256d relative = _mm256_set1_pd(kRelative), h = _mm256_set1_pd(add);
   const int n = plane.Height();
@@ -270,6 +271,7 @@ MONDORAY_AVX2 int64_t VectorColumnsAvx2(const Terms& t, FloatPlane& plane, doubl
     y3[c] = y[2];
     last[c] = PlusHalfMean(y1[c], add);
   }
+  if (finished) finished(n - 1);
   rowDone();
   for (int r = n - 2; r >= 0; --r) {
     float* row = plane.Row(r) + x1;
@@ -314,6 +316,7 @@ MONDORAY_AVX2 int64_t VectorColumnsAvx2(const Terms& t, FloatPlane& plane, doubl
     y3 = y2;
     y2 = y1;
     y1 = newest;
+    if (finished) finished(r);
     rowDone();
   }
   return redone;
@@ -322,12 +325,12 @@ MONDORAY_AVX2 int64_t VectorColumnsAvx2(const Terms& t, FloatPlane& plane, doubl
 }  // namespace
 
 int64_t VectorColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
-                      const std::function<void()>& rowDone) {
+                      const std::function<void()>& rowDone, const std::function<void(int y)>& finished) {
   if (!HaveVectorKernels()) {
-    ExactColumns(k, plane, add, x1, x2, rowDone);
+    ExactColumns(k, plane, add, x1, x2, rowDone, finished);
     return int64_t{plane.Height()} * (x2 - x1);
   }
-  return VectorColumnsAvx2(TermsOf(k), plane, add, x1, x2, rowDone);
+  return VectorColumnsAvx2(TermsOf(k), plane, add, x1, x2, rowDone, finished);
 }
 
 }  // namespace mondoray::gaussian
