@@ -35,10 +35,9 @@ inline int TruncProduct(int t, double ratio) {
 constexpr int64_t kFixedMargin = 16;  // in the fixed point of 32 fractional bits
 constexpr double kMargin = 0x1p-28;
 
-template <size_t N>
-std::array<int32_t, N> Widened(const std::array<uint8_t, N>& table) {
-  std::array<int32_t, N> wide;
-  for (size_t i = 0; i < N; ++i) wide[i] = table[i];
+std::array<double, 256> AsDoubles(const std::array<uint8_t, 256>& table) {
+  std::array<double, 256> wide;
+  for (size_t i = 0; i < 256; ++i) wide[i] = table[i];
   return wide;
 }
 
@@ -58,9 +57,9 @@ DepthColours::DepthColours(double gamma, int saturation, const std::array<float,
       weight_[o][i] = weight[o][i];
       for (int v = 0; v < 256; ++v) part_[o][i][v] = std::llround(v * weight[o][i] * 0x1p32);
     }
-  t22Wide_ = Widened(t22_);
-  tgWide_ = Widened(tg_);
-  baseWide_ = Widened(base_);
+  t22Double_ = AsDoubles(t22_);
+  tgDouble_ = AsDoubles(tg_);
+  baseDouble_ = AsDoubles(base_);
 }
 
 // Each channel c' = TG[Trunc(T22[c] * ratio)], ratio = (L2 * 255) / T22[Trunc(L * 255)] held as a
@@ -113,15 +112,16 @@ void DepthColours::Row(TRGB* px, const uint8_t* luma, const float* adapted, int 
 
 namespace {
 
-// The bytes of channel k (0 blue, 1 green, 2 red) of four pixels, one per 32-bit lane.
-MONDORAY_AVX2 inline __m128i Channel(__m128i pixels, int k) {
-  const __m128i pick = _mm_setr_epi8(static_cast<char>(k), -1, -1, -1, static_cast<char>(k + 3), -1, -1, -1,
-                                     static_cast<char>(k + 6), -1, -1, -1, static_cast<char>(k + 9), -1, -1, -1);
-  return _mm_shuffle_epi8(pixels, pick);
+// Picks the bytes of one channel of four pixels into the low bytes of four 32-bit lanes.
+MONDORAY_AVX2 inline __m128i ChannelPick(int k) {
+  const auto at = [k](int pixel) { return static_cast<char>(3 * pixel + k); };
+  return _mm_setr_epi8(at(0), -1, -1, -1, at(1), -1, -1, -1, at(2), -1, -1, -1, at(3), -1, -1, -1);
 }
 
-MONDORAY_AVX2 inline __m128i Gathered(const int32_t* table, __m128i index) {
-  return _mm_i32gather_epi32(table, index, 4);
+// table[index] for four indices (the masked form: the plain one trips a warning in the compiler's
+// own header).
+MONDORAY_AVX2 inline __m256d Lookup(const double* table, __m128i index) {
+  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
 }
 
 }  // namespace
@@ -130,14 +130,34 @@ MONDORAY_AVX2 inline __m128i Gathered(const int32_t* table, __m128i index) {
 // and a pixel whose truncation or rounding could differ from the extended result is done one by
 // one afterwards.
 MONDORAY_AVX2 void DepthColours::RowInVectors(TRGB* px, const uint8_t* luma, const float* adapted, int width) const {
-  const __m256d k255 = _mm256_set1_pd(255);
-  const __m128i max = _mm_set1_epi32(255), zero = _mm_setzero_si128();
-  __m256d w[3][3];
-  for (int o = 0; o < 3; ++o)
-    for (int i = 0; i < 3; ++i) w[o][i] = _mm256_set1_pd(weight_[o][i]);
+  const __m256d k255 = _mm256_set1_pd(255), zero = _mm256_setzero_pd();
+  const __m128i max = _mm_set1_epi32(255);
+  const __m256d w00 = _mm256_set1_pd(weight_[0][0]), w01 = _mm256_set1_pd(weight_[0][1]), w02 = _mm256_set1_pd(weight_[0][2]);
+  const __m256d w10 = _mm256_set1_pd(weight_[1][0]), w11 = _mm256_set1_pd(weight_[1][1]), w12 = _mm256_set1_pd(weight_[1][2]);
+  const __m256d w20 = _mm256_set1_pd(weight_[2][0]), w21 = _mm256_set1_pd(weight_[2][1]), w22 = _mm256_set1_pd(weight_[2][2]);
   const __m256d half = _mm256_set1_pd(0.5), margin = _mm256_set1_pd(kMargin);
   const __m256d signless = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  const __m128i pickB = ChannelPick(0), pickG = ChannelPick(1), pickR = ChannelPick(2);
   const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const double *t22 = t22Double_.data(), *tg = tgDouble_.data(), *base = baseDouble_.data();
+
+  // TG[Trunc(T22[c] * ratio)] as a double, and the lanes where the truncation needs the extended
+  // product: a product that came out whole and above 0 may have been rounded up onto it.
+  const auto rebuild = [&](__m128i channel, __m256d ratio, int& doubt) MONDORAY_AVX2 {
+    const __m256d product = _mm256_mul_pd(Lookup(t22, channel), ratio);
+    const __m256d truncated = _mm256_round_pd(product, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    doubt |= _mm256_movemask_pd(
+        _mm256_and_pd(_mm256_cmp_pd(product, truncated, _CMP_EQ_OQ), _mm256_cmp_pd(product, zero, _CMP_GT_OQ)));
+    return Lookup(tg, _mm_min_epi32(_mm256_cvttpd_epi32(truncated), max));
+  };
+  // Round(v) limited to 0..255, and the lanes next to a tie.
+  const auto saturate = [&](__m256d v, int& doubt) MONDORAY_AVX2 {
+    const __m256d fromTie = _mm256_and_pd(_mm256_sub_pd(_mm256_sub_pd(v, _mm256_floor_pd(v)), half), signless);
+    doubt |= _mm256_movemask_pd(_mm256_cmp_pd(fromTie, margin, _CMP_LT_OQ));
+    const __m128i rounded = _mm256_cvtpd_epi32(_mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+    return _mm_max_epi32(_mm_min_epi32(rounded, max), _mm_setzero_si128());
+  };
+
   int x = 0;
   // A 16-byte load takes the four pixels and a third of the fifth and sixth.
   for (; x + 6 <= width; x += 4) {
@@ -145,33 +165,21 @@ MONDORAY_AVX2 void DepthColours::RowInVectors(TRGB* px, const uint8_t* luma, con
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     uint32_t lumas;
     __builtin_memcpy(&lumas, luma + x, 4);
-    const __m128i base = Gathered(baseWide_.data(), _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(lumas))));
-    const __m256d ratio =
-        _mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(adapted + x)), k255), _mm256_cvtepi32_pd(base));
+    const __m256d divisor = Lookup(base, _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(lumas))));
+    const __m256d ratio = _mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(adapted + x)), k255), divisor);
 
     int doubt = 0;  // a bit for each pixel to be done one by one
-    __m256d rebuilt[3];  // blue, green, red
-    for (int k = 0; k < 3; ++k) {
-      const __m256d product = _mm256_mul_pd(_mm256_cvtepi32_pd(Gathered(t22Wide_.data(), Channel(pixels, k))), ratio);
-      const __m128i truncated = _mm256_cvttpd_epi32(product);
-      const __m256d whole = _mm256_cmp_pd(product, _mm256_cvtepi32_pd(truncated), _CMP_EQ_OQ);
-      doubt |= _mm256_movemask_pd(whole) & _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(truncated, zero)));
-      rebuilt[k] = _mm256_cvtepi32_pd(Gathered(tgWide_.data(), _mm_min_epi32(truncated, max)));
-    }
+    const __m256d b = rebuild(_mm_shuffle_epi8(pixels, pickB), ratio, doubt);
+    const __m256d g = rebuild(_mm_shuffle_epi8(pixels, pickG), ratio, doubt);
+    const __m256d r = rebuild(_mm_shuffle_epi8(pixels, pickR), ratio, doubt);
+    const auto weighted = [&](__m256d wr, __m256d wg, __m256d wb) MONDORAY_AVX2 {
+      return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(wr, r), _mm256_mul_pd(wg, g)), _mm256_mul_pd(wb, b));
+    };
+    const __m128i outR = saturate(weighted(w00, w01, w02), doubt);
+    const __m128i outG = saturate(weighted(w10, w11, w12), doubt);
+    const __m128i outB = saturate(weighted(w20, w21, w22), doubt);
 
-    __m128i out[3];  // blue, green, red
-    for (int o = 0; o < 3; ++o) {  // o: red, green, blue
-      const __m256d v = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(w[o][0], rebuilt[2]), _mm256_mul_pd(w[o][1], rebuilt[1])),
-                                      _mm256_mul_pd(w[o][2], rebuilt[0]));
-      const __m256d fromTie = _mm256_and_pd(_mm256_sub_pd(_mm256_sub_pd(v, _mm256_floor_pd(v)), half), signless);
-      const __m256d nearTie = _mm256_cmp_pd(fromTie, margin, _CMP_LT_OQ);
-      doubt |= _mm256_movemask_pd(nearTie);
-      out[2 - o] = _mm_max_epi32(_mm_min_epi32(_mm256_cvtpd_epi32(_mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT |
-                                                                                       _MM_FROUND_NO_EXC)),
-                                               max),
-                                 zero);
-    }
-    const __m128i joined = _mm_or_si128(out[0], _mm_or_si128(_mm_slli_epi32(out[1], 8), _mm_slli_epi32(out[2], 16)));
+    const __m128i joined = _mm_or_si128(outB, _mm_or_si128(_mm_slli_epi32(outG, 8), _mm_slli_epi32(outR, 16)));
     const __m128i packed = _mm_shuffle_epi8(joined, pack);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), packed);
     const int last = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));

@@ -32,8 +32,8 @@ class DepthColours {
   double s_;
   double weight_[3][3];  // output channel o takes weight_[o][i] of input channel i (red, green, blue)
   int64_t part_[3][3][256];  // the weighted values in fixed point, 32 fractional bits
-  // The same tables widened for the vector lookups.
-  std::array<int32_t, 256> t22Wide_, tgWide_, baseWide_;
+  // The same tables as doubles for the vector lookups.
+  std::array<double, 256> t22Double_, tgDouble_, baseDouble_;
 };
 
 }  // namespace mondoray
