@@ -20,7 +20,8 @@ const std::array<TFilterInfo, kFilterTypeCount> kFilters = {{
     {TFilterType::AutoSharp, "AutoSharp", "Schärfen", [](TImageProc& p, int) { AutoSharp(p, 68, 0.035); }},
     {TFilterType::WallisFilter, "WallisFilter", "Wallis Filter",
      [](TImageProc& p, int) { WallisFilter(p, 2, 2, 50, 50, 50, 10, 50, false); }},
-    {TFilterType::WhiteBalance_GrayWorld, "WhiteBalance_GrayWorld", "", [](TImageProc& p, int) { WhiteBalance_GrayWorld(p); }},
+    {TFilterType::WhiteBalance_GrayWorld, "WhiteBalance_GrayWorld", "", [](TImageProc& p, int) { WhiteBalance_GrayWorld(p); },
+     [](TImageProc& p, int opacity) { WhiteBalance_GrayWorldBlended(p, opacity); }},
     {TFilterType::AutoImageEnhance3, "AutoImageEnhance3", "", [](TImageProc& p, int) { AutoImageEnhance3(p, 0.35, 85); },
      [](TImageProc& p, int opacity) { AutoImageEnhance3Blended(p, 0.35, 85, opacity); }},
 }};

@@ -18,6 +18,7 @@ void MergeIEBitmap(TImageProc& proc, const TIEBitmap& source, int pcf);
 class TOpacityBlend {
  public:
   explicit TOpacityBlend(int pcf);
+  uint8_t operator()(uint8_t filtered, uint8_t before) const { return table_[filtered * 256 + before]; }
   // row[i] := the blend of row[i] (filtered) over before[i], for n bytes.
   void Row(uint8_t* row, const uint8_t* before, int n) const;
 

@@ -2,13 +2,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/merge.h"
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
 #include "tonal/tonal.h"
 
 namespace mondoray {
 
-void WhiteBalance_GrayWorld(TImageProc& proc) {
+namespace {
+
+// With blendOver, each table entry is blended over the value it replaces, so one pass gives the
+// balanced image merged over the image as it was.
+void GrayWorld(TImageProc& proc, const TOpacityBlend* blendOver) {
   auto frame = proc.BeginImageProcessing(FormatSet({ie24RGB}), "WhiteBalance_GrayWorld");
   if (!frame) return;
   TIEBitmap& work = *frame->work;
@@ -68,6 +73,8 @@ void WhiteBalance_GrayWorld(TImageProc& proc) {
   for (int c = 0; c < 3; ++c) {
     const double coef = total.count[c] == 0 ? 1.0 : static_cast<double>(static_cast<long double>(ref) / mean[c]);
     for (int i = 0; i < 256; ++i) table[c][i] = ClampByte(Trunc(i * static_cast<long double>(coef)));
+    if (blendOver)
+      for (int i = 0; i < 256; ++i) table[c][i] = (*blendOver)(table[c][i], static_cast<uint8_t>(i));
   }
 
   const double step = static_cast<double>(100.0L / height);
@@ -83,6 +90,16 @@ void WhiteBalance_GrayWorld(TImageProc& proc) {
       });
   proc.EndImageProcessing(*frame);
   proc.FinishWork();
+}
+
+}  // namespace
+
+void WhiteBalance_GrayWorld(TImageProc& proc) { GrayWorld(proc, nullptr); }
+
+void WhiteBalance_GrayWorldBlended(TImageProc& proc, int opacityPercent) {
+  const TOpacityBlend blend(opacityPercent);
+  GrayWorld(proc, &blend);
+  MergeDoneInLastStage(proc, opacityPercent);
 }
 
 }  // namespace mondoray

@@ -16,6 +16,9 @@ void AdjustGainOffset(TImageProc& proc);
 // Scales the channels so that their means over the non-zero values match the largest one.
 // A channel without any value above 0 is left unchanged.
 void WhiteBalance_GrayWorld(TImageProc& proc);
+// WhiteBalance_GrayWorld followed by the merge over the image as it was, at opacityPercent, in
+// one pass; the same result and events (see AutoImageEnhance3Blended).
+void WhiteBalance_GrayWorldBlended(TImageProc& proc, int opacityPercent);
 
 // Every 24-bit pixel becomes the sRGB-encoded relative luminance of its colour (in all three
 // channels); other formats are left as they are.

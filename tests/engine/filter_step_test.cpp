@@ -44,8 +44,8 @@ TEST(FilterStepTest, BlendsTheFilteredImageWithTheImageBefore) {
 }
 
 TEST(FilterStepTest, BlendingInTheLastStageMatchesACopyAndAMerge) {
-  // Without undo snapshots the depth correction blends as it goes; with them it takes the copy and
-  // merge road. Pixels, progress and finishing events must not tell the two apart.
+  // Without undo snapshots these filters blend as they go; with them they take the copy and merge
+  // road. Pixels, progress and finishing events must not tell the two apart.
   const auto run = [](TFilterType filter, int opacity, bool autoUndo, TIEBitmap& image, std::vector<int>& events) {
     MakeRGB(image, 37, 23, [](int x, int y) {
       return TRGB{static_cast<uint8_t>(7 * x + y), static_cast<uint8_t>(200 - 5 * y), static_cast<uint8_t>(x * y % 256)};
@@ -56,7 +56,8 @@ TEST(FilterStepTest, BlendingInTheLastStageMatchesACopyAndAMerge) {
     proc.OnFinishWork = [&](TImageProc&) { events.push_back(-1); };
     FilterImage(proc, filter, opacity);
   };
-  for (const TFilterType filter : {TFilterType::AutoImageEnhance3, TFilterType::Tiefen})
+  for (const TFilterType filter :
+       {TFilterType::AutoImageEnhance3, TFilterType::Tiefen, TFilterType::WhiteBalance_GrayWorld})
     for (const int opacity : {20, 55, 100}) {
       TIEBitmap blended, merged;
       std::vector<int> blendedEvents, mergedEvents;
