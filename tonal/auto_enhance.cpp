@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -92,12 +93,15 @@ double HalfMean(const PlaneT& plane, ValueOf valueOf) {
 }
 
 // Blurs the rows that sourceRows(first, count, scratch) hands out (as singles) into dest at
-// sigma: rows, then columns (which add h to every value). finish(y, x1, x2) takes each part of
-// a row as soon as its values are final, then the stage that runs it reports.
+// sigma: rows, then columns (which add the half mean h to every value). finish(y, x1, x2) takes
+// each part of a row as soon as its values are final, then the stage that runs it reports.
+// The half mean is a sum in row order, one value after the other; it is formed beside the row
+// pass, which shares out its rows as threads come free.
 using SourceRows = std::function<void(int first, int count, std::vector<float>& scratch, const float** rows)>;
 using FinishRow = std::function<void(int y, int x1, int x2)>;
-void Blur(int height, const SourceRows& sourceRows, FloatPlane& dest, double sigma, double h, const FinishRow& finish,
-          StageProgress& progress) {
+void Blur(int height, const SourceRows& sourceRows, FloatPlane& dest, double sigma, const std::function<double()>& halfMean,
+          const FinishRow& finish, StageProgress& progress) {
+  std::future<double> h = std::async(WorkerThreads() > 1 ? std::launch::async : std::launch::deferred, halfMean);
   const TRecursiveGaussian k = RecursiveGaussianCoefficients(sigma);
   const int width = dest.Width();
   constexpr int kRowsTogether = 8;
@@ -116,11 +120,12 @@ void Blur(int height, const SourceRows& sourceRows, FloatPlane& dest, double sig
         for (int y = group * kRowsTogether; y < std::min(height, (group + 1) * kRowsTogether); ++y) progress.Report(y);
       });
   progress.NextStage();
+  const double add = h.get();
   // Steps 0..height-1 are the forward rows top down, then the backward rows bottom up.
   ParallelBands(
       width, 2 * height, width,
       [&](int x1, int x2, const BandStepDone& stepDone) {
-        GaussianColumns(k, dest, h, x1, x2, stepDone, [&](int y) { finish(y, x1, x2); });
+        GaussianColumns(k, dest, add, x1, x2, stepDone, [&](int y) { finish(y, x1, x2); });
       },
       [&](int step) {
         progress.Report(step < height ? step : step - height);
@@ -200,7 +205,7 @@ void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend
   };
   // Each blurred row part is adapted as it is made: L1 = L * (1 + A) / (L + A).
   Blur(
-      ph, lumaRows, *adapted1, 3, HalfMean(*luma, level),
+      ph, lumaRows, *adapted1, 3, [&] { return HalfMean(*luma, level); },
       [&](int y, int x1, int x2) { AdaptRow(luma->Row(y) + x1, levels.value, adapted1->Row(y) + x1, x2 - x1); },
       progress);
 
@@ -210,7 +215,7 @@ void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend
     for (int r = 0; r < count; ++r) rows[r] = adapted1->Row(first + r);
   };
   Blur(
-      ph, adapted1Rows, *adapted2, 1.5, HalfMean(*adapted1, same),
+      ph, adapted1Rows, *adapted2, 1.5, [&] { return HalfMean(*adapted1, same); },
       [&](int y, int x1, int x2) { AdaptRow(adapted1->Row(y) + x1, adapted2->Row(y) + x1, x2 - x1); }, progress);
   adapted1.reset();
 
