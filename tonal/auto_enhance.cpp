@@ -14,6 +14,7 @@
 #include "engine/parallel_rows.h"
 #include "tonal/depth_adapt.h"
 #include "tonal/depth_colours.h"
+#include "tonal/depth_luma.h"
 #include "tonal/plane.h"
 #include "tonal/recursive_gaussian.h"
 #include "tonal/tonal.h"
@@ -136,25 +137,6 @@ void Blur(int height, const SourceRows& sourceRows, FloatPlane& dest, double sig
   progress.NextStage();
 }
 
-// Y = Trunc(R * 0.299 + G * 0.587 + B * 0.114), the sum formed in extended precision. That sum
-// lies within 1e-15 of (299 R + 587 G + 114 B) / 1000, so it can truncate differently from the
-// integer quotient only where the division leaves no remainder.
-class Luma {
- public:
-  Luma() {
-    for (int v = 0; v < 256; ++v) grey_[v] = Exact(v, v, v);
-  }
-  uint8_t operator()(TRGB c) const {
-    const int n = 299 * c.r + 587 * c.g + 114 * c.b;
-    if (n % 1000 != 0) return static_cast<uint8_t>(n / 1000);
-    return c.r == c.g && c.g == c.b ? grey_[c.r] : Exact(c.r, c.g, c.b);
-  }
-
- private:
-  static uint8_t Exact(int r, int g, int b) { return ClampByte(Trunc(r * 0.299L + g * 0.587L + b * 0.114L)); }
-  std::array<uint8_t, 256> grey_;
-};
-
 // With blendOver, each pixel's result is blended over its value before the operation as soon as
 // it is made.
 void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend* blendOver) {
@@ -174,7 +156,6 @@ void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend
   const auto level = [&](uint8_t y) { return levels.value[y]; };
   std::optional<BytePlane> luma(std::in_place, pw, ph);
   {
-    static const Luma lumaOf;
     ParallelRows(
         0, ph, pw,
         [&](int y) {
@@ -184,8 +165,7 @@ void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend
             std::fill(l + kBorder, l + pw, uint8_t{0});
             return;
           }
-          const TRGB* px = work.RGBRow(y);
-          for (int x = 0; x < width; ++x) l[x + kBorder] = lumaOf(px[x]);
+          DepthLumaRow(work.RGBRow(y), l + kBorder, width);
         },
         [&](int y) { progress.Report(y); });
     progress.NextStage();

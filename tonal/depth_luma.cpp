@@ -1,0 +1,70 @@
+#include "tonal/depth_luma.h"
+
+#include <immintrin.h>
+
+#include <array>
+
+#include "engine/cpu_features.h"
+#include "engine/numeric.h"
+
+namespace mondoray {
+
+namespace {
+
+uint8_t ExactLuma(int r, int g, int b) { return ClampByte(Trunc(r * 0.299L + g * 0.587L + b * 0.114L)); }
+
+struct Greys {
+  std::array<uint8_t, 256> luma;
+  Greys() {
+    for (int v = 0; v < 256; ++v) luma[v] = ExactLuma(v, v, v);
+  }
+};
+
+}  // namespace
+
+// The extended sum lies within 1e-15 of (299 R + 587 G + 114 B) / 1000, so it can truncate
+// differently from the integer quotient only where the division leaves no remainder.
+uint8_t DepthLuma(TRGB c) {
+  const int n = 299 * c.r + 587 * c.g + 114 * c.b;
+  if (n % 1000 != 0) return static_cast<uint8_t>(n / 1000);
+  static const Greys greys;
+  return c.r == c.g && c.g == c.b ? greys.luma[c.r] : ExactLuma(c.r, c.g, c.b);
+}
+
+namespace {
+
+MONDORAY_AVX2 inline __m128i Pick(__m128i pixels, int k) {
+  const auto at = [k](int pixel) { return static_cast<char>(3 * pixel + k); };
+  return _mm_shuffle_epi8(pixels, _mm_setr_epi8(at(0), -1, -1, -1, at(1), -1, -1, -1, at(2), -1, -1, -1, at(3), -1, -1, -1));
+}
+
+// Four pixels at a time; the quotient by 1000 of a sum below 2^24 is exact in singles (it lies at
+// least 0.001 from the next whole number). Pixels whose sum divides evenly go one by one.
+MONDORAY_AVX2 int DepthLumaAvx2(const TRGB* px, uint8_t* out, int width) {
+  const __m128i wr = _mm_set1_epi32(299), wg = _mm_set1_epi32(587), wb = _mm_set1_epi32(114);
+  const __m128i thousand = _mm_set1_epi32(1000);
+  const __m128 thousandth = _mm_set1_ps(1000);
+  int x = 0;
+  // A 16-byte load takes the four pixels and a third of the fifth and sixth.
+  for (; x + 6 <= width; x += 4) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x));
+    const __m128i n = _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(Pick(pixels, 2), wr), _mm_mullo_epi32(Pick(pixels, 1), wg)),
+                                    _mm_mullo_epi32(Pick(pixels, 0), wb));
+    const __m128i q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), thousandth));
+    const int even = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_mullo_epi32(q, thousand), n)));
+    const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(q, q), _mm_setzero_si128()));
+    __builtin_memcpy(out + x, &bytes, 4);
+    for (int l = 0; l < 4; ++l)
+      if (even >> l & 1) out[x + l] = DepthLuma(px[x + l]);
+  }
+  return x;
+}
+
+}  // namespace
+
+void DepthLumaRow(const TRGB* px, uint8_t* out, int width) {
+  int x = HaveAvx2() ? DepthLumaAvx2(px, out, width) : 0;
+  for (; x < width; ++x) out[x] = DepthLuma(px[x]);
+}
+
+}  // namespace mondoray
