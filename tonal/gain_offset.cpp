@@ -116,12 +116,24 @@ void Stretch(TImageProc& proc, TIEBitmap& work) {
 
   const int width = work.Width(), height = work.Height();
   const double step = static_cast<double>(100.0L / height);
+  // A picture that already spans the full range in every channel keeps its values.
+  bool identity = true;
+  for (int c = 0; c < 3; ++c) identity &= ranges[c].max - ranges[c].min == kFull;
+  const Channel* blue = tables.data();
+  const Channel* green = blue + (kFull + 1);
+  const Channel* red = green + (kFull + 1);
   ParallelRows(
       0, height, width,
       [&](int y) {
+        if (identity) return;
         auto* px = reinterpret_cast<Pixel*>(work.GetScanLine(y));
-        for (int x = 0; x < width; ++x)
-          for (int c = 0; c < 3; ++c) px[x].channel[c] = tables[c * size_t{kFull + 1} + px[x].channel[c]];
+        for (int x = 0; x < width; ++x) {
+          // All three looked up before any is stored: the stores could otherwise alias the tables.
+          const Channel b = blue[px[x].channel[0]], g = green[px[x].channel[1]], r = red[px[x].channel[2]];
+          px[x].channel[0] = b;
+          px[x].channel[1] = g;
+          px[x].channel[2] = r;
+        }
       },
       [&](int y) {
         if (proc.HasProgressHandler()) proc.Progress(static_cast<int>(Trunc(y * static_cast<long double>(step))));

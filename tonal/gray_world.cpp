@@ -82,8 +82,13 @@ void GrayWorld(TImageProc& proc, const TOpacityBlend* blendOver) {
       0, height, width,
       [&](int y) {
         uint8_t* px = work.GetScanLine(y);
-        for (int i = 0; i < 3 * width; i += 3)
-          for (int c = 0; c < 3; ++c) px[i + c] = table[c][px[i + c]];
+        for (int i = 0; i < 3 * width; i += 3) {
+          // All three looked up before any is stored: the stores could otherwise alias the tables.
+          const uint8_t b = table[0][px[i]], g = table[1][px[i + 1]], r = table[2][px[i + 2]];
+          px[i] = b;
+          px[i + 1] = g;
+          px[i + 2] = r;
+        }
       },
       [&](int y) {
         if (proc.HasProgressHandler()) proc.Progress(static_cast<int>(Trunc(y * static_cast<long double>(step))));
