@@ -46,12 +46,17 @@ void ExactRows(const TRecursiveGaussian& k, const float* const* x, float* const*
 void ExactColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
                   const std::function<void()>& rowDone, const std::function<void(int y)>& finished = {});
 
-// Whether this processor runs the vector kernels.
+// Whether this processor runs the vector kernels, and which widths: four doubles (AVX2) or
+// eight (AVX-512).
 bool HaveVectorKernels();
+bool HaveEightLanes();
+enum class Width { Widest, FourLanes };
 // As ExactRows; returns how many rows had to be redone the exact way.
-int VectorRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n);
+int VectorRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n,
+               Width width = Width::Widest);
 // As ExactColumns; returns how many values had to be redone the exact way.
 int64_t VectorColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
-                      const std::function<void()>& rowDone, const std::function<void(int y)>& finished = {});
+                      const std::function<void()>& rowDone, const std::function<void(int y)>& finished = {},
+                      Width width = Width::Widest);
 
 }  // namespace mondoray::gaussian

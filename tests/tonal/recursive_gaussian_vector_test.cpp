@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -39,12 +40,14 @@ FloatPlane Content(int width, int height, uint32_t seed) {
   return p;
 }
 
-class VectorKernelsTest : public ::testing::TestWithParam<double> {
+// Both sigmas of the depth correction, each with the widest vectors and with four lanes.
+class VectorKernelsTest : public ::testing::TestWithParam<std::tuple<double, gaussian::Width>> {
  protected:
   void SetUp() override {
     if (!gaussian::HaveVectorKernels()) GTEST_SKIP() << "this processor has no vector kernels";
   }
-  const TRecursiveGaussian k = RecursiveGaussianCoefficients(GetParam());
+  const TRecursiveGaussian k = RecursiveGaussianCoefficients(std::get<0>(GetParam()));
+  const gaussian::Width lanes = std::get<1>(GetParam());
 };
 
 TEST_P(VectorKernelsTest, RowsMatchTheExactKernel) {
@@ -60,7 +63,7 @@ TEST_P(VectorKernelsTest, RowsMatchTheExactKernel) {
       v.push_back(vector.Row(y));
     }
     ExactRows(k, x.data(), e.data(), height, width);
-    VectorRows(k, x.data(), v.data(), height, width);
+    VectorRows(k, x.data(), v.data(), height, width, lanes);
     EXPECT_TRUE(SameBits(exact, vector)) << width << " x " << height;
   }
 }
@@ -80,7 +83,7 @@ TEST_P(VectorKernelsTest, RowsThatDecayTowardsUnderflowAreRedoneExactly) {
     v.push_back(vector.Row(y));
   }
   ExactRows(k, x.data(), e.data(), height, width);
-  EXPECT_EQ(VectorRows(k, x.data(), v.data(), height, width), height);
+  EXPECT_EQ(VectorRows(k, x.data(), v.data(), height, width, lanes), height);
   EXPECT_TRUE(SameBits(exact, vector));
 }
 
@@ -89,8 +92,8 @@ TEST_P(VectorKernelsTest, ColumnsMatchTheExactKernelInBands) {
   FloatPlane exact = Content(203, 41, 11), vector = Content(203, 41, 11);
   int exactRows = 0, vectorRows = 0;
   ExactColumns(k, exact, 0.3125, 0, 203, [&] { ++exactRows; });
-  VectorColumns(k, vector, 0.3125, 0, 101, [&] { ++vectorRows; });
-  VectorColumns(k, vector, 0.3125, 101, 203, [] {});
+  VectorColumns(k, vector, 0.3125, 0, 101, [&] { ++vectorRows; }, {}, lanes);
+  VectorColumns(k, vector, 0.3125, 101, 203, [] {}, {}, lanes);
   EXPECT_EQ(vectorRows, exactRows);
   EXPECT_TRUE(SameBits(exact, vector));
 }
@@ -102,28 +105,30 @@ TEST_P(VectorKernelsTest, ColumnValuesInDoubtAreRedoneExactly) {
     for (int y = 0; y < 5; ++y) std::fill(p->Row(y), p->Row(y) + 9, 0.0f);
   const double halfway = 1 + 0x1p-24;
   ExactColumns(k, exact, halfway, 0, 9, [] {});
-  EXPECT_EQ(VectorColumns(k, vector, halfway, 0, 9, [] {}), 8 * 4);  // vector lanes, all rows but the last
+  EXPECT_EQ(VectorColumns(k, vector, halfway, 0, 9, [] {}, {}, lanes), 8 * 4);  // vector lanes, all rows but the last
   EXPECT_TRUE(SameBits(exact, vector));
   EXPECT_EQ(vector.Row(2)[4], 1.0f);
 
   // A second row that all but cancels the first one's steady forward value: the sum is tiny
   // beside its terms, so its bound covers several singles.
-  const int width = 64;
-  FloatPlane cancelExact(width, 3), cancelVector(width, 3);
+  const int columns = 64;
+  FloatPlane cancelExact(columns, 3), cancelVector(columns, 3);
   for (FloatPlane* p : {&cancelExact, &cancelVector})
-    for (int x = 0; x < width; ++x) {
+    for (int x = 0; x < columns; ++x) {
       float cancel = static_cast<float>(-(1 - k.B) * 1000 / k.B);
       for (int nudge = 0; nudge < x; ++nudge) cancel = std::nextafter(cancel, 0.0f);
       p->Row(0)[x] = 1000;
       p->Row(1)[x] = cancel;
       p->Row(2)[x] = 0.5f;
     }
-  ExactColumns(k, cancelExact, 0, 0, width, [] {});
-  EXPECT_GT(VectorColumns(k, cancelVector, 0, 0, width, [] {}), 0);
+  ExactColumns(k, cancelExact, 0, 0, columns, [] {});
+  EXPECT_GT(VectorColumns(k, cancelVector, 0, 0, columns, [] {}, {}, lanes), 0);
   EXPECT_TRUE(SameBits(cancelExact, cancelVector));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sigmas, VectorKernelsTest, ::testing::Values(3.0, 1.5));
+INSTANTIATE_TEST_SUITE_P(Sigmas, VectorKernelsTest,
+                         ::testing::Combine(::testing::Values(3.0, 1.5),
+                                            ::testing::Values(gaussian::Width::Widest, gaussian::Width::FourLanes)));
 
 }  // namespace
 }  // namespace mondoray
