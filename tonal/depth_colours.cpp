@@ -112,16 +112,9 @@ void DepthColours::Row(TRGB* px, const uint8_t* luma, const float* adapted, int 
 
 namespace {
 
-// Picks the bytes of one channel of four pixels into the low bytes of four 32-bit lanes.
-MONDORAY_AVX2 inline __m128i ChannelPick(int k) {
-  const auto at = [k](int pixel) { return static_cast<char>(3 * pixel + k); };
-  return _mm_setr_epi8(at(0), -1, -1, -1, at(1), -1, -1, -1, at(2), -1, -1, -1, at(3), -1, -1, -1);
-}
-
-// table[index] for four indices (the masked form: the plain one trips a warning in the compiler's
-// own header).
-MONDORAY_AVX2 inline __m256d Lookup(const double* table, __m128i index) {
-  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+// table[i0..i3]: four loads beat a gather on the processors at hand.
+inline __m256d MONDORAY_AVX2 Lookup(const double* table, int i0, int i1, int i2, int i3) {
+  return _mm256_setr_pd(table[i0], table[i1], table[i2], table[i3]);
 }
 
 }  // namespace
@@ -137,18 +130,19 @@ MONDORAY_AVX2 void DepthColours::RowInVectors(TRGB* px, const uint8_t* luma, con
   const __m256d w20 = _mm256_set1_pd(weight_[2][0]), w21 = _mm256_set1_pd(weight_[2][1]), w22 = _mm256_set1_pd(weight_[2][2]);
   const __m256d half = _mm256_set1_pd(0.5), margin = _mm256_set1_pd(kMargin);
   const __m256d signless = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-  const __m128i pickB = ChannelPick(0), pickG = ChannelPick(1), pickR = ChannelPick(2);
   const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   const double *t22 = t22Double_.data(), *tg = tgDouble_.data(), *base = baseDouble_.data();
 
   // TG[Trunc(T22[c] * ratio)] as a double, and the lanes where the truncation needs the extended
   // product: a product that came out whole and above 0 may have been rounded up onto it.
-  const auto rebuild = [&](__m128i channel, __m256d ratio, int& doubt) MONDORAY_AVX2 {
-    const __m256d product = _mm256_mul_pd(Lookup(t22, channel), ratio);
+  const auto rebuild = [&](const uint8_t* channel, __m256d ratio, int& doubt) MONDORAY_AVX2 {
+    const __m256d product = _mm256_mul_pd(Lookup(t22, channel[0], channel[3], channel[6], channel[9]), ratio);
     const __m256d truncated = _mm256_round_pd(product, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
     doubt |= _mm256_movemask_pd(
         _mm256_and_pd(_mm256_cmp_pd(product, truncated, _CMP_EQ_OQ), _mm256_cmp_pd(product, zero, _CMP_GT_OQ)));
-    return Lookup(tg, _mm_min_epi32(_mm256_cvttpd_epi32(truncated), max));
+    alignas(16) int32_t index[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_min_epi32(_mm256_cvttpd_epi32(truncated), max));
+    return Lookup(tg, index[0], index[1], index[2], index[3]);
   };
   // Round(v) limited to 0..255, and the lanes next to a tie.
   const auto saturate = [&](__m256d v, int& doubt) MONDORAY_AVX2 {
@@ -163,15 +157,13 @@ MONDORAY_AVX2 void DepthColours::RowInVectors(TRGB* px, const uint8_t* luma, con
   for (; x + 6 <= width; x += 4) {
     uint8_t* bytes = reinterpret_cast<uint8_t*>(px + x);
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    uint32_t lumas;
-    __builtin_memcpy(&lumas, luma + x, 4);
-    const __m256d divisor = Lookup(base, _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(lumas))));
+    const __m256d divisor = Lookup(base, luma[x], luma[x + 1], luma[x + 2], luma[x + 3]);
     const __m256d ratio = _mm256_div_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(adapted + x)), k255), divisor);
 
     int doubt = 0;  // a bit for each pixel to be done one by one
-    const __m256d b = rebuild(_mm_shuffle_epi8(pixels, pickB), ratio, doubt);
-    const __m256d g = rebuild(_mm_shuffle_epi8(pixels, pickG), ratio, doubt);
-    const __m256d r = rebuild(_mm_shuffle_epi8(pixels, pickR), ratio, doubt);
+    const __m256d b = rebuild(bytes, ratio, doubt);
+    const __m256d g = rebuild(bytes + 1, ratio, doubt);
+    const __m256d r = rebuild(bytes + 2, ratio, doubt);
     const auto weighted = [&](__m256d wr, __m256d wg, __m256d wb) MONDORAY_AVX2 {
       return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(wr, r), _mm256_mul_pd(wg, g)), _mm256_mul_pd(wb, b));
     };
