@@ -53,9 +53,8 @@ MONDORAY_AVX2 int AdaptSinglesAvx2(const float* l, float* a, int n) {
 MONDORAY_AVX2 int AdaptLumaAvx2(const uint8_t* luma, const float* levels, float* a, int n) {
   int x = 0;
   for (; x + 4 <= n; x += 4) {
-    uint32_t bytes;
-    __builtin_memcpy(&bytes, luma + x, 4);
-    AdaptFour(_mm_i32gather_ps(levels, _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(bytes))), 4), a + x);
+    // Four loads beat a gather on the processors at hand.
+    AdaptFour(_mm_setr_ps(levels[luma[x]], levels[luma[x + 1]], levels[luma[x + 2]], levels[luma[x + 3]]), a + x);
   }
   return x;
 }
