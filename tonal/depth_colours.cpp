@@ -1,5 +1,8 @@
 #include "tonal/depth_colours.h"
 
+// GCC 12 reports the undefined first operand its own AVX-512 intrinsics pass on as maybe
+// uninitialized; the warning points into its header, so it is silenced before that is read.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
 #include <cmath>
@@ -103,11 +106,11 @@ void DepthColours::RowOneByOne(TRGB* px, const uint8_t* luma, const float* adapt
   for (int x = 0; x < width; ++x) px[x] = Pixel(px[x], luma[x], adapted[x]);
 }
 
-void DepthColours::Row(TRGB* px, const uint8_t* luma, const float* adapted, int width) const {
-  if (HaveAvx2())
-    RowInVectors(px, luma, adapted, width);
-  else
-    RowOneByOne(px, luma, adapted, width);
+void DepthColours::Row(TRGB* px, const uint8_t* luma, const float* adapted, int width, Vectors vectors) const {
+  int x = 0;
+  if (vectors == Vectors::Widest && HaveAvx512Bytes()) x = RowInSixteens(px, luma, adapted, width);
+  if (vectors != Vectors::None && HaveAvx2()) x += RowInFours(px + x, luma + x, adapted + x, width - x);
+  RowOneByOne(px + x, luma + x, adapted + x, width - x);
 }
 
 namespace {
@@ -122,7 +125,7 @@ inline __m256d MONDORAY_AVX2 Lookup(const double* table, int i0, int i1, int i2,
 // Four pixels at a time in doubles: the quotient and products are the same doubles as one by one,
 // and a pixel whose truncation or rounding could differ from the extended result is done one by
 // one afterwards.
-MONDORAY_AVX2 void DepthColours::RowInVectors(TRGB* px, const uint8_t* luma, const float* adapted, int width) const {
+MONDORAY_AVX2 int DepthColours::RowInFours(TRGB* px, const uint8_t* luma, const float* adapted, int width) const {
   const __m256d k255 = _mm256_set1_pd(255), zero = _mm256_setzero_pd();
   const __m128i max = _mm_set1_epi32(255);
   const __m256d w00 = _mm256_set1_pd(weight_[0][0]), w01 = _mm256_set1_pd(weight_[0][1]), w02 = _mm256_set1_pd(weight_[0][2]);
@@ -187,7 +190,144 @@ MONDORAY_AVX2 void DepthColours::RowInVectors(TRGB* px, const uint8_t* luma, con
         }
     }
   }
-  RowOneByOne(px + x, luma + x, adapted + x, width - x);
+  return x;
+}
+
+namespace {
+
+#define MONDORAY_AVX512_BYTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// table[index] for 64 byte indices at once: two 128-byte lookups, chosen by the top bit.
+struct ByteTable {
+  __m512i part[4];
+};
+MONDORAY_AVX512_BYTES inline ByteTable ByteTableOf(const std::array<uint8_t, 256>& table) {
+  ByteTable t;
+  for (int i = 0; i < 4; ++i) t.part[i] = _mm512_loadu_si512(table.data() + 64 * i);
+  return t;
+}
+MONDORAY_AVX512_BYTES inline __m512i Look(const ByteTable& t, __m512i index) {
+  const __m512i low = _mm512_permutex2var_epi8(t.part[0], index, t.part[1]);
+  const __m512i high = _mm512_permutex2var_epi8(t.part[2], index, t.part[3]);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
+}
+
+// Bytes 16 * group .. 16 * group + 15 of v as doubles: pixels 0-7 and 8-15 of one channel.
+MONDORAY_AVX512_BYTES inline void AsDoubles(__m512i v, int group, __m512d& low, __m512d& high) {
+  const __m512i wide = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(v, 0));
+  __m512i ints = wide;
+  switch (group) {
+    case 1: ints = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(v, 1)); break;
+    case 2: ints = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(v, 2)); break;
+    default: break;
+  }
+  low = _mm512_cvtepi32_pd(_mm512_castsi512_si256(ints));
+  high = _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(ints, 1));
+}
+
+// Whole doubles 0..255 of pixels 0-7 and 8-15 as 16 bytes.
+MONDORAY_AVX512_BYTES inline __m128i AsBytes(__m512d low, __m512d high) {
+  const __m512i ints = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(low)), _mm512_cvttpd_epi32(high), 1);
+  return _mm512_cvtepi32_epi8(ints);
+}
+
+MONDORAY_AVX512_BYTES inline __m512i Planes(__m128i blue, __m128i green, __m128i red) {
+  __m512i v = _mm512_castsi128_si512(blue);
+  v = _mm512_inserti32x4(v, green, 1);
+  return _mm512_inserti32x4(v, red, 2);
+}
+
+}  // namespace
+
+bool DepthColours::HaveAvx512Bytes() {
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
+  }();
+  return have;
+}
+
+// Sixteen pixels at a time: the table lookups run 64 bytes at once on the planes of blue, green
+// and red, the arithmetic in doubles exactly as four at a time.
+MONDORAY_AVX512_BYTES int DepthColours::RowInSixteens(TRGB* px, const uint8_t* luma, const float* adapted,
+                                                       int width) const {
+  const ByteTable t22 = ByteTableOf(t22_), tg = ByteTableOf(tg_), base = ByteTableOf(base_);
+  alignas(64) uint8_t toPlanes[64], toPixels[64];
+  for (int i = 0; i < 16; ++i)
+    for (int k = 0; k < 3; ++k) {
+      toPlanes[16 * k + i] = static_cast<uint8_t>(3 * i + k);
+      toPixels[3 * i + k] = static_cast<uint8_t>(16 * k + i);
+    }
+  for (int i = 48; i < 64; ++i) toPlanes[i] = toPixels[i] = static_cast<uint8_t>(i);
+  const __m512i planeOrder = _mm512_load_si512(toPlanes), pixelOrder = _mm512_load_si512(toPixels);
+  const __mmask64 pixelBytes = (__mmask64{1} << 48) - 1;
+  const __m512d k255 = _mm512_set1_pd(255), zero = _mm512_setzero_pd(), half = _mm512_set1_pd(0.5);
+  const __m512d margin = _mm512_set1_pd(kMargin), top = _mm512_set1_pd(255);
+  __m512d w[3][3];
+  for (int o = 0; o < 3; ++o)
+    for (int i = 0; i < 3; ++i) w[o][i] = _mm512_set1_pd(weight_[o][i]);
+
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(px + x);
+    const __m512i pixels = _mm512_maskz_loadu_epi8(pixelBytes, bytes);
+    const __m512i planes = _mm512_permutexvar_epi8(planeOrder, pixels);
+    const __m512i lumas = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x)));
+    __m512d divisorLow, divisorHigh;
+    AsDoubles(Look(base, lumas), 0, divisorLow, divisorHigh);
+    const __m512d ratioLow = _mm512_div_pd(_mm512_mul_pd(_mm512_cvtps_pd(_mm256_loadu_ps(adapted + x)), k255), divisorLow);
+    const __m512d ratioHigh =
+        _mm512_div_pd(_mm512_mul_pd(_mm512_cvtps_pd(_mm256_loadu_ps(adapted + x + 8)), k255), divisorHigh);
+
+    // TG[Trunc(T22[c] * ratio)]; a product that came out whole and above 0 may have been rounded
+    // up onto it, and its pixel goes one by one.
+    uint32_t doubt = 0;
+    const __m512i t22Planes = Look(t22, planes);
+    __m128i truncated[3];
+    for (int k = 0; k < 3; ++k) {
+      __m512d low, high;
+      AsDoubles(t22Planes, k, low, high);
+      const __m512d productLow = _mm512_mul_pd(low, ratioLow), productHigh = _mm512_mul_pd(high, ratioHigh);
+      const __m512d truncLow = _mm512_roundscale_pd(productLow, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+      const __m512d truncHigh = _mm512_roundscale_pd(productHigh, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+      doubt |= _mm512_cmp_pd_mask(productLow, truncLow, _CMP_EQ_OQ) & _mm512_cmp_pd_mask(productLow, zero, _CMP_GT_OQ);
+      doubt |= static_cast<uint32_t>(_mm512_cmp_pd_mask(productHigh, truncHigh, _CMP_EQ_OQ) &
+                                     _mm512_cmp_pd_mask(productHigh, zero, _CMP_GT_OQ))
+               << 8;
+      truncated[k] = AsBytes(_mm512_min_pd(truncLow, top), _mm512_min_pd(truncHigh, top));
+    }
+    const __m512i rebuilt = Look(tg, Planes(truncated[0], truncated[1], truncated[2]));
+
+    // Saturation: Round(v) limited to 0..255; a value next to a tie sends its pixel one by one.
+    __m512d channel[3][2];  // blue, green, red; pixels 0-7, 8-15
+    for (int k = 0; k < 3; ++k) AsDoubles(rebuilt, k, channel[k][0], channel[k][1]);
+    __m128i out[3];  // blue, green, red
+    for (int o = 0; o < 3; ++o) {  // red, green, blue
+      __m512d rounded[2];
+      for (int h = 0; h < 2; ++h) {
+        const __m512d v = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(w[o][0], channel[2][h]), _mm512_mul_pd(w[o][1], channel[1][h])),
+                                        _mm512_mul_pd(w[o][2], channel[0][h]));
+        const __m512d fromTie =
+            _mm512_abs_pd(_mm512_sub_pd(_mm512_sub_pd(v, _mm512_roundscale_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)), half));
+        doubt |= static_cast<uint32_t>(_mm512_cmp_pd_mask(fromTie, margin, _CMP_LT_OQ)) << (8 * h);
+        rounded[h] = _mm512_min_pd(_mm512_max_pd(_mm512_roundscale_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC), zero), top);
+      }
+      out[2 - o] = AsBytes(rounded[0], rounded[1]);
+    }
+    _mm512_mask_storeu_epi8(bytes, pixelBytes, _mm512_permutexvar_epi8(pixelOrder, Planes(out[0], out[1], out[2])));
+
+    if (doubt) {
+      alignas(64) uint8_t original[64];
+      _mm512_store_si512(original, pixels);
+      for (int l = 0; l < 16; ++l)
+        if (doubt >> l & 1) {
+          const TRGB c{original[3 * l], original[3 * l + 1], original[3 * l + 2]};
+          px[x + l] = Pixel(c, luma[x + l], adapted[x + l]);
+        }
+    }
+  }
+  return x;
 }
 
 }  // namespace mondoray

@@ -15,17 +15,22 @@ class DepthColours {
   // levels[y] is the luma level L of the luma byte y.
   DepthColours(double gamma, int saturation, const std::array<float, 256>& levels);
 
+  // Which vector instructions a row may use: the widest the processor has, four doubles at a time
+  // (AVX2), or none; all give the same pixels.
+  enum class Vectors { Widest, Four, None };
+
   // The width pixels of px, with their luma bytes and adapted levels L2.
-  void Row(TRGB* px, const uint8_t* luma, const float* adapted, int width) const;
-  // The same without vector instructions.
-  void RowOneByOne(TRGB* px, const uint8_t* luma, const float* adapted, int width) const;
+  void Row(TRGB* px, const uint8_t* luma, const float* adapted, int width, Vectors vectors = Vectors::Widest) const;
 
  private:
   TRGB Pixel(TRGB c, uint8_t luma, float adapted) const;
   TRGB Rebuilt(TRGB c, uint8_t luma, float adapted) const;
   TRGB Saturated(TRGB c) const;
   TRGB SaturatedExactly(TRGB c) const;
-  void RowInVectors(TRGB* px, const uint8_t* luma, const float* adapted, int width) const;
+  void RowOneByOne(TRGB* px, const uint8_t* luma, const float* adapted, int width) const;
+  int RowInFours(TRGB* px, const uint8_t* luma, const float* adapted, int width) const;
+  int RowInSixteens(TRGB* px, const uint8_t* luma, const float* adapted, int width) const;
+  static bool HaveAvx512Bytes();
 
   std::array<uint8_t, 256> t22_, tg_;
   std::array<uint8_t, 256> base_;  // T22[Trunc(L * 255)] for each luma byte

@@ -17,6 +17,9 @@
 // E[n] = a1 E[n-1] + a2 E[n-2] + a3 E[n-3] + |e[n]| along with each value, |e[n]| enlarged by 1 %
 // for the rounding of E itself.
 
+// GCC 12 reports the undefined first operand its own AVX-512 intrinsics pass on as maybe
+// uninitialized; the warning points into its header, so it is silenced before that is read.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
 #include <algorithm>

@@ -24,7 +24,7 @@ TEST(DepthColoursTest, VectorPassMatchesOneByOne) {
   for (const auto& [gamma, saturation] : {std::pair{0.35, 85}, std::pair{0.35, 80}, std::pair{1.0, 100},
                                            std::pair{2.5, 0}, std::pair{0.5, 250}}) {
     const DepthColours colours(gamma, saturation, Levels());
-    for (const int width : {1, 5, 6, 7, 64, 1001}) {
+    for (const int width : {1, 5, 6, 7, 16, 17, 22, 64, 1001}) {
       std::vector<TRGB> a(width);
       std::vector<uint8_t> luma(width);
       std::vector<float> adapted(width);
@@ -47,11 +47,14 @@ TEST(DepthColoursTest, VectorPassMatchesOneByOne) {
             adapted[x] = x % 7 == 0 ? 0.0f : level(random);
         }
       }
-      std::vector<TRGB> b = a;
-      colours.Row(a.data(), luma.data(), adapted.data(), width);
-      colours.RowOneByOne(b.data(), luma.data(), adapted.data(), width);
-      for (int x = 0; x < width; ++x)
-        ASSERT_TRUE(a[x] == b[x]) << gamma << " " << saturation << " width " << width << " x " << x;
+      std::vector<TRGB> oneByOne = a;
+      colours.Row(oneByOne.data(), luma.data(), adapted.data(), width, DepthColours::Vectors::None);
+      for (const auto vectors : {DepthColours::Vectors::Widest, DepthColours::Vectors::Four}) {
+        std::vector<TRGB> b = a;
+        colours.Row(b.data(), luma.data(), adapted.data(), width, vectors);
+        for (int x = 0; x < width; ++x)
+          ASSERT_TRUE(b[x] == oneByOne[x]) << gamma << " " << saturation << " width " << width << " x " << x;
+      }
     }
   }
 }
