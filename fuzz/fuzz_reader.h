@@ -4,10 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <span>
 
 #include "engine/global_settings.h"
 #include "imagefiles/codec.h"
+#include "imagefiles/codec_module.h"
 
 namespace mondoray::fuzz {
 
@@ -19,6 +22,10 @@ inline int RunReader(const ImageCodec& codec, const uint8_t* data, size_t size) 
   TIOParamsVals params;
   try {
     codec.read(std::span<const uint8_t>(data, size), bitmap, params);
+  } catch (const CodecModuleError& e) {
+    // A broken build, not a finding: without its module no input would reach the reader.
+    std::fprintf(stderr, "%s\n", e.what());
+    std::abort();
   } catch (const Error&) {
   }
   return 0;

@@ -20,13 +20,16 @@ class CodecError : public Error {
   using Error::Error;
 };
 
+using CodecReader = void (*)(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params);
+// Writes the whole file at path (a temporary the caller renames).
+using CodecWriter = void (*)(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params);
+
 struct ImageCodec {
   std::string_view name;                     // "PNG", "JPEG", ...
   std::vector<std::string_view> extensions;  // lower case, with the dot
   bool (*sniff)(std::span<const uint8_t> head);
-  void (*read)(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params);
-  // Writes the whole file at path (a temporary the caller renames); null when not writable.
-  void (*write)(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params);
+  CodecReader read;   // null when not readable
+  CodecWriter write;  // null when not writable
   // A general format whose files may also be this codec's (camera raw built on TIFF): content
   // recognised as that format is read by this codec when the file's extension names it.
   std::string_view container = {};

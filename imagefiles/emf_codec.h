@@ -1,11 +1,18 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "imagefiles/codec.h"
 
 namespace mondoray {
 
-// Enhanced metafiles: converted to SVG by libemf2svg and rendered by librsvg on white at the
-// picture frame's size at 96 dpi (ie24RGB).
+// Enhanced metafiles, drawn on white at the picture frame's size at 96 dpi (ie24RGB). Read by
+// the metafile module.
 ImageCodec EmfCodec();
+
+inline constexpr size_t kEmfHeaderSize = 88;
+
+bool SniffEmf(std::span<const uint8_t> head);
 
 }  // namespace mondoray

@@ -1,13 +1,8 @@
 #include "imagefiles/raw_codec.h"
 
-#include <libraw/libraw.h>
-
-#include <algorithm>
 #include <cstring>
-#include <memory>
-#include <string>
 
-#include "engine/global_settings.h"
+#include "imagefiles/codec_module.h"
 
 namespace mondoray {
 
@@ -28,60 +23,8 @@ bool SniffRaw(std::span<const uint8_t> head) {
          StartsWith(head, 0, "MMOR"sv);
 }
 
-// LibRaw reports damaged data and failed allocations on stderr unless told otherwise; its
-// calls return the error codes that matter.
-void IgnoreDataError(void*, const char*, const int) {}
-void IgnoreMemoryError(void*, const char*, const char*) {}
-
-struct ImageFree {
-  void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
-};
-
-[[noreturn]] void Fail(const char* step, int code) {
-  throw CodecError(std::string(step) + " (" + libraw_strerror(code) + ")");
-}
-
 void ReadRaw(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
-  auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-  raw->set_dataerror_handler(IgnoreDataError, nullptr);
-  raw->set_memerror_handler(IgnoreMemoryError, nullptr);
-  libraw_output_params_t& options = raw->imgdata.params;
-  options.use_camera_wb = params.RAW_UseCameraWB ? 1 : 0;
-  options.no_auto_bright = params.RAW_AutoAdjustColors ? 0 : 1;
-  options.output_bps = 8;
-  // Four 16-bit samples per sensor pixel at the pixel limit, in megabytes.
-  options.max_raw_memory_mb = static_cast<unsigned>(
-      std::clamp<int64_t>(IEGlobalSettings().MaxPixels * 8 / (1 << 20), 64, 1 << 20));
-
-  // LibRaw only reads the buffer, but its interface takes it non-const.
-  int code = raw->open_buffer(const_cast<uint8_t*>(data.data()), data.size());
-  if (code != LIBRAW_SUCCESS) Fail("not a readable camera raw file", code);
-  const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
-  CheckImageSize(sizes.raw_width, sizes.raw_height);
-  CheckImageSize(sizes.width, sizes.height);
-  if ((code = raw->unpack()) != LIBRAW_SUCCESS) Fail("corrupt camera raw data", code);
-  if ((code = raw->dcraw_process()) != LIBRAW_SUCCESS) Fail("developing the camera raw data failed", code);
-  std::unique_ptr<libraw_processed_image_t, ImageFree> image(raw->dcraw_make_mem_image(&code));
-  if (!image) Fail("developing the camera raw data failed", code);
-  if (image->type != LIBRAW_IMAGE_BITMAP || image->bits != 8 || (image->colors != 3 && image->colors != 1))
-    throw CodecError("the camera raw developer returned an unexpected image");
-
-  const int width = image->width, height = image->height, colors = image->colors;
-  AllocateOrThrow(bitmap, width, height, colors == 3 ? ie24RGB : ie8g);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* src = image->data + static_cast<size_t>(y) * width * colors;
-    uint8_t* dst = bitmap.GetScanLine(y);
-    if (colors == 1) {
-      std::memcpy(dst, src, static_cast<size_t>(width));
-      continue;
-    }
-    for (int x = 0; x < width; ++x) {
-      dst[3 * x] = src[3 * x + 2];
-      dst[3 * x + 1] = src[3 * x + 1];
-      dst[3 * x + 2] = src[3 * x];
-    }
-  }
-  params.FileType = "RAW";
+  ModuleReader(MONDORAY_RAW_MODULE, "RAW")(data, bitmap, params);
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 
 namespace mondoray {
 
-// Camera raw files through LibRaw: developed to 8 bits per channel (ie24RGB), with the camera's
-// white balance when RAW_UseCameraWB and automatic brightness when RAW_AutoAdjustColors.
+// Camera raw files, developed to 8 bits per channel (ie24RGB) with the camera's white balance
+// when RAW_UseCameraWB and automatic brightness when RAW_AutoAdjustColors. Read by the raw
+// module.
 ImageCodec RawCodec();
 
 }  // namespace mondoray

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "imagefiles/tiff_session.h"
+#include "imagefiles/codec_module.h"
 
 namespace mondoray {
 
@@ -13,6 +13,14 @@ bool SniffTiff(std::span<const uint8_t> head) {
   if (head.size() < 8) return false;
   return std::memcmp(head.data(), "II*\0", 4) == 0 || std::memcmp(head.data(), "MM\0*", 4) == 0 ||
          std::memcmp(head.data(), "II+\0", 4) == 0 || std::memcmp(head.data(), "MM\0+", 4) == 0;
+}
+
+void ReadTiff(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+  ModuleReader(MONDORAY_TIFF_MODULE, "TIFF")(data, bitmap, params);
+}
+
+void WriteTiff(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params) {
+  ModuleWriter(MONDORAY_TIFF_MODULE, "TIFF")(path, bitmap, params);
 }
 
 }  // namespace

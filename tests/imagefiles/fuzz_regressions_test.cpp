@@ -7,6 +7,7 @@
 
 #include "imagefiles/atomic_file.h"
 #include "imagefiles/codec.h"
+#include "imagefiles/codec_module.h"
 
 namespace mondoray {
 namespace {
@@ -29,6 +30,8 @@ TEST(FuzzRegressions, EveryKeptInputIsReadOrRefusedCleanly) {
     TIOParamsVals params;
     try {
       codec->read(data, image, params);
+    } catch (const CodecModuleError& e) {
+      ADD_FAILURE() << name << " never reached its reader: " << e.what();
     } catch (const CodecError&) {
     }
     ++checked;

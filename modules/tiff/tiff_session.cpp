@@ -1,4 +1,4 @@
-#include "imagefiles/tiff_session.h"
+#include "modules/tiff/tiff_session.h"
 
 #include <algorithm>
 #include <cstdarg>

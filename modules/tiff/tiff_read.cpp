@@ -8,7 +8,7 @@
 #include "engine/numeric.h"
 #include "engine/sample_access.h"
 #include "imagefiles/codec.h"
-#include "imagefiles/tiff_session.h"
+#include "modules/tiff/tiff_session.h"
 
 namespace mondoray {
 

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "imagefiles/codec.h"
-#include "imagefiles/tiff_session.h"
+#include "modules/tiff/tiff_session.h"
 
 namespace mondoray {
 

@@ -1,4 +1,4 @@
-#include "imagefiles/svg_raster.h"
+#include "modules/metafile/svg_raster.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>

@@ -1,0 +1,17 @@
+#pragma once
+// The readers of the metafile module.
+
+#include <cstdint>
+#include <span>
+
+#include "engine/bitmap.h"
+#include "imagefiles/io_params.h"
+
+namespace mondoray {
+
+// Through libwmf's raster device.
+void ReadWmf(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params);
+// Converted to SVG by libemf2svg and rendered by librsvg.
+void ReadEmf(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params);
+
+}  // namespace mondoray
