@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/errors.h"
+#include "engine/parallel_rows.h"
 #include "engine/text.h"
 #include "geometry/resample_kernels.h"
 #include "geometry/resamplers.h"
@@ -109,7 +110,7 @@ std::optional<TargetSize> ResampleTargetSize(int sourceWidth, int sourceHeight, 
 
 void ResampleBitmap(const TIEBitmap& source, TIEBitmap& target, TResampleFilter filter,
                     const ResampleProgress& progress, int workers) {
-  if (workers <= 0) workers = DefaultCoresCount();
+  if (workers <= 0) workers = WorkerThreads();
   if (source.Width() == target.Width() && source.Height() == target.Height()) {
     target.Assign(source);
     return;

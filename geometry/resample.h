@@ -41,7 +41,7 @@ bool ResampleImageTo(const TIEBitmap& source, TIEBitmap& target, int width, int 
 
 // The resampling core: target is already allocated at the wanted size in the source's format and
 // may be switched to 24-bit RGB. workers is the thread count of the kernel resampler's horizontal
-// pass; 0 takes DefaultCoresCount(). The result never depends on it.
+// pass; 0 takes WorkerThreads(). The result never depends on it.
 void ResampleBitmap(const TIEBitmap& source, TIEBitmap& target, TResampleFilter filter,
                     const ResampleProgress& progress = {}, int workers = 0);
 

@@ -73,10 +73,13 @@ void AllocateOrThrow(TIEBitmap& bitmap, int width, int height, TIEPixelFormat fo
                       " pixels");
 }
 
-void WriteBytes(const std::string& path, std::span<const uint8_t> bytes) {
+void WriteBytes(const std::string& path, std::initializer_list<std::span<const uint8_t>> parts) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw CodecError(std::string("cannot create the file (") + std::strerror(errno) + ")");
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0) {
+  const bool written = std::all_of(parts.begin(), parts.end(), [&](std::span<const uint8_t> bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  });
+  if (!written || std::fflush(file) != 0) {
     const int error = errno;
     std::fclose(file);
     throw CodecError(std::string("writing the file failed (") + std::strerror(error) + ")");

@@ -4,6 +4,8 @@
 // cause only; the file-level functions add the file name.
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +26,10 @@ using CodecReader = void (*)(std::span<const uint8_t> data, TIEBitmap& bitmap, T
 // Writes the whole file at path (a temporary the caller renames).
 using CodecWriter = void (*)(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params);
 
+// Completes the parameters just before a save writes them. Changes only the EXIF fields: the
+// save flow refreshes the thumbnail there.
+using CompleteParams = std::function<void(TIOParamsVals& params)>;
+
 struct ImageCodec {
   std::string_view name;                     // "PNG", "JPEG", ...
   std::vector<std::string_view> extensions;  // lower case, with the dot
@@ -33,6 +39,12 @@ struct ImageCodec {
   // A general format whose files may also be this codec's (camera raw built on TIFF): content
   // recognised as that format is read by this codec when the file's extension names it.
   std::string_view container = {};
+  // Optional, for formats whose pixel stream does not depend on the EXIF fields: the whole save
+  // (temporary file and rename included) of write after complete(params), with the pixels
+  // encoded on another thread while complete runs on the calling one. complete's exceptions pass
+  // unchanged; the others become ImageFileError naming path.
+  void (*saveCompleting)(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals& params,
+                         const CompleteParams& complete) = nullptr;
 };
 
 const std::vector<ImageCodec>& Codecs();
@@ -46,8 +58,10 @@ void CheckImageSize(int64_t width, int64_t height);
 // Allocate that turns a failure into a CodecError.
 void AllocateOrThrow(TIEBitmap& bitmap, int width, int height, TIEPixelFormat format);
 
-// Writes bytes as the whole file at path (a writer's temporary); throws CodecError.
-void WriteBytes(const std::string& path, std::span<const uint8_t> bytes);
+// Writes bytes, or parts one after the other, as the whole file at path (a writer's temporary);
+// throws CodecError.
+void WriteBytes(const std::string& path, std::initializer_list<std::span<const uint8_t>> parts);
+inline void WriteBytes(const std::string& path, std::span<const uint8_t> bytes) { WriteBytes(path, {bytes}); }
 
 // The file's extension with its dot, lower-cased ("" when there is none).
 std::string LowerExtension(const std::string& path);

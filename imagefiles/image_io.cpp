@@ -41,4 +41,14 @@ void SaveToFile(const std::string& path, const TIEBitmap& bitmap, const TIOParam
   WriteFileAtomically(path, [&](const std::string& tempPath) { codec->write(tempPath, bitmap, params); });
 }
 
+void SaveToFile(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals& params, const CompleteParams& complete) {
+  const ImageCodec* codec = CodecForExtension(LowerExtension(path));
+  if (codec && codec->saveCompleting && !bitmap.IsEmpty()) {
+    codec->saveCompleting(path, bitmap, params, complete);
+    return;
+  }
+  complete(params);
+  SaveToFile(path, bitmap, params);
+}
+
 }  // namespace mondoray

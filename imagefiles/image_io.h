@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/bitmap.h"
+#include "imagefiles/codec.h"
 #include "imagefiles/io_params.h"
 
 namespace mondoray {
@@ -18,6 +19,9 @@ void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, TIEB
 
 // Writes through a temporary file in the target folder; never leaves a partial file behind.
 void SaveToFile(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params);
+// The same after complete(params), which the formats that can (JPEG) run while they encode the
+// pixels on another thread. complete's exceptions pass unchanged.
+void SaveToFile(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals& params, const CompleteParams& complete);
 
 bool CanSaveExtension(const std::string& path);
 

@@ -4,8 +4,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -13,6 +15,8 @@
 #include <jpeglib.h>
 
 #include "engine/byte_buffer.h"
+#include "engine/parallel_rows.h"
+#include "imagefiles/atomic_file.h"
 #include "imagefiles/exif_block.h"
 #include "imagefiles/exif_orientation.h"
 
@@ -246,6 +250,7 @@ struct JpegWriteJob {
   JpegErrors errors{};
   BufferDestination destination{};
   ByteBuffer out;
+  size_t headerEnd = 0;
   ~JpegWriteJob() { jpeg_destroy_compress(&cinfo); }
 };
 
@@ -274,6 +279,8 @@ bool EncodeStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dp
     cinfo.Y_density = static_cast<UINT16>(dpiY);
   }
   jpeg_start_compress(&cinfo, TRUE);
+  // Markers written now follow the file header (SOI and JFIF) directly.
+  job.headerEnd = static_cast<size_t>(job.destination.manager.next_output_byte - job.out.Data());
   if (!app1.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<uint8_t*>(image.GetScanLine(static_cast<int>(cinfo.next_scanline)));
@@ -283,10 +290,24 @@ bool EncodeStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dp
   return true;
 }
 
-ByteBuffer EncodeJpegToBuffer(const TIEBitmap& image, int quality, int dpiX, int dpiY, std::span<const uint8_t> exifTiff) {
-  if (image.IsEmpty()) throw CodecError("there is no image to write");
+// The APP1 contents for an EXIF block: "Exif\0\0" and the block; nothing for no block.
+std::vector<uint8_t> ExifSegment(std::span<const uint8_t> exifTiff) {
+  if (exifTiff.empty()) return {};
   if (exifTiff.size() > kMaxExifTiff)
     throw CodecError("the EXIF data (" + std::to_string(exifTiff.size()) + " bytes) does not fit into a JPEG file");
+  std::vector<uint8_t> app1(std::begin(kExifHeader), std::end(kExifHeader));
+  app1.insert(app1.end(), exifTiff.begin(), exifTiff.end());
+  return app1;
+}
+
+// A whole stream, and where its file header ends: the place of an APP1 segment.
+struct JpegStream {
+  ByteBuffer bytes;
+  size_t headerEnd = 0;
+};
+
+JpegStream EncodeJpegToBuffer(const TIEBitmap& image, int quality, int dpiX, int dpiY, std::span<const uint8_t> app1) {
+  if (image.IsEmpty()) throw CodecError("there is no image to write");
   // JPEG holds 8-bit grey or colour; other formats are written through a converted copy.
   TIEBitmap converted;
   const TIEBitmap* source = &image;
@@ -296,11 +317,6 @@ ByteBuffer EncodeJpegToBuffer(const TIEBitmap& image, int quality, int dpiX, int
     converted.SetPixelFormat(f == ie1g || f == ie16g || f == ie32f ? ie8g : ie24RGB);
     source = &converted;
   }
-  std::vector<uint8_t> app1;
-  if (!exifTiff.empty()) {
-    app1.assign(std::begin(kExifHeader), std::end(kExifHeader));
-    app1.insert(app1.end(), exifTiff.begin(), exifTiff.end());
-  }
   JpegWriteJob job;
   // Room for a stream of half the pixel bytes: the memory is only claimed where written.
   job.out.Reserve(static_cast<size_t>(source->RowLen()) * static_cast<size_t>(source->Height()) / 2 + app1.size() +
@@ -308,27 +324,89 @@ ByteBuffer EncodeJpegToBuffer(const TIEBitmap& image, int quality, int dpiX, int
   SetUpErrors(job.errors);
   if (!EncodeStream(job, *source, std::clamp(quality, 1, 100), dpiX, dpiY, app1))
     throw CodecError(std::string("writing the JPEG failed (") + job.errors.message + ")");
-  return std::move(job.out);
+  return JpegStream{std::move(job.out), job.headerEnd};
+}
+
+// The APP1 contents a file of image gets from params: the source's EXIF block with the
+// thumbnail EXIF_Bitmap, or nothing without EXIF_HasEXIFData.
+std::vector<uint8_t> FileExifSegment(const TIEBitmap& image, const TIOParamsVals& params) {
+  if (!params.EXIF_HasEXIFData) return {};
+  std::vector<uint8_t> thumbnail;
+  if (!params.EXIF_Bitmap.IsEmpty()) thumbnail = EncodeJpeg(params.EXIF_Bitmap, kThumbnailQuality);
+  return ExifSegment(BuildExifBlock(params.EXIF_Data, thumbnail, image.Width(), image.Height()));
+}
+
+// The file of a stream encoded without EXIF, with the APP1 segment where libjpeg puts it when
+// it writes the marker itself: the same bytes as the one-pass encoding.
+void WriteJpegFile(const std::string& path, const JpegStream& stream, std::span<const uint8_t> app1) {
+  const std::span<const uint8_t> bytes = stream.bytes.Bytes();
+  if (app1.empty()) {
+    WriteBytes(path, bytes);
+    return;
+  }
+  const size_t length = app1.size() + 2;  // counts itself
+  const uint8_t marker[4] = {0xFF, JPEG_APP0 + 1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+  WriteBytes(path, {bytes.first(stream.headerEnd), marker, app1, bytes.subspan(stream.headerEnd)});
 }
 
 void WriteJpeg(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params) {
-  std::vector<uint8_t> exif;
-  if (params.EXIF_HasEXIFData) {
-    std::vector<uint8_t> thumbnail;
-    if (!params.EXIF_Bitmap.IsEmpty()) thumbnail = EncodeJpeg(params.EXIF_Bitmap, kThumbnailQuality);
-    exif = BuildExifBlock(params.EXIF_Data, thumbnail, bitmap.Width(), bitmap.Height());
+  const std::vector<uint8_t> app1 = FileExifSegment(bitmap, params);
+  WriteJpegFile(path, EncodeJpegToBuffer(bitmap, params.JPEG_Quality, params.DpiX, params.DpiY, {}), app1);
+}
+
+// The pixels do not depend on the EXIF fields that complete changes: they are encoded on a
+// thread of their own while the calling thread, with the remaining worker threads, runs complete
+// and builds the EXIF block. Failures surface in the order of the one-pass save: complete's
+// exception unchanged, then the EXIF block's, then the encoder's, both naming the file.
+void SaveJpegCompleting(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals& params,
+                        const CompleteParams& complete) {
+  const int quality = params.JPEG_Quality, dpiX = params.DpiX, dpiY = params.DpiY;
+  JpegStream stream;
+  std::exception_ptr encodeError;
+  auto encode = [&] {
+    try {
+      stream = EncodeJpegToBuffer(bitmap, quality, dpiX, dpiY, {});
+    } catch (...) {
+      encodeError = std::current_exception();
+    }
+  };
+  std::vector<uint8_t> app1;
+  std::exception_ptr exifError;
+  const int threads = WorkerThreads();
+  {
+    std::jthread encoder;
+    if (threads > 1) encoder = std::jthread(encode);
+    ScopedWorkerThreads others(threads - 1);
+    complete(params);
+    try {
+      app1 = FileExifSegment(bitmap, params);
+    } catch (...) {
+      exifError = std::current_exception();
+    }
   }
-  WriteBytes(path, EncodeJpegToBuffer(bitmap, params.JPEG_Quality, params.DpiX, params.DpiY, exif).Bytes());
+  if (threads <= 1) encode();
+  WriteFileAtomically(path, [&](const std::string& tempPath) {
+    if (exifError) std::rethrow_exception(exifError);
+    if (encodeError) std::rethrow_exception(encodeError);
+    WriteJpegFile(tempPath, stream, app1);
+  });
 }
 
 }  // namespace
 
 std::vector<uint8_t> EncodeJpeg(const TIEBitmap& image, int quality, int dpiX, int dpiY,
                                 std::span<const uint8_t> exifTiff) {
-  const ByteBuffer stream = EncodeJpegToBuffer(image, quality, dpiX, dpiY, exifTiff);
-  return {stream.Bytes().begin(), stream.Bytes().end()};
+  const JpegStream stream = EncodeJpegToBuffer(image, quality, dpiX, dpiY, ExifSegment(exifTiff));
+  return {stream.bytes.Bytes().begin(), stream.bytes.Bytes().end()};
 }
 
-ImageCodec JpegCodec() { return ImageCodec{"JPEG", {".jpg", ".jpeg"}, SniffJpeg, ReadJpeg, WriteJpeg}; }
+ImageCodec JpegCodec() {
+  return ImageCodec{.name = "JPEG",
+                    .extensions = {".jpg", ".jpeg"},
+                    .sniff = SniffJpeg,
+                    .read = ReadJpeg,
+                    .write = WriteJpeg,
+                    .saveCompleting = SaveJpegCompleting};
+}
 
 }  // namespace mondoray

@@ -44,9 +44,12 @@ void TSession::Open(const std::string& path) {
 }
 
 void TSession::Save(const std::string& name) {
-  Params.EXIF_Bitmap.FreeImage();
-  UpdateEXIFThumbnail(Params, view_.IEBitmap(), 160, -1, rfTriangle);
-  SaveToFile(name, view_.IEBitmap(), Params);
+  const TIEBitmap& image = view_.IEBitmap();
+  // The thumbnail is made while the writer encodes the pixels, where the format allows.
+  SaveToFile(name, image, Params, [&image](TIOParamsVals& params) {
+    params.EXIF_Bitmap.FreeImage();
+    UpdateEXIFThumbnail(params, image, 160, -1, rfTriangle);
+  });
   SaveDir = FolderPart(name);
 }
 

@@ -255,13 +255,22 @@ TEST(JpegCodecTest, FailedWriteLeavesNothingAndKeepsTheOldFile) {
       {"folder that cannot be written", "/proc/out.jpg", &small},
   };
   for (const Case& c : cases) {
-    try {
-      SaveToFile(c.path, *c.image, params);
-      ADD_FAILURE() << c.what << ": no exception";
-    } catch (const ImageFileError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << c.what << ": " << e.what();
+    // The plain save, and the one that encodes the pixels while the parameters are completed.
+    for (bool completing : {false, true}) {
+      try {
+        if (completing)
+          SaveToFile(c.path, *c.image, params, [](TIOParamsVals&) {});
+        else
+          SaveToFile(c.path, *c.image, params);
+        ADD_FAILURE() << c.what << ": no exception";
+      } catch (const ImageFileError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << c.what << ": " << e.what();
+      }
     }
   }
+  // A failure while completing the parameters reaches the caller as it was thrown.
+  EXPECT_THROW(SaveToFile(dir.Path("old.jpg"), small, params, [](TIOParamsVals&) { throw std::bad_alloc(); }),
+               std::bad_alloc);
   EXPECT_EQ(ReadWholeFile(dir.Path("old.jpg")), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 1);  // no temporary left
 }

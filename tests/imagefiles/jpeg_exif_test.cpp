@@ -6,8 +6,10 @@
 #include <fstream>
 #include <string_view>
 
+#include "engine/parallel_rows.h"
 #include "imagefiles/atomic_file.h"
 #include "imagefiles/exif_block.h"
+#include "imagefiles/exif_thumbnail.h"
 #include "imagefiles/image_io.h"
 #include "imagefiles/jpeg_codec.h"
 #include "test_support.h"
@@ -113,6 +115,25 @@ TEST(JpegExifTest, SaveKeepsTheBlockWithOrientationOneAndTheNewThumbnail) {
   ASSERT_EQ(saved.params.EXIF_Bitmap.Width(), 120);
   EXPECT_EQ(saved.params.EXIF_Bitmap.Height(), 160);
   EXPECT_LT(MeanOf(saved.params.EXIF_Bitmap), 8);  // the new black thumbnail, not the old photo
+}
+
+TEST(JpegExifTest, SaveWithAThumbnailRefreshGivesTheBytesOfTheOnePassEncoding) {
+  // The pixels are encoded apart from the EXIF block, which is spliced in afterwards.
+  test::ScratchDir dir;
+  for (int threads : {1, 2}) {
+    ScopedWorkerThreads limit(threads);
+    Loaded source = Load(test::SamplePath("canon_s40_480x360.jpg"));
+    source.params.DpiX = source.params.DpiY = 300;
+    const std::string path = dir.Path("out" + std::to_string(threads) + ".jpg");
+    SaveToFile(path, source.bitmap, source.params,
+               [&](TIOParamsVals& params) { UpdateEXIFThumbnail(params, source.bitmap, 160, -1, rfTriangle); });
+
+    const std::vector<uint8_t> written = ReadWholeFile(path);
+    const Loaded saved = Load(path);
+    ASSERT_TRUE(saved.params.EXIF_HasEXIFData);
+    EXPECT_EQ(written, EncodeJpeg(source.bitmap, source.params.JPEG_Quality, 300, 300, saved.params.EXIF_Data))
+        << threads << " threads";
+  }
 }
 
 TEST(JpegExifTest, WhatTheFlagAndTheThumbnailDecide) {
