@@ -32,85 +32,84 @@ int Encode(double y) {
   return ClampByte(Round(255 * static_cast<LD>(e)));
 }
 
-// Encode for every pixel without a logarithm and an exponential each: the encoding never
+// The grey of every colour without a logarithm and an exponential each. The encoding never
 // decreases with the luminance, so it is fixed by the 255 luminances where it steps up, found
-// once by bisection over the doubles. A luminance within a hair of such a step is left to the
-// direct encoding, which keeps the result exact even where the functions wobble in their last
-// bit and lets the caller locate the luminance with a cheaper sum.
-class GreyEncoder {
+// once by bisection over the doubles. Per pixel the luminance is summed in whole units of 2^-23
+// from rounded channel terms, which lands within 1.5 units of the exact sum; a cell of 2^11
+// units holds at most one step, so one compare with that step gives the grey. A sum within
+// kMargin units of the step is left to the exact sum and the direct encoding: any other sum is
+// on the same side of the step as the exact luminance and at least one unit (1.2e-7) away from
+// it, far beyond where the encoding functions wobble in their last bit.
+class GreyTables {
  public:
-  GreyEncoder() {
-    // Sentinels far outside 0..1, the range of luminances.
-    step_[0] = -1;
-    step_[256] = 3;
+  GreyTables() {
+    for (int v = 0; v < 256; ++v) {
+      const LD lin = Linearise(v);
+      red_[v] = lin * 0.2126L;
+      green_[v] = lin * 0.7152L;
+      blue_[v] = lin * 0.0722L;
+      redUnits_[v] = ToUnits(red_[v]);
+      greenUnits_[v] = ToUnits(green_[v]);
+      blueUnits_[v] = ToUnits(blue_[v]);
+    }
+    if (redUnits_[255] + greenUnits_[255] + blueUnits_[255] >= uint32_t{kCells} << kCellBits)
+      throw std::logic_error("luminance beyond the last cell");
+
+    // step[g]: the smallest luminance encoded as g or more, in units.
+    std::array<LD, 256> step{};
     for (int g = 1; g <= 255; ++g) {
       uint64_t lo = std::bit_cast<uint64_t>(0.0), hi = std::bit_cast<uint64_t>(2.0);  // Encode(lo) < g <= Encode(hi)
       while (hi - lo > 1) {
         const uint64_t mid = lo + (hi - lo) / 2;
         (Encode(std::bit_cast<double>(mid)) >= g ? hi : lo) = mid;
       }
-      step_[g] = std::bit_cast<double>(hi);
+      step[g] = std::ldexp(static_cast<LD>(std::bit_cast<double>(hi)), kUnitBits);
     }
-    // The closest two steps lie 3.0e-4 apart, so cells of 1/4096 hold at most one step each.
-    for (int g = 2; g <= 255; ++g)
-      if (step_[g] - step_[g - 1] <= 1.0 / kCellsPerUnit) throw std::logic_error("grey steps closer than a cell");
-    int g = 0;
+    // Each cell takes the one step within reach of its sums, if any, and the grey below it.
+    int below = 0;  // steps wholly below the current cell
     for (int k = 0; k < kCells; ++k) {
-      const double start = static_cast<double>(k) / kCellsPerUnit, end = static_cast<double>(k + 1) / kCellsPerUnit;
-      while (step_[g + 1] <= start) ++g;
-      base_[k] = static_cast<uint8_t>(g);
-      inside_[k] = step_[g + 1] < end ? step_[g + 1] : step_[256];
+      const LD start = static_cast<LD>(k << kCellBits) - kReach, end = static_cast<LD>((k + 1) << kCellBits) + kReach;
+      while (below < 255 && step[below + 1] < start) ++below;
+      uint32_t key = kNoStep;
+      if (below < 255 && step[below + 1] <= end) {
+        if (below + 1 < 255 && step[below + 2] <= end) throw std::logic_error("two grey steps in one cell");
+        key = static_cast<uint32_t>(std::llround(step[below + 1]));
+      }
+      cells_[k] = key << 8 | static_cast<uint32_t>(below);
     }
   }
 
-  // The grey of any luminance within 2^-48 (relative) of y, or -1 when y lies so close to a step
-  // that only the exact luminance can tell.
-  int Grey(double y) const {
-    const int k = std::min(static_cast<int>(y * kCellsPerUnit), kCells - 1);
-    const int g = base_[k] + (y >= inside_[k] ? 1 : 0);
-    return Near(y, step_[g]) || Near(y, step_[g + 1]) ? -1 : g;
+  uint8_t Grey(TRGB c) const {
+    const uint32_t y = redUnits_[c.r] + greenUnits_[c.g] + blueUnits_[c.b];
+    const uint32_t cell = cells_[y >> kCellBits], key = cell >> 8;
+    if (y - key + kMargin <= 2 * kMargin) return Exact(c);
+    return static_cast<uint8_t>((cell & 0xFF) + (y >= key ? 1 : 0));
   }
 
  private:
-  static constexpr int kCellsPerUnit = 4096;
-  static constexpr int kCells = kCellsPerUnit + 1;  // the last one reaches beyond 1
-  static bool Near(double y, double step) { return std::fabs(y - step) <= step * 0x1p-40; }
+  static constexpr int kUnitBits = 23;
+  static constexpr int kCellBits = 11;  // cells of 2^-12: the closest two steps lie 3.0e-4 apart
+  static constexpr int kCells = 4097;   // the last one holds white
+  static constexpr uint32_t kMargin = 2;
+  static constexpr int kReach = 4;  // a sum strays less than this from its cell
+  static constexpr uint32_t kNoStep = (1u << 24) - 1;  // far above every sum, also after the margin
 
-  std::array<double, 257> step_;  // step_[g]: the smallest luminance encoded as g or more
-  std::array<uint8_t, kCells> base_;  // the grey at the start of each cell
-  std::array<double, kCells> inside_;  // the step inside each cell, or the upper sentinel
-};
+  static uint32_t ToUnits(LD term) { return static_cast<uint32_t>(std::llround(std::ldexp(term, kUnitBits))); }
 
-struct Luminance {
-  // Each channel's weighted linear light, as the extended products the sum is formed from, and
-  // rounded to doubles for the quick sum that decides most pixels.
-  std::array<LD, 256> red, green, blue;
-  std::array<double, 256> redD, greenD, blueD;
-  GreyEncoder encoder;
-
-  Luminance() {
-    for (int v = 0; v < 256; ++v) {
-      const LD lin = Linearise(v);
-      red[v] = lin * 0.2126L;
-      green[v] = lin * 0.7152L;
-      blue[v] = lin * 0.0722L;
-      redD[v] = static_cast<double>(red[v]);
-      greenD[v] = static_cast<double>(green[v]);
-      blueD[v] = static_cast<double>(blue[v]);
-    }
+  uint8_t Exact(TRGB c) const {
+    return static_cast<uint8_t>(Encode(static_cast<double>(red_[c.r] + green_[c.g] + blue_[c.b])));
   }
 
-  // The terms are never negative, so the double sum stays within 2^-50 of the extended one.
-  uint8_t Grey(TRGB c) const {
-    const int g = encoder.Grey(redD[c.r] + greenD[c.g] + blueD[c.b]);
-    if (g >= 0) return static_cast<uint8_t>(g);
-    return static_cast<uint8_t>(Encode(static_cast<double>(red[c.r] + green[c.g] + blue[c.b])));
-  }
+  // Each channel's weighted linear light, as the extended products the exact sum is formed from.
+  std::array<LD, 256> red_, green_, blue_;
+  std::array<uint32_t, 256> redUnits_, greenUnits_, blueUnits_;
+  // Per cell the step within reach in units (kNoStep for none) above the grey below it (8 bits).
+  std::array<uint32_t, kCells> cells_;
 };
 
 // Built once and only read afterwards, also by parallel conversions.
-const Luminance& LuminanceTables() {
-  static const Luminance tables;
+const GreyTables& Tables() {
+  static const GreyTables tables;
   return tables;
 }
 
@@ -123,21 +122,15 @@ void ConvertToAHGray(TImageProc& proc) {
   if (work.PixelFormat() == ie24RGB) {
     const int x1 = frame->x1, y1 = frame->y1;
     const int x2 = std::min(frame->x2, work.Width()), y2 = std::min(frame->y2, work.Height());
-    const Luminance& lum = LuminanceTables();
+    const GreyTables& tables = Tables();
     const double step = static_cast<double>(100 / ((static_cast<LD>(y2 - 1) - y1) + 0.5L));
     ParallelRows(
         y1, y2, std::max(x2 - x1, 0),
         [&](int y) {
           TRGB* px = work.RGBRow(y);
-          TRGB last{0, 0, 0};
-          uint8_t lastGrey = 0;  // black stays black
           for (int x = x1; x < x2; ++x) {
-            const TRGB c = px[x];
-            if (!(c == last)) {
-              last = c;
-              lastGrey = lum.Grey(c);
-            }
-            px[x] = {lastGrey, lastGrey, lastGrey};
+            const uint8_t g = tables.Grey(px[x]);
+            px[x] = {g, g, g};
           }
         },
         [&](int y) {

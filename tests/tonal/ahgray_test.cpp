@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "engine/image_proc.h"
@@ -14,14 +13,14 @@ namespace {
 
 using test::MakeRGB;
 
+double Linear(int v) {
+  const long double x = static_cast<long double>(v) / 255;
+  return x <= 0.03928L ? static_cast<double>(x / 12.92L) : static_cast<double>(std::exp(2.4L * std::log((x + 0.055L) / 1.055L)));
+}
+
 // The conversion written out directly, one colour at a time.
 int ReferenceGrey(int r, int g, int b) {
-  const auto lin = [](int v) -> double {
-    const long double x = static_cast<long double>(v) / 255;
-    return x <= 0.03928L ? static_cast<double>(x / 12.92L)
-                         : static_cast<double>(std::exp(2.4L * std::log((x + 0.055L) / 1.055L)));
-  };
-  const double y = static_cast<double>(lin(r) * 0.2126L + lin(g) * 0.7152L + lin(b) * 0.0722L);
+  const double y = static_cast<double>(Linear(r) * 0.2126L + Linear(g) * 0.7152L + Linear(b) * 0.0722L);
   const double e = y <= 0.00304L ? static_cast<double>(y * 12.92L)
                                  : static_cast<double>(std::exp(std::log(static_cast<long double>(y)) / 2.4L) * 1.055L - 0.055L);
   return ClampByte(Round(255 * static_cast<long double>(e)));
@@ -55,16 +54,30 @@ TEST(ConvertToAHGrayTest, PrimariesAndGreys) {
   for (int v = 0; v < 256; ++v) EXPECT_EQ(colours[std::size(cases) + v].g, v);
 }
 
-TEST(ConvertToAHGrayTest, MatchesTheDirectFormulaOnManyColours) {
-  std::mt19937 random(5);
-  std::vector<TRGB> colours(200000), expected;
-  for (TRGB& c : colours) c = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
-  for (const TRGB& c : colours) {
-    const uint8_t g = static_cast<uint8_t>(ReferenceGrey(c.r, c.g, c.b));
-    expected.push_back({g, g, g});
+TEST(ConvertToAHGrayTest, EveryColourMatchesTheDirectFormula) {
+  // All 2^24 colours, one per pixel: x holds green and the low half of red, y blue and the high half.
+  TIEBitmap image;
+  MakeRGB(image, 4096, 4096, [](int x, int y) {
+    return TRGB{static_cast<uint8_t>(y), static_cast<uint8_t>(x), static_cast<uint8_t>((x >> 8) | (y >> 8 << 4))};
+  });
+  TImageProc proc(image);
+  ConvertToAHGray(proc);
+
+  // The direct formula costs too much for every colour. A double-precision grey that lies clearly
+  // inside its rounding interval is the same; only the others are checked against the formula.
+  double linear[256];
+  for (int v = 0; v < 256; ++v) linear[v] = Linear(v);
+  for (int y = 0; y < 4096; ++y) {
+    const TRGB* row = image.RGBRow(y);
+    for (int x = 0; x < 4096; ++x) {
+      const int r = (x >> 8) | (y >> 8 << 4), g = x & 255, b = y & 255;
+      const double lum = static_cast<double>(linear[r] * 0.2126L + linear[g] * 0.7152L + linear[b] * 0.0722L);
+      const double v = 255 * (lum <= 0.00304L ? lum * 12.92 : 1.055 * std::pow(lum, 1 / 2.4) - 0.055);
+      const int expected = std::fabs(v - (std::floor(v) + 0.5)) > 1e-6 ? ClampByte(std::llround(v)) : ReferenceGrey(r, g, b);
+      ASSERT_EQ(row[x], (TRGB{static_cast<uint8_t>(expected), static_cast<uint8_t>(expected), static_cast<uint8_t>(expected)}))
+          << "r " << r << " g " << g << " b " << b;
+    }
   }
-  Convert(colours);
-  for (size_t i = 0; i < colours.size(); ++i) ASSERT_EQ(colours[i], expected[i]) << i;
 }
 
 TEST(ConvertToAHGrayTest, OtherFormatsStayButTheFrameFinishes) {
