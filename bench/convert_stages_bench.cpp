@@ -1,5 +1,6 @@
 // Wall time of each stage of one conversion of a real photo, as `mondoray-cli convert` runs it:
-// open, the five steps of the conversion on open, the thumbnail refresh and the JPEG write.
+// open, the five steps of the conversion on open, and the save (the thumbnail refresh and the
+// JPEG write, which run side by side).
 //   convert_stages_bench PHOTO [OUT.jpg]
 
 #include <chrono>
@@ -8,8 +9,6 @@
 #include <string>
 
 #include "engine/filter_step.h"
-#include "imagefiles/exif_thumbnail.h"
-#include "imagefiles/image_io.h"
 #include "shell/session.h"
 #include "tonal/tonal.h"
 
@@ -38,8 +37,7 @@ int main(int argc, char** argv) {
       {"WhiteBalance_GrayWorld at 20 %", [&] { FilterImage(proc, mondoray::TFilterType::WhiteBalance_GrayWorld, 20); }},
       {"ConvertToAHGray", [&] { mondoray::ConvertToAHGray(proc); }},
       {"Contrast2", [&] { mondoray::Contrast2(proc, 0.37); }},
-      {"thumbnail", [&] { mondoray::UpdateEXIFThumbnail(session.Params, session.Image(), 160, -1, mondoray::rfTriangle); }},
-      {"write JPEG", [&] { mondoray::SaveToFile(out, session.Image(), session.Params); }},
+      {"save (thumbnail, write JPEG)", [&] { session.Save(out); }},
   };
   double total = 0;
   for (const auto& [name, stage] : stages) {
