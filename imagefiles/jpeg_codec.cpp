@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -306,7 +307,15 @@ struct JpegStream {
   size_t headerEnd = 0;
 };
 
-JpegStream EncodeJpegToBuffer(const TIEBitmap& image, int quality, int dpiX, int dpiY, std::span<const uint8_t> app1) {
+// Room for a stream of as many bytes as the pixels: only the memory written is claimed, and a
+// block of an image freed earlier can serve it, whose pages need no first-touch faults.
+size_t StreamRoom(const TIEBitmap& image) {
+  return static_cast<size_t>(image.RowLen()) * static_cast<size_t>(image.Height()) + (size_t{1} << 16);
+}
+
+// out may bring the room already.
+JpegStream EncodeJpegToBuffer(const TIEBitmap& image, int quality, int dpiX, int dpiY, std::span<const uint8_t> app1,
+                              ByteBuffer out = {}) {
   if (image.IsEmpty()) throw CodecError("there is no image to write");
   // JPEG holds 8-bit grey or colour; other formats are written through a converted copy.
   TIEBitmap converted;
@@ -318,9 +327,8 @@ JpegStream EncodeJpegToBuffer(const TIEBitmap& image, int quality, int dpiX, int
     source = &converted;
   }
   JpegWriteJob job;
-  // Room for a stream of half the pixel bytes: the memory is only claimed where written.
-  job.out.Reserve(static_cast<size_t>(source->RowLen()) * static_cast<size_t>(source->Height()) / 2 + app1.size() +
-                  (size_t{1} << 16));
+  job.out = std::move(out);
+  job.out.Reserve(StreamRoom(*source) + app1.size());
   SetUpErrors(job.errors);
   if (!EncodeStream(job, *source, std::clamp(quality, 1, 100), dpiX, dpiY, app1))
     throw CodecError(std::string("writing the JPEG failed (") + job.errors.message + ")");
@@ -361,11 +369,18 @@ void WriteJpeg(const std::string& path, const TIEBitmap& bitmap, const TIOParams
 void SaveJpegCompleting(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals& params,
                         const CompleteParams& complete) {
   const int quality = params.JPEG_Quality, dpiX = params.DpiX, dpiY = params.DpiY;
+  // Taken before complete allocates anything, so that a block freed by the last operation on
+  // the image is still there to serve it. Should it fail, the encoder asks again and reports.
+  ByteBuffer room;
+  try {
+    room.Reserve(StreamRoom(bitmap));
+  } catch (const std::bad_alloc&) {
+  }
   JpegStream stream;
   std::exception_ptr encodeError;
   auto encode = [&] {
     try {
-      stream = EncodeJpegToBuffer(bitmap, quality, dpiX, dpiY, {});
+      stream = EncodeJpegToBuffer(bitmap, quality, dpiX, dpiY, {}, std::move(room));
     } catch (...) {
       encodeError = std::current_exception();
     }
