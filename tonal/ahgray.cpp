@@ -38,8 +38,8 @@ int Encode(double y) {
 // from rounded channel terms, which lands within 1.5 units of the exact sum; a cell of 2^11
 // units holds at most one step, so one compare with that step gives the grey. A sum within
 // kMargin units of the step is left to the exact sum and the direct encoding: any other sum is
-// on the same side of the step as the exact luminance and at least one unit (1.2e-7) away from
-// it, far beyond where the encoding functions wobble in their last bit.
+// on the same side of the step as the exact luminance, which lies at least 0.9 units (1e-7)
+// away from it: far beyond where the encoding functions wobble in their last bit.
 class GreyTables {
  public:
   GreyTables() {
