@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdlib>
 #include <mutex>
+
+#include "engine/parallel_rows.h"
 #include <new>
 
 namespace mondoray {
@@ -95,6 +97,31 @@ void* AllocateLargeBytes(size_t bytes) {
 
 void LargeBufferFree::operator()(void* p) const {
   if (p) cache.Give(p);
+}
+
+PrefaultInBackground::PrefaultInBackground(void* p, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  if (WorkerThreads() < 2) return;
+  thread_ = std::thread([this, start = reinterpret_cast<uintptr_t>(p), bytes] {
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t first = start & ~(kPage - 1);
+    uintptr_t end = start + bytes;
+    while (end > first && !stop_.load(std::memory_order_relaxed)) {
+      const uintptr_t from = end - first > kLargePage ? (end - 1) & ~(kLargePage - 1) : first;
+      // An older kernel refuses: the writes fault the pages in as usual.
+      if (madvise(reinterpret_cast<void*>(from), end - from, MADV_POPULATE_WRITE) != 0) return;
+      end = from;
+    }
+  });
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+PrefaultInBackground::~PrefaultInBackground() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace mondoray

@@ -3,9 +3,11 @@
 // the system offers them: they are written in full right after allocation, and on large pages
 // that costs a fraction of the page faults and address translations.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace mondoray {
 
@@ -22,5 +24,22 @@ template <typename T>
 LargeBuffer<T> AllocateLarge(size_t count) {
   return LargeBuffer<T>(static_cast<T*>(AllocateLargeBytes(count * sizeof(T))));
 }
+
+// Faults the pages of [p, p + bytes) in on another thread, from the end down, while the caller fills
+// the buffer alone (a decoder writing a bottom-up image top row first): a fresh buffer costs a
+// cleared page on the first write to each page, which the otherwise idle core then pays. The
+// content is never touched, so the caller may write anywhere meanwhile. Stops and joins on
+// destruction; does nothing with a single worker thread or where pages cannot be populated ahead.
+class PrefaultInBackground {
+ public:
+  PrefaultInBackground(void* p, size_t bytes);
+  ~PrefaultInBackground();
+  PrefaultInBackground(const PrefaultInBackground&) = delete;
+  PrefaultInBackground& operator=(const PrefaultInBackground&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 }  // namespace mondoray

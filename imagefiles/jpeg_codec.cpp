@@ -16,6 +16,7 @@
 #include <jpeglib.h>
 
 #include "engine/byte_buffer.h"
+#include "engine/large_buffer.h"
 #include "engine/parallel_rows.h"
 #include "imagefiles/atomic_file.h"
 #include "imagefiles/exif_block.h"
@@ -32,6 +33,8 @@ constexpr size_t kMaxExifTiff = 65533 - sizeof kExifHeader;
 // a way to make decoding take unbounded time.
 constexpr int kMaxScans = 500;
 constexpr int kThumbnailQuality = 90;
+// Images from this size are decoded while another core faults their pages in.
+constexpr size_t kPrefaultFrom = size_t{16} << 20;
 
 bool SniffJpeg(std::span<const uint8_t> head) {
   return head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
@@ -152,6 +155,11 @@ bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bi
   }
   const bool cmyk = layout == Layout::Cmyk || layout == Layout::CmykInverted;
   if (cmyk) cmykRow.resize(static_cast<size_t>(width) * 4);
+  // The decoder runs alone: another core faults the image's pages in ahead of it (the top row
+  // comes first and lies at the end of the buffer).
+  const size_t bytes = static_cast<size_t>(bitmap.RowLen()) * static_cast<size_t>(height);
+  std::optional<PrefaultInBackground> prefault;
+  if (bytes >= kPrefaultFrom) prefault.emplace(bitmap.GetScanLine(height - 1), bytes);
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = static_cast<int>(cinfo.output_scanline);
     JSAMPROW row = cmyk ? cmykRow.data() : bitmap.GetScanLine(y);

@@ -261,7 +261,6 @@ MONDORAY_AVX512_BYTES int DepthColours::RowInSixteens(TRGB* px, const uint8_t* l
     }
   for (int i = 48; i < 64; ++i) toPlanes[i] = toPixels[i] = static_cast<uint8_t>(i);
   const __m512i planeOrder = _mm512_load_si512(toPlanes), pixelOrder = _mm512_load_si512(toPixels);
-  const __mmask64 pixelBytes = (__mmask64{1} << 48) - 1;
   const __m512d k255 = _mm512_set1_pd(255), zero = _mm512_setzero_pd(), half = _mm512_set1_pd(0.5);
   const __m512d margin = _mm512_set1_pd(kMargin), top = _mm512_set1_pd(255);
   __m512d w[3][3];
@@ -269,9 +268,10 @@ MONDORAY_AVX512_BYTES int DepthColours::RowInSixteens(TRGB* px, const uint8_t* l
     for (int i = 0; i < 3; ++i) w[o][i] = _mm512_set1_pd(weight_[o][i]);
 
   int x = 0;
-  for (; x + 16 <= width; x += 16) {
+  // A 64-byte load takes the sixteen pixels and a third of the next six.
+  for (; x + 22 <= width; x += 16) {
     uint8_t* bytes = reinterpret_cast<uint8_t*>(px + x);
-    const __m512i pixels = _mm512_maskz_loadu_epi8(pixelBytes, bytes);
+    const __m512i pixels = _mm512_loadu_si512(bytes);
     const __m512i planes = _mm512_permutexvar_epi8(planeOrder, pixels);
     const __m512i lumas = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x)));
     __m512d divisorLow, divisorHigh;
@@ -315,7 +315,10 @@ MONDORAY_AVX512_BYTES int DepthColours::RowInSixteens(TRGB* px, const uint8_t* l
       }
       out[2 - o] = AsBytes(rounded[0], rounded[1]);
     }
-    _mm512_mask_storeu_epi8(bytes, pixelBytes, _mm512_permutexvar_epi8(pixelOrder, Planes(out[0], out[1], out[2])));
+    // Plain stores of 32 and 16 bytes: a masked store costs far more on some processors.
+    const __m512i result = _mm512_permutexvar_epi8(pixelOrder, Planes(out[0], out[1], out[2]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), _mm512_castsi512_si256(result));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 32), _mm512_extracti32x4_epi32(result, 2));
 
     if (doubt) {
       alignas(64) uint8_t original[64];
