@@ -40,5 +40,19 @@ TEST(LargeBuffer, ParallelUsersNeverShareABlock) {
   EXPECT_TRUE(clean2);
 }
 
+TEST(LargeBufferTest, PrefaultingBesideTheWriterLeavesItsBytesAlone) {
+  // The writer fills the buffer from the end, as a decoder fills a bottom-up image, while the pages
+  // are faulted in beside it; nothing it wrote may change, whoever reaches a page first.
+  const size_t bytes = 40 * kMiB;
+  LargeBuffer<uint8_t> buffer = AllocateLarge<uint8_t>(bytes);
+  {
+    PrefaultInBackground prefault(buffer.get(), bytes);
+    for (size_t i = bytes; i > 0; i -= 4096) buffer[i - 1] = static_cast<uint8_t>(i / 4096);
+  }
+  bool intact = true;
+  for (size_t i = bytes; i > 0; i -= 4096) intact &= buffer[i - 1] == static_cast<uint8_t>(i / 4096);
+  EXPECT_TRUE(intact);
+}
+
 }  // namespace
 }  // namespace mondoray
