@@ -49,6 +49,15 @@ class StageProgress {
   int base_ = 0;
 };
 
+// Rows of bytes in memory owned elsewhere.
+struct BytesIn {
+  uint8_t* base;
+  int width, height;
+  int Width() const { return width; }
+  int Height() const { return height; }
+  uint8_t* Row(int y) const { return base + static_cast<size_t>(y) * static_cast<size_t>(width); }
+};
+
 // The luma levels L = Y * (1/255) as singles; the luma plane holds Y and is read through these.
 struct Levels {
   std::array<float, 256> value;
@@ -151,25 +160,26 @@ void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend
   StageProgress progress(proc, ph);
 
   // Luma Y = Trunc(0.299 R + 0.587 G + 0.114 B), zero in the border; L = Y / 255 is read from it
-  // through the level table wherever it is needed.
+  // through the level table wherever it is needed. The luma bytes live at the start of the second
+  // stage's plane, which nothing writes before the first stage has used them: a fresh
+  // image-sized buffer costs a cleared page per page, and the colours make their luma again.
   static const Levels levels;
   const auto level = [&](uint8_t y) { return levels.value[y]; };
-  std::optional<BytePlane> luma(std::in_place, pw, ph);
-  {
-    ParallelRows(
-        0, ph, pw,
-        [&](int y) {
-          uint8_t* l = luma->Row(y);
-          std::fill(l, l + kBorder, uint8_t{0});
-          if (y >= height) {
-            std::fill(l + kBorder, l + pw, uint8_t{0});
-            return;
-          }
-          DepthLumaRow(work.RGBRow(y), l + kBorder, width);
-        },
-        [&](int y) { progress.Report(y); });
-    progress.NextStage();
-  }
+  std::optional<FloatPlane> adapted2(std::in_place, pw, ph);
+  const BytesIn luma{reinterpret_cast<uint8_t*>(adapted2->Row(0)), pw, ph};
+  ParallelRows(
+      0, ph, pw,
+      [&](int y) {
+        uint8_t* l = luma.Row(y);
+        std::fill(l, l + kBorder, uint8_t{0});
+        if (y >= height) {
+          std::fill(l + kBorder, l + pw, uint8_t{0});
+          return;
+        }
+        DepthLumaRow(work.RGBRow(y), l + kBorder, width);
+      },
+      [&](int y) { progress.Report(y); });
+  progress.NextStage();
 
   // Two stages of local adaptation, at sigma 3 and 1.5, each against its blurred input plus half
   // the input's mean.
@@ -178,19 +188,18 @@ void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend
     scratch.resize(static_cast<size_t>(count) * pw);
     for (int r = 0; r < count; ++r) {
       float* row = scratch.data() + static_cast<size_t>(r) * pw;
-      const uint8_t* y = luma->Row(first + r);
+      const uint8_t* y = luma.Row(first + r);
       for (int x = 0; x < pw; ++x) row[x] = levels.value[y[x]];
       rows[r] = row;
     }
   };
   // Each blurred row part is adapted as it is made: L1 = L * (1 + A) / (L + A).
   Blur(
-      ph, lumaRows, *adapted1, 3, [&] { return HalfMean(*luma, level); },
-      [&](int y, int x1, int x2) { AdaptRow(luma->Row(y) + x1, levels.value, adapted1->Row(y) + x1, x2 - x1); },
+      ph, lumaRows, *adapted1, 3, [&] { return HalfMean(luma, level); },
+      [&](int y, int x1, int x2) { AdaptRow(luma.Row(y) + x1, levels.value, adapted1->Row(y) + x1, x2 - x1); },
       progress);
 
   const auto same = [](float v) { return v; };
-  std::optional<FloatPlane> adapted2(std::in_place, pw, ph);
   const auto adapted1Rows = [&](int first, int count, std::vector<float>&, const float** rows) {
     for (int r = 0; r < count; ++r) rows[r] = adapted1->Row(first + r);
   };
@@ -207,19 +216,20 @@ void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend
       [&](int y) {
         if (y >= height) return;
         TRGB* px = work.RGBRow(y);
+        thread_local std::vector<uint8_t> lumaRow, before;
+        lumaRow.resize(static_cast<size_t>(width));
+        DepthLumaRow(px, lumaRow.data(), width);
         if (!blendOver) {
-          colours.Row(px, luma->Row(y) + kBorder, adapted2->Row(y) + kBorder, width);
+          colours.Row(px, lumaRow.data(), adapted2->Row(y) + kBorder, width);
           return;
         }
-        thread_local std::vector<uint8_t> before;
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(px);
         before.assign(bytes, bytes + 3 * static_cast<size_t>(width));
-        colours.Row(px, luma->Row(y) + kBorder, adapted2->Row(y) + kBorder, width);
+        colours.Row(px, lumaRow.data(), adapted2->Row(y) + kBorder, width);
         blendOver->Row(reinterpret_cast<uint8_t*>(px), before.data(), 3 * width);
       },
       [&](int y) { progress.Report(y); });
   progress.NextStage();
-  luma.reset();
   adapted2.reset();
   for (int y = 0; y < ph; ++y) progress.Report(y, ph);
 
