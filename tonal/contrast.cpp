@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/byte_tables.h"
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
 #include "tonal/hsv.h"
@@ -47,13 +48,18 @@ void Contrast2(TImageProc& proc, double amount) {
     cumulative[i] = i == 0 ? w : static_cast<float>(static_cast<long double>(cumulative[i - 1]) + w);
   }
   const long double scale = 255 / static_cast<long double>(total);
-  std::array<uint8_t, 256> newV;
+  ByteMap newV;
   for (int v = 0; v < 256; ++v) newV[v] = ClampByte(Trunc(scale * cumulative[v]));
 
   ParallelRows(
       0, height, width,
       [&](int y) {
         TRGB* px = work.RGBRow(y);
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(px);
+        if (AllGrey(bytes, static_cast<size_t>(width))) {  // each channel maps like V
+          MapBytes(bytes, 3 * static_cast<size_t>(width), newV);
+          return;
+        }
         for (int x = 0; x < width; ++x) {
           const TRGB c = px[x];
           if (c.r == c.g && c.g == c.b) {

@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/byte_tables.h"
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
 #include "tonal/tonal.h"
@@ -119,6 +120,9 @@ void Stretch(TImageProc& proc, TIEBitmap& work) {
   // A picture that already spans the full range in every channel keeps its values.
   bool identity = true;
   for (int c = 0; c < 3; ++c) identity &= ranges[c].max - ranges[c].min == kFull;
+  std::array<ByteMap, 3> byteMaps{};
+  if constexpr (sizeof(Channel) == 1)
+    for (int c = 0; c < 3; ++c) std::copy_n(tables.data() + c * size_t{kFull + 1}, 256, byteMaps[c].begin());
   const Channel* blue = tables.data();
   const Channel* green = blue + (kFull + 1);
   const Channel* red = green + (kFull + 1);
@@ -126,6 +130,10 @@ void Stretch(TImageProc& proc, TIEBitmap& work) {
       0, height, width,
       [&](int y) {
         if (identity) return;
+        if constexpr (sizeof(Channel) == 1) {
+          MapChannels(work.GetScanLine(y), static_cast<size_t>(width), byteMaps[0], byteMaps[1], byteMaps[2]);
+          return;
+        }
         auto* px = reinterpret_cast<Pixel*>(work.GetScanLine(y));
         for (int x = 0; x < width; ++x) {
           // All three looked up before any is stored: the stores could otherwise alias the tables.

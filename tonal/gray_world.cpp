@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/byte_tables.h"
 #include "engine/merge.h"
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
@@ -81,14 +82,7 @@ void GrayWorld(TImageProc& proc, const TOpacityBlend* blendOver) {
   ParallelRows(
       0, height, width,
       [&](int y) {
-        uint8_t* px = work.GetScanLine(y);
-        for (int i = 0; i < 3 * width; i += 3) {
-          // All three looked up before any is stored: the stores could otherwise alias the tables.
-          const uint8_t b = table[0][px[i]], g = table[1][px[i + 1]], r = table[2][px[i + 2]];
-          px[i] = b;
-          px[i + 1] = g;
-          px[i + 2] = r;
-        }
+        MapChannels(work.GetScanLine(y), static_cast<size_t>(width), table[0], table[1], table[2]);
       },
       [&](int y) {
         if (proc.HasProgressHandler()) proc.Progress(static_cast<int>(Trunc(y * static_cast<long double>(step))));

@@ -1,0 +1,115 @@
+#include "engine/byte_tables.h"
+
+// GCC 12 reports the undefined first operand its own AVX-512 intrinsics pass on as maybe
+// uninitialized; the warning points into its header, so it is silenced before that is read.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+
+namespace mondoray {
+
+namespace {
+
+#define MONDORAY_AVX512_BYTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+bool HaveByteTables() {
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
+  }();
+  return have;
+}
+
+struct Table64 {
+  __m512i part[4];
+};
+
+MONDORAY_AVX512_BYTES inline Table64 Load(const ByteMap& table) {
+  Table64 t;
+  for (int i = 0; i < 4; ++i) t.part[i] = _mm512_loadu_si512(table.data() + 64 * i);
+  return t;
+}
+
+// table[index] for 64 byte indices: two 128-byte lookups, chosen by the top bit.
+MONDORAY_AVX512_BYTES inline __m512i Look(const Table64& t, __m512i index) {
+  const __m512i low = _mm512_permutex2var_epi8(t.part[0], index, t.part[1]);
+  const __m512i high = _mm512_permutex2var_epi8(t.part[2], index, t.part[3]);
+  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
+}
+
+// Bytes of channel c (0 blue, 1 green, 2 red) within a block of 64 that starts phase bytes into a
+// pixel.
+__mmask64 ChannelBytes(int c, int phase) {
+  __mmask64 mask = 0;
+  for (int i = 0; i < 64; ++i)
+    if ((i + phase) % 3 == c) mask |= __mmask64{1} << i;
+  return mask;
+}
+
+MONDORAY_AVX512_BYTES size_t MapChannelsWide(uint8_t* bytes, size_t n, const ByteMap& blue, const ByteMap& green,
+                                             const ByteMap& red) {
+  const Table64 b = Load(blue), g = Load(green), r = Load(red);
+  __mmask64 isGreen[3], isRed[3];
+  for (int phase = 0; phase < 3; ++phase) {
+    isGreen[phase] = ChannelBytes(1, phase);
+    isRed[phase] = ChannelBytes(2, phase);
+  }
+  size_t i = 0;
+  for (int phase = 0; i + 64 <= n; i += 64, phase = (phase + 1) % 3) {  // 64 = 1 more than a multiple of 3
+    const __m512i v = _mm512_loadu_si512(bytes + i);
+    __m512i out = Look(b, v);
+    out = _mm512_mask_blend_epi8(isGreen[phase], out, Look(g, v));
+    out = _mm512_mask_blend_epi8(isRed[phase], out, Look(r, v));
+    _mm512_storeu_si512(bytes + i, out);
+  }
+  return i;
+}
+
+MONDORAY_AVX512_BYTES size_t MapBytesWide(uint8_t* bytes, size_t n, const ByteMap& table) {
+  const Table64 t = Load(table);
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) _mm512_storeu_si512(bytes + i, Look(t, _mm512_loadu_si512(bytes + i)));
+  return i;
+}
+
+// Sixteen pixels at a time; returns how many pixels were found grey before the first that is not
+// (or the end of what the blocks cover).
+MONDORAY_AVX512_BYTES size_t GreyPrefixWide(const uint8_t* bgr, size_t count) {
+  alignas(64) uint8_t nextInPixel[64];
+  for (int i = 0; i < 64; ++i) nextInPixel[i] = static_cast<uint8_t>(i % 3 == 2 ? i : i + 1);
+  const __m512i next = _mm512_load_si512(nextInPixel);
+  const __mmask64 pixelBytes = (__mmask64{1} << 48) - 1;
+  size_t p = 0;
+  // A 64-byte load takes the sixteen pixels and a third of the next six.
+  for (; p + 22 <= count; p += 16) {
+    const __m512i v = _mm512_loadu_si512(bgr + 3 * p);
+    // Blue equals green and green equals red in every pixel of the block.
+    if ((_mm512_cmpeq_epi8_mask(v, _mm512_permutexvar_epi8(next, v)) & pixelBytes) != pixelBytes) break;
+  }
+  return p;
+}
+
+}  // namespace
+
+void MapChannels(uint8_t* bgr, size_t count, const ByteMap& blue, const ByteMap& green, const ByteMap& red) {
+  const size_t n = 3 * count;
+  size_t i = HaveByteTables() ? MapChannelsWide(bgr, n, blue, green, red) : 0;
+  const ByteMap* tables[3] = {&blue, &green, &red};
+  for (; i < n; ++i) bgr[i] = (*tables[i % 3])[bgr[i]];
+}
+
+void MapBytes(uint8_t* bytes, size_t n, const ByteMap& table) {
+  size_t i = HaveByteTables() ? MapBytesWide(bytes, n, table) : 0;
+  for (; i < n; ++i) bytes[i] = table[bytes[i]];
+}
+
+bool AllGrey(const uint8_t* bgr, size_t count) {
+  size_t p = HaveByteTables() ? GreyPrefixWide(bgr, count) : 0;
+  for (; p < count; ++p) {
+    const uint8_t* px = bgr + 3 * p;
+    if (px[0] != px[1] || px[1] != px[2]) return false;
+  }
+  return true;
+}
+
+}  // namespace mondoray
