@@ -48,6 +48,12 @@ for ((i = 0; i < RUNS; i++)); do
 done
 declare -A med
 for t in "${tools[@]}"; do med[$t]=$(tr ' ' '\n' <<<"${times[$t]}" | grep . | median); done
+# mondoray-cli again, run after run: on a virtual machine that hands freed memory back to its host,
+# a process that starts right after others have exited pays for fresh memory pages; run after run
+# it reuses the pages it just freed. The turn-taking median above is the figure that counts.
+back=""
+for ((i = 0; i < RUNS; i++)); do back+="$(seconds run_mondoray) "; done
+back_med=$(tr ' ' '\n' <<<"$back" | grep . | median)
 
 pixels=$("$CLI" info "$IN" | awk '/^width:/ {w = $2} /^height:/ {h = $2} END {print w * h}')
 peak_kb=$(/usr/bin/time -v "$CLI" convert --quiet --overwrite --quality 90 -o "$tmp/mondoray.jpg" "$IN" 2>&1 |
@@ -59,6 +65,9 @@ printf '  %-54s %7.3f s\n' "mondoray-cli convert --quality 90" "${med[mondoray]}
   "djpeg | cjpeg -quality 90" "${med[libjpeg]}" \
   "ImageMagick -auto-level -colorspace Gray -equalize" "${med[im]}" \
   "GraphicsMagick -normalize -colorspace Gray -equalize" "${med[gm]}"
+echo "  mondoray-cli runs, in turn with the others: ${times[mondoray]}"
+printf '  %-54s %7.3f s  (ratio to libjpeg %s)\n' "mondoray-cli convert, run after run" "$back_med" \
+  "$(ratio "$back_med" "${med[libjpeg]}")"
 echo "  mondoray / libjpeg:        $(ratio "${med[mondoray]}" "${med[libjpeg]}")  (target <= 3.0)"
 echo "  mondoray / ImageMagick:    $(ratio "${med[mondoray]}" "${med[im]}")  (target < 1)"
 echo "  mondoray / GraphicsMagick: $(ratio "${med[mondoray]}" "${med[gm]}")  (target < 1)"

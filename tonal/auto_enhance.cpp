@@ -15,6 +15,7 @@
 #include "tonal/depth_adapt.h"
 #include "tonal/depth_colours.h"
 #include "tonal/depth_luma.h"
+#include "tonal/plane_sum.h"
 #include "tonal/plane.h"
 #include "tonal/recursive_gaussian.h"
 #include "tonal/tonal.h"
@@ -65,35 +66,6 @@ struct Levels {
     for (int y = 0; y < 256; ++y) value[y] = static_cast<float>(y * (1 / 255.0L));
   }
 };
-
-// Sum of a plane's values in a double, rows top down, each row left to right, each step formed in
-// extended precision and rounded back. While every value is 0 or between 2^-8 and 1 in magnitude
-// (all multiples of 2^-31), every exact step fits the 64-bit mantissa, so adding in doubles
-// rounds the same way; the luma planes are of that kind, anything else is summed the long way.
-template <typename PlaneT, typename ValueOf>
-double PlaneSum(const PlaneT& plane, ValueOf valueOf) {
-  const int width = plane.Width(), height = plane.Height();
-  if (int64_t{width} * height < (int64_t{1} << 31)) {
-    double sum = 0;
-    bool fits = true;
-    for (int y = 0; y < height; ++y) {
-      const auto* row = plane.Row(y);
-      for (int x = 0; x < width; ++x) {
-        const float v = valueOf(row[x]);
-        const float a = std::fabs(v);
-        fits &= a == 0 || (a >= 0x1p-8f && a <= 1);
-        sum += v;
-      }
-    }
-    if (fits) return sum;
-  }
-  double sum = 0;
-  for (int y = 0; y < height; ++y) {
-    const auto* row = plane.Row(y);
-    for (int x = 0; x < width; ++x) sum = static_cast<double>(sum + static_cast<LD>(valueOf(row[x])));
-  }
-  return sum;
-}
 
 // Half the mean, taken over the padded size less one in each direction.
 template <typename PlaneT, typename ValueOf>
