@@ -38,21 +38,22 @@ MONDORAY_AVX2 inline __m128i Pick(__m128i pixels, int k) {
   return _mm_shuffle_epi8(pixels, _mm_setr_epi8(at(0), -1, -1, -1, at(1), -1, -1, -1, at(2), -1, -1, -1, at(3), -1, -1, -1));
 }
 
-// Four pixels at a time; the quotient by 1000 of a sum below 2^24 is exact in singles (it lies at
-// least 0.001 from the next whole number). Pixels whose sum divides evenly go one by one.
+// Four pixels at a time in singles: the weighted sum is a whole number below 2^24, so every step is
+// exact, and its quotient by 1000 lies at least 0.001 from the next whole number unless it is one,
+// which rounding cannot bridge. Pixels whose sum divides evenly go one by one.
 MONDORAY_AVX2 int DepthLumaAvx2(const TRGB* px, uint8_t* out, int width) {
-  const __m128i wr = _mm_set1_epi32(299), wg = _mm_set1_epi32(587), wb = _mm_set1_epi32(114);
-  const __m128i thousand = _mm_set1_epi32(1000);
-  const __m128 thousandth = _mm_set1_ps(1000);
+  const __m128 wr = _mm_set1_ps(299), wg = _mm_set1_ps(587), wb = _mm_set1_ps(114), thousand = _mm_set1_ps(1000);
   int x = 0;
   // A 16-byte load takes the four pixels and a third of the fifth and sixth.
   for (; x + 6 <= width; x += 4) {
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x));
-    const __m128i n = _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(Pick(pixels, 2), wr), _mm_mullo_epi32(Pick(pixels, 1), wg)),
-                                    _mm_mullo_epi32(Pick(pixels, 0), wb));
-    const __m128i q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), thousandth));
-    const int even = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_mullo_epi32(q, thousand), n)));
-    const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(q, q), _mm_setzero_si128()));
+    const __m128 n = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(Pick(pixels, 2)), wr),
+                                           _mm_mul_ps(_mm_cvtepi32_ps(Pick(pixels, 1)), wg)),
+                                _mm_mul_ps(_mm_cvtepi32_ps(Pick(pixels, 0)), wb));
+    const __m128 q = _mm_round_ps(_mm_div_ps(n, thousand), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const int even = _mm_movemask_ps(_mm_cmpeq_ps(_mm_mul_ps(q, thousand), n));
+    const __m128i whole = _mm_cvttps_epi32(q);
+    const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(whole, whole), _mm_setzero_si128()));
     __builtin_memcpy(out + x, &bytes, 4);
     for (int l = 0; l < 4; ++l)
       if (even >> l & 1) out[x + l] = DepthLuma(px[x + l]);
