@@ -5,37 +5,11 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
+#include "engine/byte_lookup.h"
+
 namespace mondoray {
 
 namespace {
-
-#define MONDORAY_AVX512_BYTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-
-bool HaveByteTables() {
-  static const bool have = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi");
-  }();
-  return have;
-}
-
-struct Table64 {
-  __m512i part[4];
-};
-
-MONDORAY_AVX512_BYTES inline Table64 Load(const ByteMap& table) {
-  Table64 t;
-  for (int i = 0; i < 4; ++i) t.part[i] = _mm512_loadu_si512(table.data() + 64 * i);
-  return t;
-}
-
-// table[index] for 64 byte indices: two 128-byte lookups, chosen by the top bit.
-MONDORAY_AVX512_BYTES inline __m512i Look(const Table64& t, __m512i index) {
-  const __m512i low = _mm512_permutex2var_epi8(t.part[0], index, t.part[1]);
-  const __m512i high = _mm512_permutex2var_epi8(t.part[2], index, t.part[3]);
-  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
-}
 
 // Bytes of channel c (0 blue, 1 green, 2 red) within a block of 64 that starts phase bytes into a
 // pixel.
@@ -48,7 +22,7 @@ __mmask64 ChannelBytes(int c, int phase) {
 
 MONDORAY_AVX512_BYTES size_t MapChannelsWide(uint8_t* bytes, size_t n, const ByteMap& blue, const ByteMap& green,
                                              const ByteMap& red) {
-  const Table64 b = Load(blue), g = Load(green), r = Load(red);
+  const ByteLookup b = ByteLookupOf(blue), g = ByteLookupOf(green), r = ByteLookupOf(red);
   __mmask64 isGreen[3], isRed[3];
   for (int phase = 0; phase < 3; ++phase) {
     isGreen[phase] = ChannelBytes(1, phase);
@@ -66,7 +40,7 @@ MONDORAY_AVX512_BYTES size_t MapChannelsWide(uint8_t* bytes, size_t n, const Byt
 }
 
 MONDORAY_AVX512_BYTES size_t MapBytesWide(uint8_t* bytes, size_t n, const ByteMap& table) {
-  const Table64 t = Load(table);
+  const ByteLookup t = ByteLookupOf(table);
   size_t i = 0;
   for (; i + 64 <= n; i += 64) _mm512_storeu_si512(bytes + i, Look(t, _mm512_loadu_si512(bytes + i)));
   return i;
@@ -93,18 +67,18 @@ MONDORAY_AVX512_BYTES size_t GreyPrefixWide(const uint8_t* bgr, size_t count) {
 
 void MapChannels(uint8_t* bgr, size_t count, const ByteMap& blue, const ByteMap& green, const ByteMap& red) {
   const size_t n = 3 * count;
-  size_t i = HaveByteTables() ? MapChannelsWide(bgr, n, blue, green, red) : 0;
+  size_t i = HaveAvx512Bytes() ? MapChannelsWide(bgr, n, blue, green, red) : 0;
   const ByteMap* tables[3] = {&blue, &green, &red};
   for (; i < n; ++i) bgr[i] = (*tables[i % 3])[bgr[i]];
 }
 
 void MapBytes(uint8_t* bytes, size_t n, const ByteMap& table) {
-  size_t i = HaveByteTables() ? MapBytesWide(bytes, n, table) : 0;
+  size_t i = HaveAvx512Bytes() ? MapBytesWide(bytes, n, table) : 0;
   for (; i < n; ++i) bytes[i] = table[bytes[i]];
 }
 
 bool AllGrey(const uint8_t* bgr, size_t count) {
-  size_t p = HaveByteTables() ? GreyPrefixWide(bgr, count) : 0;
+  size_t p = HaveAvx512Bytes() ? GreyPrefixWide(bgr, count) : 0;
   for (; p < count; ++p) {
     const uint8_t* px = bgr + 3 * p;
     if (px[0] != px[1] || px[1] != px[2]) return false;

@@ -4,9 +4,15 @@
 
 // Marks a function compiled for AVX2; call it only when HaveAvx2().
 #define MONDORAY_AVX2 __attribute__((target("avx2")))
+// Marks a function compiled for AVX-512 (foundation); call it only when HaveAvx512().
+#define MONDORAY_AVX512 __attribute__((target("avx512f")))
+// Marks a function compiled for AVX-512 with byte permutes; call it only when HaveAvx512Bytes().
+#define MONDORAY_AVX512_BYTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 namespace mondoray {
 
 bool HaveAvx2();
+bool HaveAvx512();
+bool HaveAvx512Bytes();
 
 }  // namespace mondoray

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "engine/byte_lookup.h"
 #include "engine/cpu_features.h"
 #include "engine/numeric.h"
 #include "tonal/power.h"
@@ -195,23 +196,6 @@ MONDORAY_AVX2 int DepthColours::RowInFours(TRGB* px, const uint8_t* luma, const 
 
 namespace {
 
-#define MONDORAY_AVX512_BYTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-
-// table[index] for 64 byte indices at once: two 128-byte lookups, chosen by the top bit.
-struct ByteTable {
-  __m512i part[4];
-};
-MONDORAY_AVX512_BYTES inline ByteTable ByteTableOf(const std::array<uint8_t, 256>& table) {
-  ByteTable t;
-  for (int i = 0; i < 4; ++i) t.part[i] = _mm512_loadu_si512(table.data() + 64 * i);
-  return t;
-}
-MONDORAY_AVX512_BYTES inline __m512i Look(const ByteTable& t, __m512i index) {
-  const __m512i low = _mm512_permutex2var_epi8(t.part[0], index, t.part[1]);
-  const __m512i high = _mm512_permutex2var_epi8(t.part[2], index, t.part[3]);
-  return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
-}
-
 // Bytes 16 * group .. 16 * group + 15 of v as doubles: pixels 0-7 and 8-15 of one channel.
 MONDORAY_AVX512_BYTES inline void AsDoubles(__m512i v, int group, __m512d& low, __m512d& high) {
   const __m512i wide = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(v, 0));
@@ -239,20 +223,11 @@ MONDORAY_AVX512_BYTES inline __m512i Planes(__m128i blue, __m128i green, __m128i
 
 }  // namespace
 
-bool DepthColours::HaveAvx512Bytes() {
-  static const bool have = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi");
-  }();
-  return have;
-}
-
 // Sixteen pixels at a time: the table lookups run 64 bytes at once on the planes of blue, green
 // and red, the arithmetic in doubles exactly as four at a time.
 MONDORAY_AVX512_BYTES int DepthColours::RowInSixteens(TRGB* px, const uint8_t* luma, const float* adapted,
                                                        int width) const {
-  const ByteTable t22 = ByteTableOf(t22_), tg = ByteTableOf(tg_), base = ByteTableOf(base_);
+  const ByteLookup t22 = ByteLookupOf(t22_), tg = ByteLookupOf(tg_), base = ByteLookupOf(base_);
   alignas(64) uint8_t toPlanes[64], toPixels[64];
   for (int i = 0; i < 16; ++i)
     for (int k = 0; k < 3; ++k) {

@@ -30,7 +30,6 @@ class DepthColours {
   void RowOneByOne(TRGB* px, const uint8_t* luma, const float* adapted, int width) const;
   int RowInFours(TRGB* px, const uint8_t* luma, const float* adapted, int width) const;
   int RowInSixteens(TRGB* px, const uint8_t* luma, const float* adapted, int width) const;
-  static bool HaveAvx512Bytes();
 
   std::array<uint8_t, 256> t22_, tg_;
   std::array<uint8_t, 256> base_;  // T22[Trunc(L * 255)] for each luma byte

@@ -1,8 +1,8 @@
 #include "tonal/recursive_gaussian.h"
 
-#include "tonal/recursive_gaussian_kernels.h"
-
 #include <vector>
+
+#include "tonal/recursive_gaussian_kernels.h"
 
 namespace mondoray {
 

@@ -1,5 +1,5 @@
-// The vector kernels: four doubles at a time (AVX2, chosen at run time, so the program still runs
-// on any x86-64). Every value is checked against a bound on its distance from the value the exact
+// The vector kernels: four doubles at a time (AVX2) or eight (AVX-512), chosen at run time, so the
+// program still runs on any x86-64. Every value is checked against a bound on its distance from the value the exact
 // kernel forms in extended precision; where the bound leaves the single it rounds to in doubt, the
 // exact kernel decides.
 //
@@ -22,8 +22,6 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "engine/cpu_features.h"
@@ -69,7 +67,7 @@ constexpr double kSlack = 1.01;
 // Four doubles at a time.
 namespace avx2 {
 
-#define SIMD __attribute__((target("avx2")))
+#define SIMD MONDORAY_AVX2
 constexpr int kLanes = 4;
 using D = __m256d;
 using F = __m128;
@@ -104,7 +102,7 @@ SIMD inline unsigned Lanes(Doubt d) {
 // Eight doubles at a time.
 namespace avx512 {
 
-#define SIMD __attribute__((target("avx512f")))
+#define SIMD MONDORAY_AVX512
 constexpr int kLanes = 8;
 using D = __m512d;
 using F = __m256;
@@ -141,13 +139,7 @@ SIMD inline unsigned Lanes(Doubt d) {
 
 bool HaveVectorKernels() { return HaveAvx2(); }
 
-bool HaveEightLanes() {
-  static const bool have = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") != 0;
-  }();
-  return have;
-}
+bool HaveEightLanes() { return HaveAvx512(); }
 
 int VectorRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n, Width width) {
   const Terms t = TermsOf(k);
