@@ -198,13 +198,13 @@ namespace {
 
 // Bytes 16 * group .. 16 * group + 15 of v as doubles: pixels 0-7 and 8-15 of one channel.
 MONDORAY_AVX512_BYTES inline void AsDoubles(__m512i v, int group, __m512d& low, __m512d& high) {
-  const __m512i wide = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(v, 0));
-  __m512i ints = wide;
-  switch (group) {
-    case 1: ints = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(v, 1)); break;
-    case 2: ints = _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(v, 2)); break;
-    default: break;
+  __m128i bytes;
+  switch (group) {  // the part to extract must be a constant
+    case 1: bytes = _mm512_extracti32x4_epi32(v, 1); break;
+    case 2: bytes = _mm512_extracti32x4_epi32(v, 2); break;
+    default: bytes = _mm512_castsi512_si128(v); break;
   }
+  const __m512i ints = _mm512_cvtepu8_epi32(bytes);
   low = _mm512_cvtepi32_pd(_mm512_castsi512_si256(ints));
   high = _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(ints, 1));
 }
