@@ -102,7 +102,7 @@ void CmykRowToRGB(const uint8_t* cmyk, TRGB* rgb, int width, bool inverted) {
 
 // Everything that may longjmp runs here; objects with destructors live in the caller's frame.
 bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bitmap, std::vector<uint8_t>& cmykRow,
-                  std::vector<uint8_t>& exifTiff, std::string& failure) {
+                  std::vector<uint8_t>& exifTiff, std::optional<PrefaultInBackground>& prefault, std::string& failure) {
   if (setjmp(job.errors.jump)) return false;
   jpeg_decompress_struct& cinfo = job.cinfo;
   cinfo.err = &job.errors.manager;
@@ -158,7 +158,6 @@ bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bi
   // The decoder runs alone: another core faults the image's pages in ahead of it (the top row
   // comes first and lies at the end of the buffer).
   const size_t bytes = static_cast<size_t>(bitmap.RowLen()) * static_cast<size_t>(height);
-  std::optional<PrefaultInBackground> prefault;
   if (bytes >= kPrefaultFrom) prefault.emplace(bitmap.GetScanLine(height - 1), bytes);
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = static_cast<int>(cinfo.output_scanline);
@@ -183,8 +182,10 @@ std::vector<uint8_t> DecodeJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap
   JpegReadJob job;
   SetUpErrors(job.errors);
   std::vector<uint8_t> cmykRow, exifTiff;
+  std::optional<PrefaultInBackground> prefault;
   std::string failure;
-  if (!DecodeStream(job, data, bitmap, cmykRow, exifTiff, failure)) {
+  if (!DecodeStream(job, data, bitmap, cmykRow, exifTiff, prefault, failure)) {
+    prefault.reset();  // stopped before the pixels go
     bitmap.FreeImage();
     if (failure.empty()) failure = std::string("corrupt JPEG data (") + job.errors.message + ")";
     throw CodecError(failure);

@@ -195,6 +195,14 @@ TEST(JpegCodecTest, RefusesDamagedAndHostileStreams) {
     EXPECT_NE(message.find("bad.jpg"), std::string::npos) << c.what << ": " << message;
     EXPECT_NE(message.find(c.cause), std::string::npos) << c.what << ": " << message;
   }
+
+  // A picture large enough to be decoded beside another core faulting its pages in: the decoder's
+  // error unwinds past that helper cleanly.
+  TIEBitmap large;
+  test::MakeRGB(large, 3000, 2000, [](int x, int y) { return TRGB{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7}; });
+  const std::vector<uint8_t> whole = EncodeJpeg(large, 90);
+  const std::string message = LoadError(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
+  EXPECT_NE(message.find("Premature end"), std::string::npos) << message;
 }
 
 TEST(JpegCodecTest, WritesAtTheQualityParameterAndKeepsGreyGrey) {
