@@ -1,5 +1,8 @@
 #include "tonal/depth_adapt.h"
 
+// GCC 12 reports the undefined first operand its own AVX-512 intrinsics pass on as maybe
+// uninitialized; the warning points into its header, so it is silenced before that is read.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
 #include <bit>
@@ -59,15 +62,55 @@ MONDORAY_AVX2 int AdaptLumaAvx2(const uint8_t* luma, const float* levels, float*
   return x;
 }
 
+// Eight values at a time, as four at a time.
+MONDORAY_AVX512 inline void AdaptEight(__m256 lSingles, float* a) {
+  const __m512d l = _mm512_cvtps_pd(lSingles), blurred = _mm512_cvtps_pd(_mm256_loadu_ps(a));
+  const __m512d s = _mm512_add_pd(l, blurred);
+  const __mmask8 positive = _mm512_cmp_pd_mask(s, _mm512_setzero_pd(), _CMP_GT_OQ);
+  const __m512d q = _mm512_div_pd(_mm512_mul_pd(l, _mm512_add_pd(_mm512_set1_pd(1), blurred)), s);
+  const __m512i below = _mm512_sub_epi64(_mm512_and_epi64(_mm512_castpd_si512(q), _mm512_set1_epi64(0x1FFFFFFF)),
+                                         _mm512_set1_epi64(0x10000000));
+  const __mmask8 doubt = _mm512_cmpgt_epi64_mask(below, _mm512_set1_epi64(-17)) &
+                         _mm512_cmpgt_epi64_mask(_mm512_set1_epi64(17), below) & positive;
+  alignas(32) float blurredCopy[8];
+  if (doubt) _mm256_store_ps(blurredCopy, _mm256_loadu_ps(a));
+  _mm256_storeu_ps(a, _mm512_cvtpd_ps(_mm512_maskz_mov_pd(positive, q)));
+  if (doubt) {
+    alignas(32) float levels[8];
+    _mm256_store_ps(levels, lSingles);
+    for (int i = 0; i < 8; ++i)
+      if (doubt >> i & 1) a[i] = AdaptOne(levels[i], blurredCopy[i]);
+  }
+}
+
+MONDORAY_AVX512 int AdaptSinglesAvx512(const float* l, float* a, int n) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8) AdaptEight(_mm256_loadu_ps(l + x), a + x);
+  return x;
+}
+
+MONDORAY_AVX512 int AdaptLumaAvx512(const uint8_t* luma, const float* levels, float* a, int n) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    const uint8_t* y = luma + x;
+    AdaptEight(_mm256_setr_ps(levels[y[0]], levels[y[1]], levels[y[2]], levels[y[3]], levels[y[4]], levels[y[5]],
+                              levels[y[6]], levels[y[7]]),
+               a + x);
+  }
+  return x;
+}
+
 }  // namespace
 
 void AdaptRow(const float* l, float* a, int n) {
-  int x = HaveAvx2() ? AdaptSinglesAvx2(l, a, n) : 0;
+  int x = HaveAvx512() ? AdaptSinglesAvx512(l, a, n) : 0;
+  if (HaveAvx2()) x += AdaptSinglesAvx2(l + x, a + x, n - x);
   for (; x < n; ++x) a[x] = AdaptOne(l[x], a[x]);
 }
 
 void AdaptRow(const uint8_t* luma, const std::array<float, 256>& levels, float* a, int n) {
-  int x = HaveAvx2() ? AdaptLumaAvx2(luma, levels.data(), a, n) : 0;
+  int x = HaveAvx512() ? AdaptLumaAvx512(luma, levels.data(), a, n) : 0;
+  if (HaveAvx2()) x += AdaptLumaAvx2(luma + x, levels.data(), a + x, n - x);
   for (; x < n; ++x) a[x] = AdaptOne(levels[luma[x]], a[x]);
 }
 

@@ -1,5 +1,8 @@
 #include "tonal/depth_luma.h"
 
+// GCC 12 reports the undefined first operand its own AVX-512 intrinsics pass on as maybe
+// uninitialized; the warning points into its header, so it is silenced before that is read.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
 #include <array>
@@ -61,10 +64,41 @@ MONDORAY_AVX2 int DepthLumaAvx2(const TRGB* px, uint8_t* out, int width) {
   return x;
 }
 
+// Sixteen pixels at a time, the same singles as four at a time.
+MONDORAY_AVX512_BYTES int DepthLumaAvx512(const TRGB* px, uint8_t* out, int width) {
+  alignas(64) uint8_t toPlanes[64];
+  for (int i = 0; i < 64; ++i) toPlanes[i] = static_cast<uint8_t>(i < 48 ? 3 * (i % 16) + i / 16 : i);
+  const __m512i planeOrder = _mm512_load_si512(toPlanes);
+  const __m512 wr = _mm512_set1_ps(299), wg = _mm512_set1_ps(587), wb = _mm512_set1_ps(114), thousand = _mm512_set1_ps(1000);
+  int x = 0;
+  // A 64-byte load takes the sixteen pixels and a third of the next six.
+  for (; x + 22 <= width; x += 16) {
+    const __m512i planes = _mm512_permutexvar_epi8(planeOrder, _mm512_loadu_si512(px + x));
+    const auto channel = [&](int k) MONDORAY_AVX512_BYTES {
+      __m128i bytes;
+      switch (k) {  // the part to extract must be a constant
+        case 1: bytes = _mm512_extracti32x4_epi32(planes, 1); break;
+        case 2: bytes = _mm512_extracti32x4_epi32(planes, 2); break;
+        default: bytes = _mm512_castsi512_si128(planes); break;
+      }
+      return _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes));
+    };
+    const __m512 n = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(channel(2), wr), _mm512_mul_ps(channel(1), wg)),
+                                   _mm512_mul_ps(channel(0), wb));
+    const __m512 q = _mm512_roundscale_ps(_mm512_div_ps(n, thousand), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __mmask16 even = _mm512_cmp_ps_mask(_mm512_mul_ps(q, thousand), n, _CMP_EQ_OQ);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm512_cvtepi32_epi8(_mm512_cvttps_epi32(q)));
+    for (int l = 0; l < 16; ++l)
+      if (even >> l & 1) out[x + l] = DepthLuma(px[x + l]);
+  }
+  return x;
+}
+
 }  // namespace
 
 void DepthLumaRow(const TRGB* px, uint8_t* out, int width) {
-  int x = HaveAvx2() ? DepthLumaAvx2(px, out, width) : 0;
+  int x = HaveAvx512Bytes() ? DepthLumaAvx512(px, out, width) : 0;
+  if (HaveAvx2()) x += DepthLumaAvx2(px + x, out + x, width - x);
   for (; x < width; ++x) out[x] = DepthLuma(px[x]);
 }
 
