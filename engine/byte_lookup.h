@@ -2,12 +2,11 @@
 // A 256-entry byte table looked up 64 bytes at a time with AVX-512 byte permutes. Include only
 // where such functions are compiled (see engine/cpu_features.h).
 
-#include <immintrin.h>
-
 #include <array>
 #include <cstdint>
 
 #include "engine/cpu_features.h"
+#include "engine/vector_intrinsics.h"
 
 namespace mondoray {
 

@@ -1,11 +1,7 @@
 #include "engine/byte_tables.h"
 
-// GCC 12 reports the undefined first operand its own AVX-512 intrinsics pass on as maybe
-// uninitialized; the warning points into its header, so it is silenced before that is read.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-
 #include "engine/byte_lookup.h"
+#include "engine/vector_intrinsics.h"
 
 namespace mondoray {
 

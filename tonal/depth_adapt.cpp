@@ -1,13 +1,9 @@
 #include "tonal/depth_adapt.h"
 
-// GCC 12 reports the undefined first operand its own AVX-512 intrinsics pass on as maybe
-// uninitialized; the warning points into its header, so it is silenced before that is read.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-
 #include <bit>
 
 #include "engine/cpu_features.h"
+#include "engine/vector_intrinsics.h"
 
 namespace mondoray {
 

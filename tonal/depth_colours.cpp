@@ -1,15 +1,11 @@
 #include "tonal/depth_colours.h"
 
-// GCC 12 reports the undefined first operand its own AVX-512 intrinsics pass on as maybe
-// uninitialized; the warning points into its header, so it is silenced before that is read.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-
 #include <cmath>
 
 #include "engine/byte_lookup.h"
 #include "engine/cpu_features.h"
 #include "engine/numeric.h"
+#include "engine/vector_intrinsics.h"
 #include "tonal/power.h"
 
 namespace mondoray {

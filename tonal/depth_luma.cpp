@@ -1,14 +1,10 @@
 #include "tonal/depth_luma.h"
 
-// GCC 12 reports the undefined first operand its own AVX-512 intrinsics pass on as maybe
-// uninitialized; the warning points into its header, so it is silenced before that is read.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-
 #include <array>
 
 #include "engine/cpu_features.h"
 #include "engine/numeric.h"
+#include "engine/vector_intrinsics.h"
 
 namespace mondoray {
 

@@ -17,14 +17,10 @@
 // E[n] = a1 E[n-1] + a2 E[n-2] + a3 E[n-3] + |e[n]| along with each value, |e[n]| enlarged by 1 %
 // for the rounding of E itself.
 
-// GCC 12 reports the undefined first operand its own AVX-512 intrinsics pass on as maybe
-// uninitialized; the warning points into its header, so it is silenced before that is read.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-
 #include <vector>
 
 #include "engine/cpu_features.h"
+#include "engine/vector_intrinsics.h"
 #include "tonal/recursive_gaussian_kernels.h"
 
 namespace mondoray::gaussian {
