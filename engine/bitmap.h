@@ -86,6 +86,10 @@ class TIEBitmap {
   std::array<TRGB, 256> palette_{};
 };
 
+// One row of source converted into dst (a row of format to) as SetPixelFormat would; false when
+// the pair has no conversion.
+bool ConvertScanLine(const TIEBitmap& source, int row, TIEPixelFormat to, uint8_t* dst);
+
 // Bytes 0x80 >> (x mod 8) of byte x div 8: 1-bit rows hold the leftmost pixel in the top bit.
 inline bool GetBit(const uint8_t* row, int x) { return (row[x >> 3] & (0x80 >> (x & 7))) != 0; }
 inline void SetBit(uint8_t* row, int x, bool on) {

@@ -2,6 +2,8 @@
 // What the processor needs from the view it is attached to. The desktop program's Qt view
 // implements it; BitmapView is the headless one the command line and the tests use.
 
+#include <functional>
+
 #include "engine/bitmap.h"
 #include "engine/mask.h"
 #include "engine/pixel_format.h"
@@ -19,6 +21,11 @@ class IImageView {
   virtual void Update() = 0;
 };
 
+enum class TViewChange { Picture, Selection };
+
+// Holds the picture for a processor. A window that shows the picture listens to OnChange: it is
+// raised after every change of the picture (each operation's Update, a new picture) and of the
+// selection (made or dropped), so the window never needs its own copy to compare.
 class BitmapView : public IImageView {
  public:
   TIEBitmap& IEBitmap() override { return bitmap_; }
@@ -26,15 +33,23 @@ class BitmapView : public IImageView {
   TColor Background() const override { return background_; }
   void Update() override {
     if (selecting_ && (mask_.Width != bitmap_.Width() || mask_.Height != bitmap_.Height())) Deselect();
+    Changed(TViewChange::Picture);
   }
 
   // A rectangular selection, both corners inclusive, clipped to the image.
   void SelectRect(int x1, int y1, int x2, int y2);
   void Deselect();
   bool HasSelection() const { return selecting_ && !mask_.IsEmpty(); }
+  bool Selecting() const { return selecting_; }
   void SetBackground(TColor color) { background_ = color; }
 
+  std::function<void(TViewChange)> OnChange;
+
  private:
+  void Changed(TViewChange what) {
+    if (OnChange) OnChange(what);
+  }
+
   TIEBitmap bitmap_;
   TIEMask mask_;
   bool selecting_ = false;

@@ -45,6 +45,16 @@ class BlockCache {
     return p;
   }
 
+  void ReleaseAll() {
+    std::array<void*, kMaxKept> release{};
+    {
+      std::lock_guard lock(mutex_);
+      for (int i = 0; i < count_; ++i) release[i] = kept_[i].p;
+      count_ = 0;
+    }
+    for (void* p : release) std::free(p);
+  }
+
   void Give(void* p) {
     const size_t bytes = malloc_usable_size(p);
     if (bytes < kLargePage) {
@@ -82,6 +92,11 @@ class BlockCache {
 constinit BlockCache cache;
 
 }  // namespace
+
+void ReleaseKeptLargeBuffers() {
+  cache.ReleaseAll();
+  malloc_trim(0);
+}
 
 void* AllocateLargeBytes(size_t bytes) {
   void* p = nullptr;

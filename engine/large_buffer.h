@@ -17,6 +17,11 @@ struct LargeBufferFree {
 template <typename T>
 using LargeBuffer = std::unique_ptr<T[], LargeBufferFree>;
 
+// Freed image-sized blocks are kept for the next buffer of about their size. A program that
+// stays up between jobs (the desktop window) hands them back to the system when a job ends, so
+// that at rest it holds only the buffers in use.
+void ReleaseKeptLargeBuffers();
+
 // Uninitialised; throws std::bad_alloc.
 void* AllocateLargeBytes(size_t bytes);
 

@@ -201,6 +201,18 @@ bool TIEBitmap::CanConvert(TIEPixelFormat from, TIEPixelFormat to) {
   return from == to || FindConverter(from, to) != nullptr;
 }
 
+bool ConvertScanLine(const TIEBitmap& from, int row, TIEPixelFormat to, uint8_t* dst) {
+  const uint8_t* src = from.GetScanLine(row);
+  if (from.PixelFormat() == to) {
+    std::memcpy(dst, src, static_cast<size_t>(TIEBitmap::RowLenFor(from.Width(), to)));
+    return true;
+  }
+  RowConverter convert = FindConverter(from.PixelFormat(), to);
+  if (!convert) return false;
+  convert(src, dst, from.Width(), from);
+  return true;
+}
+
 void TIEBitmap::SetPixelFormat(TIEPixelFormat format) {
   if (format == format_) return;
   if (IsEmpty()) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, tests and benchmarks need. The metafile reader
-# needs the URW base fonts: without any font it refuses metafiles that select one.
+# needs the URW base fonts: without any font it refuses metafiles that select one. The desktop
+# program needs Qt 6 (its icons are SVG); Xvfb and ImageMagick serve the screenshot checks.
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -11,4 +12,5 @@ $SUDO apt-get install -y --no-install-recommends \
   libgtest-dev libgmock-dev googletest libbenchmark-dev \
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev \
   libraw-dev libexiv2-dev libhpdf-dev libwmf-dev libemf2svg-dev librsvg2-dev fonts-urw-base35 \
-  libjpeg-turbo-progs libtiff-tools poppler-utils
+  libjpeg-turbo-progs libtiff-tools poppler-utils \
+  qt6-base-dev qt6-svg-dev libqt6svg6 desktop-file-utils xvfb xauth imagemagick

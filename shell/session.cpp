@@ -40,6 +40,7 @@ void TSession::Open(const std::string& path) {
   MainImageProc.ClearAllUndo();
   view_.IEBitmap() = std::move(loaded);
   view_.Deselect();
+  view_.Update();  // tells the window of the new picture
   if (AfterLoad) AfterLoad(MainImageProc);
 }
 

@@ -76,8 +76,11 @@ TEST_F(SessionTest, OpenClearsUndoAndRunsTheHookOnTheNewPicture) {
   session.Open(Path("one/q92.JPG"));
   session.MainImageProc.SaveUndo();
   int calls = 0;
+  bool told = false;
+  session.View().OnChange = [&](TViewChange what) { told = told || what == TViewChange::Picture; };
   session.AfterLoad = [&](TImageProc& proc) {
     ++calls;
+    EXPECT_TRUE(told);  // the window shows the new picture before the conversion runs
     EXPECT_EQ(&proc, &session.MainImageProc);
     EXPECT_FALSE(proc.CanUndo());
     EXPECT_EQ(proc.IEBitmap().Width(), 40);
@@ -92,6 +95,7 @@ TEST_F(SessionTest, FailedOpenChangesNothing) {
   session.MainImageProc.SaveUndo();
   const std::vector<uint8_t> good = ReadWholeFile(Path("one/q60.jpeg"));
   WriteBytes(Path("two/cut.jpg"), std::vector<uint8_t>(good.begin(), good.begin() + 300));
+  session.View().OnChange = [](TViewChange) { ADD_FAILURE() << "a failed open changed the view"; };
 
   for (const std::string& bad : {Path("two/cut.jpg"), Path("two/missing.jpg"), Path("two/missing.png")}) {
     try {

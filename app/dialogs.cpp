@@ -1,0 +1,70 @@
+#include "app/dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "shell/file_dialog_filters.h"
+
+namespace mondoray {
+
+QStringList QtNameFilters(std::string_view filter) {
+  QStringList result;
+  for (const TFileFilter& entry : ParseFileFilter(filter)) {
+    QStringList patterns;
+    for (const std::string& pattern : entry.patterns) patterns << QString::fromStdString(pattern);
+    result << QString::fromStdString(entry.label) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                  QLatin1Char(')');
+  }
+  return result;
+}
+
+namespace {
+
+// Qt's own dialog on every desktop: it hides the pattern part of a filter as asked and filters
+// without regard to case, so "B.JPG" and "d.cr2" are listed.
+void Prepare(QFileDialog& dialog, std::string_view filter) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setNameFilters(QtNameFilters(filter));
+}
+
+std::optional<QString> Run(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const QString& folder) {
+  QFileDialog dialog(parent, QString(), folder);
+  Prepare(dialog, kOpenDialogFilter);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  return Run(dialog);
+}
+
+std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& folder, const QString& proposedName) {
+  QFileDialog dialog(parent, QString(), folder);
+  Prepare(dialog, kSaveDialogFilter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QString::fromUtf8(kSaveDefaultSuffix.data(), static_cast<qsizetype>(kSaveDefaultSuffix.size())));
+  dialog.selectFile(proposedName);
+  return Run(dialog);
+}
+
+void QtDialogs::ShowMessage(QWidget* parent, const QString& caption, const QString& text) {
+  QMessageBox::warning(parent, caption, text);
+}
+
+}  // namespace mondoray
+
+namespace mondoray {
+
+int QtDialogs::Exec(QDialog& dialog) { return dialog.exec(); }
+
+void QtDialogs::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+}  // namespace mondoray

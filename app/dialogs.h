@@ -1,0 +1,44 @@
+#pragma once
+// The modal dialogs the main window asks. The program uses Qt's; the tests put scripted answers
+// in their place, so that no test waits in a modal loop.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string_view>
+
+class QDialog;
+class QUrl;
+class QWidget;
+
+namespace mondoray {
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // The chosen file, or nothing when the user cancels.
+  virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& folder) = 0;
+  // Asks before replacing an existing file; appends "jpg" to a name without extension.
+  virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& folder, const QString& proposedName) = 0;
+  virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text) = 0;
+  // Shows a dialog of the program modally; its result code.
+  virtual int Exec(QDialog& dialog) = 0;
+  // Hands an address to the user's browser.
+  virtual void OpenUrl(const QUrl& url) = 0;
+};
+
+class QtDialogs : public Dialogs {
+ public:
+  std::optional<QString> OpenFileName(QWidget* parent, const QString& folder) override;
+  std::optional<QString> SaveFileName(QWidget* parent, const QString& folder, const QString& proposedName) override;
+  void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
+  int Exec(QDialog& dialog) override;
+  void OpenUrl(const QUrl& url) override;
+};
+
+// A "label|pat;pat|..." filter as Qt file dialog name filters: each entry's label followed by
+// its patterns in parentheses, so that a dialog hiding the filter details shows the label exactly
+// and filters by the patterns.
+QStringList QtNameFilters(std::string_view filter);
+
+}  // namespace mondoray

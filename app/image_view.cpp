@@ -1,0 +1,360 @@
+#include "app/image_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/display_rows.h"
+#include "engine/parallel_rows.h"
+
+namespace mondoray {
+
+namespace {
+
+constexpr double kMinZoom = 0.01;
+constexpr double kMaxZoom = 32.0;
+constexpr double kWheelStep = 1.25;
+// Long enough that a burst of resize or wheel events shows fast frames only, short enough to
+// feel immediate.
+constexpr int kSmoothDelayMs = 90;
+constexpr int kShadow = 6;
+
+}  // namespace
+
+ImageView::ImageView(BitmapView& model, QWidget* parent) : QWidget(parent), model_(model) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(QStringLiteral("Bild"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  smoothTimer_.setSingleShot(true);
+  smoothTimer_.setInterval(kSmoothDelayMs);
+  connect(&smoothTimer_, &QTimer::timeout, this, [this] {
+    MakeSmoothNow();
+    update();
+  });
+  antsTimer_.setInterval(120);
+  connect(&antsTimer_, &QTimer::timeout, this, [this] {
+    antsPhase_ = (antsPhase_ + 1) % 8;
+    update();
+  });
+  model_.OnChange = [this](TViewChange what) {
+    if (what == TViewChange::Picture)
+      PictureChanged();
+    else
+      update();
+  };
+  RefreshDisplay();
+}
+
+ImageView::~ImageView() { model_.OnChange = nullptr; }
+
+void ImageView::SetAutoFit(bool on) {
+  if (autoFit_ == on) return;
+  autoFit_ = on;
+  Layout();
+  update();
+  emit ZoomChanged();
+}
+
+void ImageView::SetZoomPercent(double percent) {
+  const bool wasFit = autoFit_;
+  autoFit_ = false;
+  ZoomAround(percent / 100.0, QPointF(width() / 2.0, height() / 2.0));
+  if (wasFit) emit ZoomChanged();
+}
+
+void ImageView::SetSelectMode(bool on) {
+  selectMode_ = on;
+  dragging_ = false;
+  if (on) {
+    antsTimer_.start();
+  } else {
+    antsTimer_.stop();
+    model_.Deselect();
+  }
+  UpdateCursor();
+  update();
+}
+
+QPoint ImageView::ImagePixelAt(QPointF widgetPoint) const {
+  if (display_.isNull()) return {};
+  const QPointF p = (widgetPoint - origin_) / Scale();
+  return {std::clamp(static_cast<int>(std::floor(p.x())), 0, display_.width() - 1),
+          std::clamp(static_cast<int>(std::floor(p.y())), 0, display_.height() - 1)};
+}
+
+void ImageView::DrawSelection(QPainter& painter) {
+  QRect selected;
+  if (dragging_) {
+    selected = QRect(dragFrom_, dragTo_).normalized();
+  } else if (const TIEMask* mask = model_.SelectionMask(); mask && !mask->IsEmpty()) {
+    selected = QRect(QPoint(mask->X1, mask->Y1), QPoint(mask->X2, mask->Y2));
+  } else {
+    return;
+  }
+  const double scale = Scale();
+  const QRectF outline(origin_ + QPointF(selected.topLeft()) * scale, QSizeF(selected.size()) * scale);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(Qt::black, 1));
+  painter.drawRect(outline.adjusted(0, 0, -1, -1));
+  QPen ants(Qt::white, 1, Qt::CustomDashLine);
+  ants.setDashPattern({4, 4});
+  ants.setDashOffset(antsPhase_);
+  painter.setPen(ants);
+  painter.drawRect(outline.adjusted(0, 0, -1, -1));
+}
+
+void ImageView::LockPaint() { ++paintLock_; }
+
+void ImageView::UnlockPaint() {
+  if (paintLock_ == 0) return;
+  if (--paintLock_ == 0 && displayStale_) {
+    RefreshDisplay();
+    Layout();
+    update();
+  }
+}
+
+void ImageView::PictureChanged() {
+  if (paintLock_ > 0) {
+    displayStale_ = true;
+    return;
+  }
+  const QSize before = display_.size();
+  RefreshDisplay();
+  if (display_.size() != before) Layout();
+  InvalidateSmooth();
+  update();
+}
+
+void ImageView::RefreshDisplay() {
+  displayStale_ = false;
+  InvalidateSmooth();
+  const TIEBitmap& image = model_.IEBitmap();
+  if (image.IsEmpty() || !CanDisplay(image.PixelFormat())) {
+    display_ = QImage();
+    return;
+  }
+  const bool grey = image.PixelFormat() == ie8g;
+  const QImage::Format format = grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
+  if (display_.size() != QSize(image.Width(), image.Height()) || display_.format() != format) {
+    display_ = QImage();  // the old copy goes before the new one is taken
+    display_ = QImage(image.Width(), image.Height(), format);
+    if (display_.isNull()) return;  // out of memory: show nothing rather than fail the command
+  }
+  const auto bytes = static_cast<size_t>(image.Width());
+  // bits() detaches here, once; the rows are then written from several threads.
+  uchar* const base = display_.bits();
+  const qsizetype stride = display_.bytesPerLine();
+  ParallelRows(
+      0, image.Height(), image.Width(),
+      [&](int y) {
+        uchar* row = base + stride * y;
+        if (grey)
+          std::memcpy(row, image.GetScanLine(y), bytes);
+        else
+          DisplayRowRGB(image, y, row);
+      },
+      [](int) {});
+}
+
+double ImageView::Scale() const { return zoom_ / devicePixelRatioF(); }
+
+QRectF ImageView::PictureRect() const {
+  return QRectF(origin_, QSizeF(display_.width() * Scale(), display_.height() * Scale()));
+}
+
+bool ImageView::Pannable() const {
+  const QRectF r = PictureRect();
+  return !display_.isNull() && (r.width() > width() || r.height() > height());
+}
+
+void ImageView::Layout() {
+  if (display_.isNull()) return;
+  if (autoFit_ && width() > 0 && height() > 0) {
+    const double dpr = devicePixelRatioF();
+    zoom_ = std::min(width() * dpr / display_.width(), height() * dpr / display_.height());
+  }
+  ClampOrigin();
+  InvalidateSmooth();
+  UpdateCursor();
+}
+
+// A picture smaller than the window is centred; a larger one may not leave a gap at its edges.
+void ImageView::ClampOrigin() {
+  const QSizeF size = PictureRect().size();
+  const auto clampAxis = [](double origin, double extent, double window) {
+    if (extent <= window) return (window - extent) / 2.0;
+    return std::clamp(origin, window - extent, 0.0);
+  };
+  origin_.setX(clampAxis(origin_.x(), size.width(), width()));
+  origin_.setY(clampAxis(origin_.y(), size.height(), height()));
+}
+
+void ImageView::PanBy(QPointF delta) {
+  origin_ += delta;
+  ClampOrigin();
+  InvalidateSmooth();
+  update();
+}
+
+void ImageView::ZoomAround(double zoom, QPointF anchor) {
+  zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+  if (display_.isNull()) {
+    zoom_ = zoom;
+    return;
+  }
+  const QPointF imagePoint = (anchor - origin_) / Scale();
+  zoom_ = zoom;
+  origin_ = anchor - imagePoint * Scale();
+  ClampOrigin();
+  InvalidateSmooth();
+  UpdateCursor();
+  update();
+}
+
+void ImageView::InvalidateSmooth() {
+  smooth_ = {};
+  smoothTimer_.stop();
+}
+
+void ImageView::MakeSmoothNow() {
+  smoothTimer_.stop();
+  if (display_.isNull()) return;
+  const double scale = Scale();
+  const QRectF visible = PictureRect().intersected(QRectF(rect()));
+  if (visible.isEmpty()) return;
+  // The visible part of the picture in whole image pixels.
+  const QRectF sourceF((visible.topLeft() - origin_) / scale, visible.size() / scale);
+  const QRect source = QRect(QPoint(static_cast<int>(std::floor(sourceF.left())), static_cast<int>(std::floor(sourceF.top()))),
+                             QPoint(static_cast<int>(std::ceil(sourceF.right())) - 1,
+                                    static_cast<int>(std::ceil(sourceF.bottom())) - 1))
+                           .intersected(display_.rect());
+  if (source.isEmpty()) return;
+  const QSize target(std::max(1, static_cast<int>(std::lround(source.width() * zoom_))),
+                     std::max(1, static_cast<int>(std::lround(source.height() * zoom_))));
+  const QImage part = source == display_.rect() ? display_ : display_.copy(source);
+  smooth_.image = target == part.size() ? part : part.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  smooth_.image.setDevicePixelRatio(devicePixelRatioF());
+  smooth_.at = origin_ + QPointF(source.topLeft()) * scale;
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QColor background = palette().color(QPalette::Dark);
+  painter.fillRect(rect(), background);
+  if (display_.isNull()) return;
+  const QRectF picture = PictureRect();
+  // A soft shadow under the picture.
+  painter.setPen(Qt::NoPen);
+  for (int i = kShadow; i > 0; --i) {
+    painter.setBrush(QColor(0, 0, 0, 14 * (kShadow - i + 1)));
+    painter.drawRect(picture.translated(i / 2.0, i / 2.0).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0));
+  }
+  if (!smooth_.image.isNull()) {
+    painter.drawImage(smooth_.at, smooth_.image);
+  } else {
+    const QRectF visible = picture.intersected(QRectF(rect()));
+    if (visible.isEmpty()) return;
+    const double scale = Scale();
+    const QRectF source((visible.topLeft() - origin_) / scale, visible.size() / scale);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(visible, display_, source);
+    if (std::abs(zoom_ - 1.0) > 1e-9 && !smoothTimer_.isActive()) smoothTimer_.start();
+  }
+  if (selectMode_) DrawSelection(painter);
+}
+
+void ImageView::resizeEvent(QResizeEvent*) { Layout(); }
+
+void ImageView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && selectMode_ && !display_.isNull()) {
+    dragging_ = true;
+    dragFrom_ = dragTo_ = ImagePixelAt(event->position());
+    update();
+    return;
+  }
+  if (event->button() == Qt::LeftButton && Pannable()) {
+    panning_ = true;
+    panFrom_ = event->position();
+    UpdateCursor();
+  }
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* event) {
+  if (dragging_) {
+    dragTo_ = ImagePixelAt(event->position());
+    update();
+    return;
+  }
+  if (!panning_) return;
+  const QPointF delta = event->position() - panFrom_;
+  panFrom_ = event->position();
+  PanBy(delta);
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && dragging_) {
+    dragTo_ = ImagePixelAt(event->position());
+    dragging_ = false;
+    // The mask is written once, when the rectangle is known; a click alone selects nothing.
+    if (dragFrom_ != dragTo_)
+      model_.SelectRect(dragFrom_.x(), dragFrom_.y(), dragTo_.x(), dragTo_.y());
+    else
+      model_.Deselect();
+    return;
+  }
+  if (event->button() == Qt::LeftButton && panning_) {
+    panning_ = false;
+    UpdateCursor();
+  }
+}
+
+void ImageView::wheelEvent(QWheelEvent* event) {
+  if (display_.isNull() || event->angleDelta().y() == 0) return;
+  const double steps = event->angleDelta().y() / 120.0;
+  const bool wasFit = autoFit_;
+  autoFit_ = false;
+  ZoomAround(zoom_ * std::pow(kWheelStep, steps), event->position());
+  if (wasFit) emit ZoomChanged();
+}
+
+void ImageView::keyPressEvent(QKeyEvent* event) {
+  constexpr double kPanStep = 48.0;
+  switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Minus: {
+      const bool wasFit = autoFit_;
+      autoFit_ = false;
+      ZoomAround(event->key() == Qt::Key_Plus ? zoom_ * kWheelStep : zoom_ / kWheelStep, QPointF(width() / 2.0, height() / 2.0));
+      if (wasFit) emit ZoomChanged();
+      return;
+    }
+    case Qt::Key_Left:
+      return PanBy({kPanStep, 0});
+    case Qt::Key_Right:
+      return PanBy({-kPanStep, 0});
+    case Qt::Key_Up:
+      return PanBy({0, kPanStep});
+    case Qt::Key_Down:
+      return PanBy({0, -kPanStep});
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void ImageView::UpdateCursor() {
+  if (selectMode_)
+    setCursor(Qt::CrossCursor);
+  else if (panning_)
+    setCursor(Qt::ClosedHandCursor);
+  else if (Pannable())
+    setCursor(Qt::OpenHandCursor);
+  else
+    unsetCursor();
+}
+
+}  // namespace mondoray

@@ -1,0 +1,107 @@
+#pragma once
+// The main window's picture: shows the view model's image at a fit or a free zoom, pans with the
+// mouse, and draws a fast (unfiltered) display at once and a smooth one shortly after. It keeps
+// one display copy of the picture in screen form, made again whenever the model tells of a change.
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+class QPainter;
+
+#include "engine/image_view.h"
+
+namespace mondoray {
+
+class ImageView : public QWidget, public IImageView {
+  Q_OBJECT
+
+ public:
+  explicit ImageView(BitmapView& model, QWidget* parent = nullptr);
+  ~ImageView() override;
+
+  TIEBitmap& IEBitmap() override { return model_.IEBitmap(); }
+  TIEMask* SelectionMask() override { return model_.SelectionMask(); }
+  TColor Background() const override { return model_.Background(); }
+  void Update() override { model_.Update(); }
+
+  // On: the whole picture fits the window and follows its size. Off: the zoom stays.
+  bool AutoFit() const { return autoFit_; }
+  void SetAutoFit(bool on);
+  // 100 is one image pixel per device pixel; switches AutoFit off.
+  double ZoomPercent() const { return zoom_ * 100.0; }
+  void SetZoomPercent(double percent);
+
+  // On: dragging draws a rectangle selection, kept in the model's mask. Off: the selection is
+  // dropped and dragging pans again.
+  void SetSelectMode(bool on);
+  bool SelectMode() const { return selectMode_; }
+  // The image pixel under a point of the widget, clamped to the picture.
+  QPoint ImagePixelAt(QPointF widgetPoint) const;
+
+  // Nested: the picture on screen stays as it is until the last unlock, which shows the
+  // picture as it is then.
+  void LockPaint();
+  void UnlockPaint();
+  bool PaintLocked() const { return paintLock_ > 0; }
+
+  // The filtered display for the current zoom and position is made (it comes shortly after
+  // each change, from a timer).
+  bool SmoothReady() const { return !smooth_.image.isNull(); }
+  void MakeSmoothNow();
+  // What is on screen: the display copy of the picture (null before the first picture).
+  const QImage& DisplayCopy() const { return display_; }
+
+ signals:
+  // AutoFit or the zoom changed (the window's "Zoom Fit" shows AutoFit).
+  void ZoomChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void PictureChanged();
+  void RefreshDisplay();
+  // Zoom (for AutoFit) and position from the widget's and the picture's size.
+  void Layout();
+  void ClampOrigin();
+  double Scale() const;  // logical pixels per image pixel
+  QRectF PictureRect() const;
+  bool Pannable() const;
+  void PanBy(QPointF delta);
+  void ZoomAround(double zoom, QPointF anchor);
+  void InvalidateSmooth();
+  void UpdateCursor();
+
+  BitmapView& model_;
+  QImage display_;
+  bool displayStale_ = false;
+  int paintLock_ = 0;
+  bool autoFit_ = false;
+  double zoom_ = 1.0;  // device pixels per image pixel
+  QPointF origin_;     // where image pixel (0, 0) lies, in logical widget coordinates
+
+  struct Smooth {
+    QImage image;  // device pixel ratio set
+    QPointF at;
+  } smooth_;
+  QTimer smoothTimer_;
+
+  bool panning_ = false;
+  QPointF panFrom_;
+
+  bool selectMode_ = false;
+  bool dragging_ = false;
+  QPoint dragFrom_, dragTo_;  // image pixels, both inclusive
+  int antsPhase_ = 0;
+  QTimer antsTimer_;
+  void DrawSelection(QPainter& painter);
+};
+
+}  // namespace mondoray

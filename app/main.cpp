@@ -1,0 +1,32 @@
+// mondoray: the desktop program.
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "app/darkroom.h"
+#include "app/dialogs.h"
+#include "app/main_window.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  // The name only: a display name would be appended to every window title.
+  QApplication::setApplicationName(QStringLiteral("mondoray"));
+  QApplication::setApplicationVersion(QStringLiteral(MONDORAY_VERSION));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mondoray.svg")));
+  mondoray::ApplyDarkroom(application);
+
+  // The program speaks German; so do Qt's own dialogs where the translation is installed.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
+
+  mondoray::QtDialogs dialogs;
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+  mondoray::MainWindow window(dialogs, arguments);
+  window.show();
+  return QApplication::exec();
+}

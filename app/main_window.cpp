@@ -1,0 +1,430 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QWidgetAction>
+
+#include "app/about_box.h"
+#include "app/histogram_widget.h"
+#include "app/image_view.h"
+#include "app/resize_dialog.h"
+#include "engine/histogram.h"
+#include "geometry/crop.h"
+#include "geometry/resample.h"
+#include "geometry/rotate.h"
+#include "shell/auto_convert.h"
+#include "shell/file_names.h"
+
+// Outside any namespace, as Qt requires: the icons live in the library's resources.
+static void InitResources() { Q_INIT_RESOURCE(mondoray); }
+
+namespace mondoray {
+
+namespace {
+
+std::string Encode(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString Decode(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QIcon Glyph(int index) {
+  static const std::map<int, const char*> kGlyphs = {
+      {0, ":/icons/undo.svg"}, {1, ":/icons/open.svg"},     {2, ":/icons/save.svg"},  {4, ":/icons/optimise.svg"},
+      {6, ":/icons/zoom-fit.svg"}, {7, ":/icons/crop.svg"}, {8, ":/icons/select.svg"},
+  };
+  const auto found = kGlyphs.find(index);
+  return found == kGlyphs.end() ? QIcon() : QIcon(QString::fromLatin1(found->second));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), arguments_(std::move(arguments)) {
+  InitResources();
+  setWindowTitle(QStringLiteral("Mondoray 2.0"));
+  setObjectName(QStringLiteral("fmMain"));
+  setAcceptDrops(true);
+
+  view_ = new ImageView(session_.View(), this);
+  setCentralWidget(view_);
+  connect(view_, &ImageView::ZoomChanged, this, [this] { UpdateActions(); });
+
+  session_.MainImageProc.AutoUndo = false;
+  session_.MainImageProc.OnProgress = [this](TImageProc&, int percent) {
+    progress_->setValue(percent);
+    // Lets the bar and the window repaint; the busy scope keeps user input out meanwhile.
+    QCoreApplication::processEvents();
+  };
+  session_.MainImageProc.OnFinishWork = [this](TImageProc&) { progress_->setValue(0); };
+  session_.AfterLoad = [this](TImageProc& proc) { ConvertLoaded(proc); };
+
+  resize_ = new ResizeDialog(this);
+  about_ = new AboutBox(this);
+
+  BuildActions();
+  BuildMenus();
+  BuildToolBar();
+  BuildStatusBar();
+  UpdateActions();
+
+  resize(802, 653);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame(QPoint(), size());
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+MainWindow::~MainWindow() {
+  session_.MainImageProc.ClearAllUndo();
+  session_.MainImageProc.OnProgress = nullptr;
+  session_.MainImageProc.OnFinishWork = nullptr;
+}
+
+// --- building the window from the command table
+
+void MainWindow::BuildActions() {
+  for (const TCommandInfo& info : Commands()) {
+    auto* action = new QAction(Glyph(info.glyph), Text(info.caption), this);
+    action->setObjectName(Text(info.name));
+    action->setToolTip(Text(info.hint));
+    action->setStatusTip(Text(info.hint));
+    action->setCheckable(info.checkable);
+    action->setData(info.tag);
+    if (!info.shortcut.empty()) action->setShortcut(QKeySequence(Text(info.shortcut)));
+    // A checkable action has already toggled itself when this runs; the handlers read the
+    // window's own state instead, and UpdateActions sets the checked state from it.
+    connect(action, &QAction::triggered, this, [this, id = info.id] { Execute(id); });
+    actions_[info.id] = action;
+  }
+}
+
+void MainWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&Datei"));
+  file->addAction(Action(TCommand::OpenImage));
+  file->addAction(Action(TCommand::SaveImage));
+  file->addSeparator();
+  file->addAction(Action(TCommand::Close));
+  QMenu* info = menuBar()->addMenu(QStringLiteral("&Info"));
+  info->addAction(Action(TCommand::ShowForUpdates));
+  info->addAction(Action(TCommand::About));
+}
+
+QToolButton* MainWindow::AddToolButton(QAction* action, Qt::ToolButtonStyle style) {
+  auto* button = new QToolButton(toolBar_);
+  button->setDefaultAction(action);
+  button->setToolButtonStyle(style);
+  button->setFocusPolicy(Qt::TabFocus);
+  button->setAccessibleName(action->text());
+  toolBar_->addWidget(button);
+  return button;
+}
+
+void MainWindow::BuildToolBar() {
+  toolBar_ = addToolBar(QStringLiteral("Werkzeuge"));
+  toolBar_->setObjectName(QStringLiteral("ToolBar"));
+  toolBar_->setMovable(false);
+  toolBar_->setFloatable(false);
+  toolBar_->setIconSize(QSize(20, 20));
+  toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
+  toolBar_->toggleViewAction()->setEnabled(false);
+
+  AddToolButton(Action(TCommand::OpenImage), Qt::ToolButtonTextBesideIcon);
+  AddToolButton(Action(TCommand::SaveImage), Qt::ToolButtonTextBesideIcon);
+  toolBar_->addSeparator();
+
+  auto* optimise = new QMenu(QStringLiteral("Optimieren"), this);
+  optimise->addAction(Action(TCommand::Resize));
+  QMenu* turn = optimise->addMenu(QStringLiteral("Drehen"));
+  turn->addAction(Action(TCommand::Rotate_L));
+  turn->addAction(Action(TCommand::Rotate_R));
+  auto* optimiseButton = new QToolButton(toolBar_);
+  optimiseButton->setText(QStringLiteral("Optimieren"));
+  optimiseButton->setIcon(Glyph(4));
+  optimiseButton->setMenu(optimise);
+  optimiseButton->setPopupMode(QToolButton::InstantPopup);
+  optimiseButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  optimiseButton->setFocusPolicy(Qt::TabFocus);
+  optimiseButton->setAccessibleName(QStringLiteral("Optimieren"));
+  optimiseButton->setObjectName(QStringLiteral("Optimieren"));
+  toolBar_->addWidget(optimiseButton);
+  toolBar_->addSeparator();
+
+  // Glyph only where the table leaves it open, so that the whole bar fits the window's width;
+  // the caption stays the button's tool tip and accessible name.
+  AddToolButton(Action(TCommand::Undo), Qt::ToolButtonIconOnly);
+  toolBar_->addSeparator();
+  AddToolButton(Action(TCommand::AutoFit), Qt::ToolButtonTextOnly);
+  AddToolButton(Action(TCommand::ZoomFit), Qt::ToolButtonTextOnly);
+
+  // The histogram of the current picture, computed each time the drop-down opens.
+  auto* histogramMenu = new QMenu(QStringLiteral("Histogramm"), this);
+  histogram_ = new HistogramWidget(histogramMenu);
+  auto* histogramItem = new QWidgetAction(histogramMenu);
+  histogramItem->setText(QStringLiteral("Histogramm"));
+  histogramItem->setToolTip(QStringLiteral("Histogramm"));
+  histogramItem->setDefaultWidget(histogram_);
+  histogramMenu->addAction(histogramItem);
+  connect(histogramMenu, &QMenu::aboutToShow, this, [this] {
+    RunCommand([this] { histogram_->SetHistogram(ComputeHistogram(session_.Image())); });
+  });
+  auto* histogramButton = new QToolButton(toolBar_);
+  histogramButton->setText(QStringLiteral("Histogramm"));
+  histogramButton->setToolTip(QStringLiteral("Histogramm"));
+  histogramButton->setMenu(histogramMenu);
+  histogramButton->setPopupMode(QToolButton::InstantPopup);
+  histogramButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  histogramButton->setFocusPolicy(Qt::TabFocus);
+  histogramButton->setAccessibleName(QStringLiteral("Histogramm"));
+  histogramButton->setObjectName(QStringLiteral("Histogramm"));
+  toolBar_->addWidget(histogramButton);
+  toolBar_->addSeparator();
+
+  AddToolButton(Action(TCommand::SelectionRec), Qt::ToolButtonIconOnly);
+  AddToolButton(Action(TCommand::Crop), Qt::ToolButtonIconOnly);
+
+  auto* spacer = new QWidget(toolBar_);
+  spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  toolBar_->addWidget(spacer);
+  progress_ = new QProgressBar(toolBar_);
+  progress_->setObjectName(QStringLiteral("ProgressBar"));
+  progress_->setAccessibleName(QStringLiteral("Fortschritt"));
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+  progress_->setFixedSize(100, 12);
+  toolBar_->addWidget(progress_);
+}
+
+void MainWindow::BuildStatusBar() {
+  // Three panels the program never writes to.
+  const int widths[] = {90, 500};
+  for (int width : widths) {
+    auto* panel = new QLabel(statusBar());
+    panel->setFixedWidth(width);
+    statusBar()->addWidget(panel);
+  }
+  statusBar()->addWidget(new QLabel(statusBar()), 1);
+  statusBar()->setSizeGripEnabled(false);
+}
+
+void MainWindow::UpdateActions() {
+  const TCommandState state{.imageLoaded = imageLoaded_, .busy = busy_, .selecting = selecting_, .autoFit = view_->AutoFit()};
+  for (const auto& [command, action] : actions_) {
+    action->setEnabled(CommandEnabled(command, state));
+    if (action->isCheckable()) action->setChecked(CommandChecked(command, state));
+  }
+  // The drop-downs follow their items.
+  for (QToolButton* button : toolBar_->findChildren<QToolButton*>())
+    if (button->menu() && !button->defaultAction()) button->setEnabled(!busy_);
+}
+
+// --- the busy scope
+
+void MainWindow::EnterBusy() {
+  busy_ = true;
+  imageLoaded_ = false;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  qApp->installEventFilter(&inputBlocker_);
+  UpdateActions();
+}
+
+void MainWindow::LeaveBusy(bool imageLoaded) {
+  qApp->removeEventFilter(&inputBlocker_);
+  QApplication::restoreOverrideCursor();
+  busy_ = false;
+  imageLoaded_ = imageLoaded;
+  UpdateActions();
+  if (closeRequested_) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+// --- running commands
+
+template <typename F>
+void MainWindow::RunCommand(F&& handler) noexcept {
+  if (busy_) return;
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowError(QString::fromUtf8(e.what()));
+  } catch (...) {
+    ShowError(QStringLiteral("Unbekannter Fehler"));
+  }
+  UpdateActions();
+}
+
+void MainWindow::ShowError(const QString& text) {
+  try {
+    dialogs_.ShowMessage(this, kMessageCaption, text);
+  } catch (...) {
+    // Nothing more can be told; the program goes on.
+  }
+}
+
+void MainWindow::Execute(TCommand command) {
+  RunCommand([this, command] {
+    switch (command) {
+      case TCommand::OpenImage: return OpenImage();
+      case TCommand::SaveImage: return SaveImage();
+      case TCommand::Close: close(); return;
+      case TCommand::AutoFit: return ToggleAutoFit();
+      case TCommand::Undo: return Undo();
+      case TCommand::About: return ShowAbout();
+      case TCommand::ZoomFit: return ZoomOneToOne();
+      case TCommand::ShowForUpdates: return ShowForUpdates();
+      case TCommand::Resize: return Resize();
+      case TCommand::Rotate_L:
+      case TCommand::Rotate_R: return Rotate(Action(command)->data().toInt());
+      case TCommand::SelectionRec: return ToggleSelection();
+      case TCommand::Crop: return Crop();
+    }
+  });
+}
+
+// --- open and save
+
+void MainWindow::OpenImage() {
+  const std::optional<QString> path = dialogs_.OpenFileName(this, Decode(session_.OpenDir));
+  if (path) Open(*path);
+}
+
+void MainWindow::OpenFile(const QString& path) {
+  RunCommand([&] { Open(path); });
+}
+
+void MainWindow::Open(const QString& path) {
+  BusyScope busy(*this);
+  openScope_ = &busy;
+  struct Forget {
+    BusyScope*& scope;
+    ~Forget() { scope = nullptr; }
+  } forget{openScope_};
+  progress_->setValue(0);
+  session_.Open(Encode(path));  // commits the picture and runs ConvertLoaded, or changes nothing
+}
+
+// The picture is loaded and committed: from here on the window shows it, whatever follows.
+void MainWindow::ConvertLoaded(TImageProc& proc) {
+  if (openScope_) openScope_->SetImageLoadedAfter(true);
+  if (selecting_) ToggleSelection();
+  view_->SetAutoFit(true);
+  progress_->setValue(0);
+  view_->repaint();
+  QCoreApplication::processEvents();
+  Conversion(proc, {.begin = [this] { view_->LockPaint(); }, .end = [this] { view_->UnlockPaint(); }});
+}
+
+void MainWindow::SaveImage() {
+  const std::optional<QString> name =
+      dialogs_.SaveFileName(this, Decode(session_.SaveDir), Decode(DefaultSaveName(session_.FileName)));
+  struct ResetProgress {
+    QProgressBar* bar;
+    ~ResetProgress() { bar->setValue(0); }
+  } reset{progress_};
+  if (!name) return;
+  BusyScope busy(*this);
+  session_.Save(Encode(*name));
+}
+
+// --- view and edit commands
+
+void MainWindow::ToggleAutoFit() {
+  view_->SetAutoFit(!view_->AutoFit());
+  view_->setFocus();
+}
+
+void MainWindow::ZoomOneToOne() { view_->SetZoomPercent(100.0); }
+
+void MainWindow::Undo() {
+  BusyScope busy(*this);
+  session_.MainImageProc.Undo();
+}
+
+void MainWindow::Rotate(int tag) {
+  if (tag != 1 && tag != 2) return;
+  BusyScope busy(*this);
+  ::mondoray::Rotate(session_.MainImageProc, tag == 1 ? 90.0 : -90.0, ierFast, -1);
+}
+
+void MainWindow::ToggleSelection() {
+  selecting_ = !selecting_;
+  view_->SetSelectMode(selecting_);
+}
+
+void MainWindow::Crop() {
+  {
+    BusyScope busy(*this);
+    session_.MainImageProc.SaveUndo(ieuImage);
+    CropSel(session_.MainImageProc, false);
+  }
+  ToggleSelection();
+}
+
+void MainWindow::Resize() {
+  const TIEBitmap& image = session_.Image();
+  resize_->Prepare(image.Width(), image.Height());
+  if (dialogs_.Exec(*resize_) == QDialog::Accepted) {
+    const ResizeDialog::Choice choice = resize_->Chosen();
+    if (choice.width > 0 && choice.height > 0) {
+      BusyScope busy(*this);
+      Resample(session_.MainImageProc, choice.width, choice.height, choice.filter, false);
+    }
+    ZoomOneToOne();
+  }
+}
+
+void MainWindow::ShowAbout() { dialogs_.Exec(*about_); }
+
+void MainWindow::ShowForUpdates() { dialogs_.OpenUrl(QUrl(QStringLiteral(MONDORAY_HOME_PAGE))); }
+
+// --- window events
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  // Once, after the window is on screen: the first argument, when it names an existing file.
+  QTimer::singleShot(0, this, [this] {
+    if (!arguments_.isEmpty() && QFileInfo(arguments_.constFirst()).isFile()) OpenFile(arguments_.constFirst());
+  });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (busy_) {
+    closeRequested_ = true;  // honoured when the running command ends
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (!busy_ && !urls.isEmpty() && urls.constFirst().isLocalFile()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.constFirst().isLocalFile()) return;
+  event->acceptProposedAction();
+  const QString path = urls.constFirst().toLocalFile();
+  // After the drop has finished: the source application is not kept waiting during the work.
+  QTimer::singleShot(0, this, [this, path] { OpenFile(path); });
+}
+
+}  // namespace mondoray

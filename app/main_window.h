@@ -1,0 +1,119 @@
+#pragma once
+// TfmMain: the one window of the program. It owns the editing session (picture, processor with
+// its undo store, file parameters and names), the view, the command actions built from the
+// core's command table, and the flows behind the commands. Every handler catches at its
+// boundary: an exception never reaches Qt's event loop, the message is shown and the program
+// goes on.
+
+#include <QAction>
+#include <QMainWindow>
+#include <QStringList>
+#include <map>
+
+#include "app/busy_scope.h"
+#include "app/dialogs.h"
+#include "shell/auto_convert.h"
+#include "shell/commands.h"
+#include "shell/session.h"
+
+class QProgressBar;
+class QToolBar;
+class QToolButton;
+
+namespace mondoray {
+
+class AboutBox;
+class HistogramWidget;
+class ImageView;
+class ResizeDialog;
+
+// The caption of every message the program shows.
+inline const QString kMessageCaption = QStringLiteral("Mondoray 1.0");
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // arguments: the command line without the program's name; the first one, if it names an
+  // existing file, is opened when the window is first shown.
+  MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  QAction* Action(TCommand command) const { return actions_.at(command); }
+  bool ImageLoaded() const { return imageLoaded_; }
+  bool Busy() const { return busy_; }
+  TSession& Session() { return session_; }
+  ImageView& View() { return *view_; }
+  QProgressBar& ProgressBar() { return *progress_; }
+  HistogramWidget& Histogram() { return *histogram_; }
+  QToolBar& ToolBar() { return *toolBar_; }
+  ResizeDialog& Resizer() { return *resize_; }
+
+  // Opens path as "Bild öffnen" does after its dialog: load, show the colour picture, convert.
+  // A failure is shown as a message; nothing of the window's state is lost.
+  void OpenFile(const QString& path);
+
+  // The conversion every opened picture goes through (tests put a failing one in its place).
+  std::function<void(TImageProc&, const TConversionHooks&)> Conversion = AutoConvert;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  friend class BusyScope;
+  void EnterBusy();
+  void LeaveBusy(bool imageLoaded);
+
+  void BuildActions();
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildStatusBar();
+  QToolButton* AddToolButton(QAction* action, Qt::ToolButtonStyle style);
+  // Sets every action's enabled and checked state from the one rule table; runs after every
+  // change of state.
+  void UpdateActions();
+
+  // Runs a handler unless a command is already running, and shows what it throws.
+  template <typename F>
+  void RunCommand(F&& handler) noexcept;
+  void ShowError(const QString& text);
+  void Execute(TCommand command);
+
+  void OpenImage();
+  void Open(const QString& path);
+  void ConvertLoaded(TImageProc& proc);
+  void SaveImage();
+  void ToggleAutoFit();
+  void ZoomOneToOne();
+  void Undo();
+  void Rotate(int tag);
+  void ToggleSelection();
+  void Crop();
+  void Resize();
+  void ShowAbout();
+  void ShowForUpdates();
+
+  Dialogs& dialogs_;
+  QStringList arguments_;
+  TSession session_;
+  ImageView* view_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  HistogramWidget* histogram_ = nullptr;
+  ResizeDialog* resize_ = nullptr;
+  AboutBox* about_ = nullptr;
+  std::map<TCommand, QAction*> actions_;
+
+  bool imageLoaded_ = false;
+  bool busy_ = false;
+  bool closeRequested_ = false;
+  bool shown_ = false;
+  bool selecting_ = false;
+  BusyScope* openScope_ = nullptr;  // the scope of the running open, for the conversion step
+  InputBlocker inputBlocker_;
+};
+
+}  // namespace mondoray

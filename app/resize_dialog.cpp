@@ -1,0 +1,109 @@
+#include "app/resize_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "shell/resize_coupling.h"
+
+namespace mondoray {
+
+namespace {
+
+// The item index is the filter's value.
+const char* const kFilterNames[] = {"None",     "Triangle", "Hermite", "Bell",       "BSpline",  "Lanczos3",
+                                    "Mitchell", "Nearest",  "Linear",  "FastLinear", "Bilinear", "Bicubic"};
+
+}  // namespace
+
+ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("fResize"));
+  setWindowTitle(QStringLiteral("Resize/resample"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setModal(true);
+
+  auto* label1 = new QLabel(QStringLiteral("Width (pixels)"), this);
+  edit1_ = new QLineEdit(QStringLiteral("0"), this);
+  edit1_->setObjectName(QStringLiteral("Edit1"));
+  label1->setBuddy(edit1_);
+  auto* label2 = new QLabel(QStringLiteral("Height (pixels)"), this);
+  edit2_ = new QLineEdit(QStringLiteral("0"), this);
+  edit2_->setObjectName(QStringLiteral("Edit2"));
+  label2->setBuddy(edit2_);
+  checkBox1_ = new QCheckBox(QStringLiteral("Aspect ratio"), this);
+  checkBox1_->setObjectName(QStringLiteral("CheckBox1"));
+  checkBox1_->setLayoutDirection(Qt::RightToLeft);  // the text left of the box
+  checkBox1_->setChecked(true);
+  auto* label3 = new QLabel(QStringLiteral("Filter"), this);
+  comboBox1_ = new QComboBox(this);
+  comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
+  for (const char* name : kFilterNames) comboBox1_->addItem(QString::fromLatin1(name));
+  label3->setBuddy(comboBox1_);
+  edit1_->setAccessibleName(label1->text());
+  edit2_->setAccessibleName(label2->text());
+  comboBox1_->setAccessibleName(label3->text());
+
+  auto* button1 = new QPushButton(QStringLiteral("OK"), this);
+  button1->setDefault(true);
+  auto* button2 = new QPushButton(QStringLiteral("Cancel"), this);
+  connect(button1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(button2, &QPushButton::clicked, this, &QDialog::reject);  // Esc as well
+
+  auto* grid = new QGridLayout;
+  grid->addWidget(label1, 0, 0);
+  grid->addWidget(edit1_, 0, 1);
+  grid->addWidget(label2, 1, 0);
+  grid->addWidget(edit2_, 1, 1);
+  grid->addWidget(checkBox1_, 0, 2, Qt::AlignRight);
+  grid->addWidget(label3, 2, 0);
+  grid->addWidget(comboBox1_, 2, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(button1);
+  buttons->addWidget(button2);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grid);
+  layout->addStretch();
+  layout->addLayout(buttons);
+
+  connect(edit1_, &QLineEdit::textChanged, this, [this] { Couple(*edit1_, *edit2_, orgWidth_, orgHeight_); });
+  connect(edit2_, &QLineEdit::textChanged, this, [this] { Couple(*edit2_, *edit1_, orgHeight_, orgWidth_); });
+  setFixedSize(QSize(338, 162).expandedTo(sizeHint()));
+}
+
+void ResizeDialog::Prepare(int width, int height) {
+  orgWidth_ = width;
+  orgHeight_ = height;
+  setWindowTitle(QStringLiteral("Bildgröße ändern"));
+}
+
+void ResizeDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  dontChange_ = true;
+  edit1_->setText(QString::number(orgWidth_));
+  edit2_->setText(QString::number(orgHeight_));
+  dontChange_ = false;
+  comboBox1_->setCurrentIndex(rfLanczos3);
+  edit1_->setFocus();
+  edit1_->selectAll();
+  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void ResizeDialog::Couple(QLineEdit& typed, QLineEdit& other, int thisSide, int otherSide) {
+  if (dontChange_ || !checkBox1_->isChecked() || thisSide <= 0) return;
+  dontChange_ = true;
+  other.setText(QString::fromStdString(CoupledSide(typed.text().toStdString(), thisSide, otherSide)));
+  dontChange_ = false;
+}
+
+ResizeDialog::Choice ResizeDialog::Chosen() const {
+  return {EditValue(edit1_->text().toStdString()), EditValue(edit2_->text().toStdString()),
+          static_cast<TResampleFilter>(std::max(0, comboBox1_->currentIndex()))};
+}
+
+}  // namespace mondoray

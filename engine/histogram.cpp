@@ -1,0 +1,30 @@
+#include "engine/histogram.h"
+
+#include <vector>
+
+#include "engine/display_rows.h"
+#include "engine/global_settings.h"
+
+namespace mondoray {
+
+THistogram ComputeHistogram(const TIEBitmap& image) {
+  THistogram h;
+  if (image.IsEmpty() || !CanDisplay(image.PixelFormat())) return h;
+  const TIEGlobalSettings& g = IEGlobalSettings();
+  const int width = image.Width();
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * 3);
+  for (int y = 0; y < image.Height(); ++y) {
+    DisplayRowRGB(image, y, rgb.data());
+    for (int x = 0; x < width; ++x) {
+      const uint8_t r = rgb[3 * x], gr = rgb[3 * x + 1], b = rgb[3 * x + 2];
+      ++h.red[r];
+      ++h.green[gr];
+      ++h.blue[b];
+      ++h.gray[(r * g.GreyWeightRed + gr * g.GreyWeightGreen + b * g.GreyWeightBlue) / 100];
+    }
+  }
+  h.pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(image.Height());
+  return h;
+}
+
+}  // namespace mondoray

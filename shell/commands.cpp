@@ -1,0 +1,65 @@
+#include "shell/commands.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace mondoray {
+
+namespace {
+
+using enum TCommand;
+constexpr TEnableRule Always = TEnableRule::Always;
+constexpr TEnableRule ImageLoaded = TEnableRule::ImageLoaded;
+
+constexpr std::array kCommands = {
+    TCommandInfo{OpenImage, "acOpenImage", "Bild öffnen", "Bild öffnen", 1, "", Always, false, 0},
+    TCommandInfo{SaveImage, "acSaveImage", "Speichern", "Speichern", 2, "", ImageLoaded, false, 0},
+    TCommandInfo{Close, "acClose", "Beenden", "Beenden", -1, "", Always, false, 0},
+    TCommandInfo{AutoFit, "acAutoFit", "Zoom Fit", "Zoom Fit", 6, "", Always, true, 0},
+    TCommandInfo{Undo, "acUndo", "Rückgängig", "Rückgängig", 0, "Ctrl+Z", ImageLoaded, false, 0},
+    TCommandInfo{About, "acAbout", "Über", "Über", -1, "", Always, false, 0},
+    TCommandInfo{ZoomFit, "acZoomFit", "Zoom 100%", "Zoom 100%", -1, "", Always, false, 0},
+    TCommandInfo{ShowForUpdates, "acShowForUpdates", "Nach Updates suchen", "Nach Updates suchen", -1, "", Always,
+                 false, 0},
+    TCommandInfo{Resize, "acResize", "Größe ändern", "Größe ändern", -1, "", ImageLoaded, false, 0},
+    TCommandInfo{Rotate_L, "acRotate_L", "Links drehen", "Links drehen", -1, "", ImageLoaded, false, 1},
+    TCommandInfo{Rotate_R, "acRotate_R", "Rechts drehen", "Rechts drehen", -1, "", ImageLoaded, false, 2},
+    TCommandInfo{SelectionRec, "acSelectionRec", "Auswahl", "Auswahl", 8, "", ImageLoaded, true, 0},
+    TCommandInfo{Crop, "acCrop", "Crop", "Auswahl freistellen", 7, "", TEnableRule::Crop, false, 0},
+};
+
+}  // namespace
+
+std::span<const TCommandInfo> Commands() { return kCommands; }
+
+const TCommandInfo& CommandInfo(TCommand command) {
+  for (const TCommandInfo& info : kCommands)
+    if (info.id == command) return info;
+  throw std::out_of_range("unknown command");
+}
+
+bool CommandEnabled(TCommand command, const TCommandState& state) {
+  if (state.busy) return false;
+  switch (CommandInfo(command).rule) {
+    case TEnableRule::Always:
+      return true;
+    case TEnableRule::ImageLoaded:
+      return state.imageLoaded;
+    case TEnableRule::Crop:
+      return state.selecting && state.imageLoaded;
+  }
+  return false;
+}
+
+bool CommandChecked(TCommand command, const TCommandState& state) {
+  switch (command) {
+    case AutoFit:
+      return state.autoFit;
+    case SelectionRec:
+      return state.selecting;
+    default:
+      return false;
+  }
+}
+
+}  // namespace mondoray

@@ -1,0 +1,62 @@
+#pragma once
+// A main window with scripted dialogs: the tests answer the file dialogs, collect the messages
+// and handle the program's own dialogs without entering a modal loop.
+
+#include <QApplication>
+#include <QDialog>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/dialogs.h"
+#include "app/main_window.h"
+#include "test_support.h"
+
+namespace mondoray::test {
+
+class ScriptedDialogs : public Dialogs {
+ public:
+  std::optional<QString> OpenFileName(QWidget*, const QString& folder) override {
+    ++openCalls;
+    openFolder = folder;
+    return openAnswer;
+  }
+  std::optional<QString> SaveFileName(QWidget*, const QString& folder, const QString& proposed) override {
+    ++saveCalls;
+    saveFolder = folder;
+    proposedName = proposed;
+    return saveAnswer;
+  }
+  void ShowMessage(QWidget*, const QString& caption, const QString& text) override {
+    captions << caption;
+    messages << text;
+  }
+  int Exec(QDialog& dialog) override {
+    ++execCalls;
+    return onExec ? onExec(dialog) : QDialog::Rejected;
+  }
+  void OpenUrl(const QUrl& url) override { urls << url; }
+
+  std::optional<QString> openAnswer, saveAnswer;
+  QString openFolder, saveFolder, proposedName;
+  QStringList captions, messages;
+  std::function<int(QDialog&)> onExec;
+  QList<QUrl> urls;
+  int openCalls = 0, saveCalls = 0, execCalls = 0;
+};
+
+inline QString Sample(const char* name) { return QString::fromStdString(SamplePath(name)); }
+
+// Lets queued events and timers run for a moment.
+inline void Settle(int ms = 0) {
+  QApplication::processEvents();
+  if (ms > 0) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  QApplication::processEvents();
+}
+
+}  // namespace mondoray::test

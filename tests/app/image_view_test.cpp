@@ -1,0 +1,124 @@
+#include "app/image_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "app_fixture.h"
+#include "engine/image_proc.h"
+#include "geometry/rotate.h"
+
+namespace mondoray {
+namespace {
+
+using test::Settle;
+
+class ImageViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::MakeRGB(model.IEBitmap(), 400, 200, [](int x, int y) {
+      return TRGB{static_cast<uint8_t>(x / 2), static_cast<uint8_t>(y), static_cast<uint8_t>((x + y) / 3)};
+    });
+    view = std::make_unique<ImageView>(model);
+    view->resize(200, 200);
+    view->show();
+    Settle();
+  }
+  void Drag(QPoint from, QPoint to) {
+    QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &press);
+    QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &release);
+  }
+
+  BitmapView model;
+  std::unique_ptr<ImageView> view;
+};
+
+TEST_F(ImageViewTest, AutoFitFollowsTheWindowAndAFreeZoomStays) {
+  view->SetAutoFit(true);
+  EXPECT_DOUBLE_EQ(view->ZoomPercent(), 50.0);  // 400 wide into 200
+  view->resize(100, 300);
+  Settle();
+  EXPECT_DOUBLE_EQ(view->ZoomPercent(), 25.0);
+  view->SetZoomPercent(100.0);
+  EXPECT_FALSE(view->AutoFit());
+  view->resize(300, 300);
+  Settle();
+  EXPECT_DOUBLE_EQ(view->ZoomPercent(), 100.0);
+}
+
+// The fast display comes at once; the filtered one replaces it shortly after, and only the
+// filtered one is a smooth downscale.
+TEST_F(ImageViewTest, AFastDisplayFirstAndASmoothOneShortlyAfter) {
+  view->SetAutoFit(true);
+  view->repaint();
+  EXPECT_FALSE(view->SmoothReady());
+  Settle(300);
+  EXPECT_TRUE(view->SmoothReady());
+  const QImage shown = view->grab().toImage();
+  // Columns 2k and 2k+1 of red are k; the smooth half-size picture averages them.
+  const QRgb pixel = shown.pixel(100, 100);
+  EXPECT_NEAR(qRed(pixel), 100, 1);
+  view->SetZoomPercent(30.0);
+  EXPECT_FALSE(view->SmoothReady());
+}
+
+TEST_F(ImageViewTest, NestedPaintLocksShowTheOldPictureUntilTheLastUnlock) {
+  view->SetZoomPercent(100.0);
+  const QImage before = view->DisplayCopy();
+  view->LockPaint();
+  view->LockPaint();
+  TImageProc proc(model);
+  Rotate(proc, 90, ierFast, -1);
+  EXPECT_EQ(view->DisplayCopy(), before);
+  view->UnlockPaint();
+  EXPECT_EQ(view->DisplayCopy(), before);
+  view->UnlockPaint();
+  EXPECT_EQ(view->DisplayCopy().size(), QSize(200, 400));
+  view->UnlockPaint();  // one too many does no harm
+  EXPECT_FALSE(view->PaintLocked());
+}
+
+// At any zoom and position, a drag selects image pixels and stops at the picture's edges.
+TEST_F(ImageViewTest, ADragSelectsUpToTheEdgesAtAnyZoom) {
+  view->resize(300, 300);
+  view->SetSelectMode(true);
+  // 50 %: the picture (200 x 100 on screen) lies inside the window; a drag from outside it to
+  // outside it selects everything.
+  view->SetZoomPercent(50.0);
+  Drag(QPoint(-40, -40), QPoint(400, 1000));
+  TIEMask* mask = model.SelectionMask();
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(QRect(QPoint(mask->X1, mask->Y1), QPoint(mask->X2, mask->Y2)), QRect(0, 0, 400, 200));
+  // 200 %, panned: the drag's corners map to the pixels under them.
+  view->SetZoomPercent(200.0);
+  Drag(QPoint(20, 30), QPoint(120, 90));
+  mask = model.SelectionMask();
+  ASSERT_NE(mask, nullptr);
+  const QPoint from = view->ImagePixelAt(QPointF(20, 30)), to = view->ImagePixelAt(QPointF(120, 90));
+  EXPECT_EQ(QRect(QPoint(mask->X1, mask->Y1), QPoint(mask->X2, mask->Y2)), QRect(from, to));
+  EXPECT_EQ(to - from, QPoint(50, 30));
+
+  view->SetSelectMode(false);
+  EXPECT_EQ(model.SelectionMask(), nullptr);
+  // Panning again: a drag moves the picture instead of selecting.
+  const QPoint before = view->ImagePixelAt(QPointF(150, 150));
+  Drag(QPoint(150, 150), QPoint(100, 150));
+  EXPECT_EQ(view->ImagePixelAt(QPointF(150, 150)).x(), before.x() + 25);
+  EXPECT_EQ(model.SelectionMask(), nullptr);
+}
+
+TEST_F(ImageViewTest, OneHundredPercentIsOneImagePixelPerDevicePixel) {
+  view->SetZoomPercent(100.0);
+  const qreal ratio = view->devicePixelRatioF();
+  const QPoint a = view->ImagePixelAt(QPointF(10, 10));
+  const QPoint b = view->ImagePixelAt(QPointF(10 + 50 / ratio, 10));
+  EXPECT_EQ(b.x() - a.x(), 50);
+}
+
+}  // namespace
+}  // namespace mondoray

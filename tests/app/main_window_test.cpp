@@ -1,0 +1,313 @@
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+#include <filesystem>
+
+#include "app/histogram_widget.h"
+#include "app/image_view.h"
+#include "app_fixture.h"
+#include "engine/histogram.h"
+#include "imagefiles/image_io.h"
+#include "tonal/tonal.h"
+
+namespace mondoray {
+namespace {
+
+using test::Sample;
+using test::Settle;
+namespace fs = std::filesystem;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindow& Window(QStringList arguments = {}) {
+    window = std::make_unique<MainWindow>(dialogs, arguments);
+    return *window;
+  }
+  // Every action's enabled state, in the order of the command table.
+  std::vector<bool> Enabled() const {
+    std::vector<bool> enabled;
+    for (const TCommandInfo& info : Commands()) enabled.push_back(window->Action(info.id)->isEnabled());
+    return enabled;
+  }
+
+  test::ScriptedDialogs dialogs;
+  std::unique_ptr<MainWindow> window;
+  test::ScratchDir scratch;
+};
+
+// Items of a menu as their texts, "|" for a separator.
+QStringList Items(const QList<QAction*>& actions) {
+  QStringList items;
+  for (QAction* action : actions) items << (action->isSeparator() ? QStringLiteral("|") : action->text());
+  return items;
+}
+
+TEST_F(MainWindowTest, MenusAndToolBarInTheirOrder) {
+  MainWindow& w = Window();
+  EXPECT_EQ(w.windowTitle(), "Mondoray 2.0");
+  EXPECT_EQ(Items(w.menuBar()->actions()), (QStringList{"&Datei", "&Info"}));
+  EXPECT_EQ(Items(w.menuBar()->actions()[0]->menu()->actions()), (QStringList{"Bild öffnen", "Speichern", "|", "Beenden"}));
+  EXPECT_EQ(Items(w.menuBar()->actions()[1]->menu()->actions()), (QStringList{"Nach Updates suchen", "Über"}));
+
+  QStringList bar;
+  QToolButton* optimise = nullptr;
+  for (QAction* action : w.ToolBar().actions()) {
+    if (action->isSeparator()) {
+      bar << "|";
+      continue;
+    }
+    QWidget* widget = w.ToolBar().widgetForAction(action);
+    if (auto* button = qobject_cast<QToolButton*>(widget)) {
+      bar << button->text();
+      EXPECT_FALSE(button->accessibleName().isEmpty()) << button->text().toStdString();
+      EXPECT_NE(button->focusPolicy() & Qt::TabFocus, 0) << button->text().toStdString();
+      if (button->text() == "Optimieren") optimise = button;
+    } else if (qobject_cast<QProgressBar*>(widget)) {
+      bar << "progress";
+    }
+  }
+  EXPECT_EQ(bar, (QStringList{"Bild öffnen", "Speichern", "|", "Optimieren", "|", "Rückgängig", "|", "Zoom Fit",
+                              "Zoom 100%", "Histogramm", "|", "Auswahl", "Crop", "progress"}));
+  ASSERT_NE(optimise, nullptr);
+  EXPECT_EQ(Items(optimise->menu()->actions()), (QStringList{"Größe ändern", "Drehen"}));
+  EXPECT_EQ(Items(optimise->menu()->actions()[1]->menu()->actions()), (QStringList{"Links drehen", "Rechts drehen"}));
+  EXPECT_EQ(w.Action(TCommand::Undo)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+  EXPECT_EQ(w.Action(TCommand::Crop)->toolTip(), "Auswahl freistellen");
+}
+
+// Start, loaded, loaded with "Auswahl", and busy (seen from inside the conversion's progress).
+TEST_F(MainWindowTest, EveryCommandIsEnabledByItsRuleInEveryState) {
+  MainWindow& w = Window();
+  //                          open save close fit  undo about 100% upd  resize rotL rotR sel  crop
+  const std::vector<bool> atStart{true, false, true, true, false, true, true, true, false, false, false, false, false};
+  const std::vector<bool> loaded{true, true, true, true, true, true, true, true, true, true, true, true, false};
+  const std::vector<bool> selecting{true, true, true, true, true, true, true, true, true, true, true, true, true};
+  EXPECT_EQ(Enabled(), atStart);
+  EXPECT_FALSE(w.Action(TCommand::AutoFit)->isChecked());
+
+  std::vector<bool> busy;
+  bool sawBusy = false;
+  QObject::connect(&w.ProgressBar(), &QProgressBar::valueChanged, [&](int value) {
+    if (value > 0 && !sawBusy) {
+      sawBusy = true;
+      busy = Enabled();
+      EXPECT_TRUE(w.Busy());
+      EXPECT_FALSE(w.ImageLoaded());
+      ASSERT_NE(QApplication::overrideCursor(), nullptr);
+      EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+  });
+  w.OpenFile(Sample("coffee_600x400.png"));
+  EXPECT_EQ(busy, std::vector<bool>(atStart.size(), false));
+  EXPECT_EQ(Enabled(), loaded);
+  EXPECT_TRUE(w.ImageLoaded());
+  EXPECT_TRUE(w.Action(TCommand::AutoFit)->isChecked());  // opening fits the picture
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  w.Action(TCommand::SelectionRec)->trigger();
+  EXPECT_TRUE(w.Action(TCommand::SelectionRec)->isChecked());
+  EXPECT_EQ(Enabled(), selecting);
+  w.Action(TCommand::SelectionRec)->trigger();
+  EXPECT_FALSE(w.Action(TCommand::SelectionRec)->isChecked());
+  EXPECT_EQ(Enabled(), loaded);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+}
+
+// Gain/offset, depth correction and its blend, grey world and its blend, grey, contrast: seven
+// runs of the bar up to 100 and back to 0; the picture on screen stays the colour one meanwhile.
+TEST_F(MainWindowTest, OneConversionRunsTheBarSevenTimesAndShowsTheGreyPictureOnce) {
+  MainWindow& w = Window();
+  std::vector<int> values;
+  QObject::connect(&w.ProgressBar(), &QProgressBar::valueChanged, [&](int value) {
+    values.push_back(value);
+    if (value > 0) {
+      EXPECT_TRUE(w.View().PaintLocked());
+    }
+  });
+  w.OpenFile(Sample("coffee_600x400.png"));
+  int runs = 0, last = 0;
+  for (int value : values) {
+    if (value == 0 && last == 100) ++runs;
+    if (value != 0) {
+      EXPECT_GE(value, last == 100 ? 0 : last);
+    }
+    last = value;
+  }
+  EXPECT_EQ(runs, 7);
+  EXPECT_EQ(values.back(), 0);
+  EXPECT_FALSE(w.View().PaintLocked());
+  // The display copy is the grey result.
+  const QImage shown = w.View().DisplayCopy();
+  ASSERT_EQ(shown.size(), QSize(600, 400));
+  const QRgb pixel = shown.pixel(300, 200);
+  EXPECT_EQ(qRed(pixel), qGreen(pixel));
+  EXPECT_EQ(qGreen(pixel), qBlue(pixel));
+}
+
+TEST_F(MainWindowTest, TheCommandLineOpensAnExistingFileOnceAndNothingElse) {
+  struct Case {
+    QStringList arguments;
+    bool opens;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{Sample("no_such_file.png")}, false},
+      {{QString::fromStdString(test::SamplePath(""))}, false},  // a folder
+      {{Sample("coffee_600x400.png"), Sample("canon_s40_480x360.jpg")}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    MainWindow& w = Window(c.arguments);
+    w.show();
+    Settle();
+    EXPECT_EQ(w.ImageLoaded(), c.opens);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    if (c.opens) {
+      EXPECT_EQ(w.Session().Image().Width(), 600);
+      w.Session().MainImageProc.SaveUndo();
+      // Showing the window again (after a dialog, say) does not open it again.
+      w.hide();
+      w.show();
+      Settle();
+      EXPECT_TRUE(w.Session().MainImageProc.CanUndo());
+    }
+  }
+}
+
+TEST_F(MainWindowTest, AFailedOpenShowsOneMessageAndKeepsEverything) {
+  MainWindow& w = Window();
+  w.OpenFile(Sample("canon_s40_480x360.jpg"));
+  ASSERT_TRUE(w.ImageLoaded());
+  w.Session().MainImageProc.SaveUndo();
+  const std::string fileName = w.Session().FileName;
+  const int quality = w.Session().Params.JPEG_Quality;
+  const QImage shown = w.View().DisplayCopy();
+
+  dialogs.openAnswer = Sample("jpeg_truncated_premature_end.jpg");
+  w.Action(TCommand::OpenImage)->trigger();
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages[0].contains("jpeg_truncated_premature_end.jpg")) << dialogs.messages[0].toStdString();
+  EXPECT_EQ(dialogs.captions[0], "Mondoray 1.0");
+  EXPECT_TRUE(w.ImageLoaded());
+  EXPECT_EQ(w.Session().FileName, fileName);
+  EXPECT_EQ(w.Session().Params.JPEG_Quality, quality);
+  EXPECT_EQ(w.Session().Image().Width(), 480);
+  EXPECT_TRUE(w.Session().MainImageProc.CanUndo());
+  EXPECT_EQ(w.View().DisplayCopy(), shown);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(w.Action(TCommand::SaveImage)->isEnabled());
+}
+
+TEST_F(MainWindowTest, AConversionThatThrowsLeavesNothingStuck) {
+  MainWindow& w = Window();
+  // A first step, then a failure, keeping the hooks' contract as the real conversion does.
+  w.Conversion = [](TImageProc& proc, const TConversionHooks& hooks) {
+    hooks.begin();
+    struct End {
+      const TConversionHooks& hooks;
+      ~End() { hooks.end(); }
+    } end{hooks};
+    AdjustGainOffset(proc);
+    throw std::runtime_error("conversion step failed");
+  };
+  w.OpenFile(Sample("coffee_600x400.png"));
+  ASSERT_EQ(dialogs.messages, QStringList{"conversion step failed"});
+  EXPECT_TRUE(w.ImageLoaded());  // the loaded picture stays and can be worked on
+  EXPECT_FALSE(w.Busy());
+  EXPECT_FALSE(w.View().PaintLocked());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(w.Session().Image().Width(), 600);
+  EXPECT_TRUE(w.Action(TCommand::SaveImage)->isEnabled());
+  EXPECT_TRUE(w.Action(TCommand::OpenImage)->isEnabled());
+}
+
+// While the conversion runs, commands, clicks, keys and a close request do nothing nested; the
+// close takes effect when the work is done.
+TEST_F(MainWindowTest, NothingNestsInsideTheWorkAndACloseWaitsForIt) {
+  MainWindow& w = Window();
+  w.show();
+  Settle();
+  QToolButton* openButton = nullptr;
+  for (QToolButton* b : w.ToolBar().findChildren<QToolButton*>())
+    if (b->text() == "Bild öffnen") openButton = b;
+  ASSERT_NE(openButton, nullptr);
+  dialogs.openAnswer = Sample("canon_s40_480x360.jpg");
+
+  bool tried = false, closedInside = true;
+  QObject::connect(&w.ProgressBar(), &QProgressBar::valueChanged, [&](int value) {
+    if (value == 0 || tried) return;
+    tried = true;
+    w.Action(TCommand::OpenImage)->trigger();
+    w.Action(TCommand::Close)->trigger();
+    w.OpenFile(Sample("canon_s40_480x360.jpg"));
+    closedInside = w.close();
+    const QPoint centre = openButton->rect().center();
+    QApplication::postEvent(openButton, new QMouseEvent(QEvent::MouseButtonPress, centre, openButton->mapToGlobal(centre),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QApplication::postEvent(openButton, new QMouseEvent(QEvent::MouseButtonRelease, centre, openButton->mapToGlobal(centre),
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier));
+  });
+  w.OpenFile(Sample("coffee_600x400.png"));
+  EXPECT_TRUE(tried);
+  EXPECT_FALSE(closedInside);
+  EXPECT_EQ(dialogs.openCalls, 0);
+  EXPECT_EQ(w.Session().FileName, test::SamplePath("coffee_600x400.png"));
+  EXPECT_TRUE(w.ImageLoaded());
+  EXPECT_TRUE(w.isVisible());
+  Settle();
+  EXPECT_EQ(dialogs.openCalls, 0);  // the swallowed click does not come back later
+  EXPECT_FALSE(w.isVisible());      // the close request, honoured after the work
+}
+
+TEST_F(MainWindowTest, SaveProposesTheNameAndFolderAndWritesTheFormatOfTheExtension) {
+  MainWindow& w = Window();
+  w.OpenFile(Sample("canon_s40_480x360.jpg"));
+  dialogs.saveAnswer = QString::fromStdString(scratch.Path("result.tif"));
+  w.Action(TCommand::SaveImage)->trigger();
+  EXPECT_EQ(dialogs.proposedName, "canon_s40_480x360_bw.jpg");
+  EXPECT_EQ(dialogs.saveFolder, QString::fromStdString(test::SamplePath("")));
+  TIOParamsVals params;
+  TIEBitmap saved;
+  LoadFromFileAuto(scratch.Path("result.tif"), saved, params);
+  EXPECT_EQ(params.FileType, "TIFF");
+  EXPECT_EQ(saved.Width(), 480);
+  EXPECT_EQ(w.ProgressBar().value(), 0);
+
+  // The next save proposes the folder saved to; a failed one keeps it and leaves nothing.
+  dialogs.saveAnswer = QString::fromStdString(scratch.Path("no/such/folder/x.jpg"));
+  w.Action(TCommand::SaveImage)->trigger();
+  EXPECT_EQ(dialogs.saveFolder, QString::fromStdString(scratch.Path("")));
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages[0].contains("x.jpg")) << dialogs.messages[0].toStdString();
+  dialogs.saveAnswer.reset();
+  w.Action(TCommand::SaveImage)->trigger();
+  EXPECT_EQ(dialogs.saveFolder, QString::fromStdString(scratch.Path("")));
+  EXPECT_TRUE(w.ImageLoaded());
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Dir()), fs::directory_iterator()), 1);
+}
+
+TEST_F(MainWindowTest, TheHistogramDropDownShowsTheCurrentPicture) {
+  MainWindow& w = Window();
+  w.OpenFile(Sample("coffee_600x400.png"));
+  QToolButton* button = w.ToolBar().findChild<QToolButton*>("Histogramm");
+  ASSERT_NE(button, nullptr);
+  emit button->menu()->aboutToShow();
+  const THistogram expected = ComputeHistogram(w.Session().Image());
+  EXPECT_EQ(w.Histogram().Histogram().pixels, 600u * 400u);
+  EXPECT_EQ(w.Histogram().Histogram().gray, expected.gray);
+  w.Action(TCommand::Rotate_L)->trigger();
+  w.Session().MainImageProc.IEBitmap().Fill(0.0);
+  emit button->menu()->aboutToShow();
+  EXPECT_EQ(w.Histogram().Histogram().gray[0], 600u * 400u);
+}
+
+}  // namespace
+}  // namespace mondoray

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR BINDIR DATADIR MODULE_FILE...
+# BINDIR and DATADIR are the install folders relative to the prefix; the module files are the
+# codec modules that must sit beside the installed executables.
+set -euo pipefail
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+[ $# -ge 5 ] || fail "usage: $0 BUILD_DIR SOURCE_DIR BINDIR DATADIR MODULE_FILE..."
+build=$1 src=$2 bindir=$3 datadir=$4
+shift 4
+modules=("$@")
+
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (package desktop-file-utils)"
+# The validator exits 0 on warnings and hints, so any output at all is a failure.
+if ! report=$(desktop-file-validate "$src/data/mondoray.desktop" 2>&1) || [ -n "$report" ]; then
+  fail "desktop-file-validate data/mondoray.desktop: ${report:-non-zero exit}"
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+
+if ! "${CMAKE:-cmake}" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
+  cat "$tmp/install.log" >&2
+  fail "cmake --install $build --prefix $prefix failed"
+fi
+
+for program in mondoray mondoray-cli; do
+  link=$prefix/$bindir/$program
+  [ -L "$link" ] || fail "$bindir/$program is not a symlink"
+  # An absolute link would point into the staging folder once the tree is packaged.
+  case $(readlink "$link") in /*) fail "$bindir/$program links to an absolute path: $(readlink "$link")" ;; esac
+  real=$(readlink -f "$link")
+  [[ -f $real && -x $real ]] || fail "$bindir/$program does not resolve to an executable (-> $real)"
+  for module in "${modules[@]}"; do
+    [ -f "$(dirname "$real")/$module" ] || fail "$module is not beside the real $program in $(dirname "$real")"
+  done
+done
+
+cmp -s "$src/data/mondoray.desktop" "$prefix/$datadir/applications/mondoray.desktop" ||
+  fail "$datadir/applications/mondoray.desktop is missing or differs from data/mondoray.desktop"
+icons=0
+while IFS= read -r -d '' icon; do
+  relative=${icon#"$src/data/icons/"}
+  cmp -s "$icon" "$prefix/$datadir/icons/$relative" || fail "$datadir/icons/$relative is missing or differs"
+  icons=$((icons + 1))
+done < <(find "$src/data/icons/hicolor" -type f -print0)
+[ "$icons" -gt 0 ] || fail "no icons found under $src/data/icons/hicolor"
+
+# TIFF is read by a codec module, which the program finds only beside its real executable.
+mkdir "$tmp/out"
+sample=$src/samples/tiff16_gray_video001_150x103.tiff
+if ! "$prefix/$bindir/mondoray-cli" convert --quiet --out-dir "$tmp/out" "$sample" >"$tmp/convert.log" 2>&1; then
+  cat "$tmp/convert.log" >&2
+  fail "the installed $bindir/mondoray-cli could not convert $sample"
+fi
+jpeg=$tmp/out/tiff16_gray_video001_150x103_bw.jpg
+[ -s "$jpeg" ] || fail "the installed mondoray-cli wrote no $(basename "$jpeg")"
+[ "$(od -An -tx1 -N3 "$jpeg" | tr -d ' ')" = ffd8ff ] || fail "$(basename "$jpeg") is not a JPEG file"
+
+echo "install tree: links, ${#modules[@]} modules, desktop file, $icons icons and a TIFF conversion checked"

@@ -1,0 +1,29 @@
+#include "shell/file_dialog_filters.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace mondoray {
+namespace {
+
+TEST(FileDialogFilters, OpenFilterKeepsItsLabelsAndFiltersByItsPatterns) {
+  const std::vector<TFileFilter> open = ParseFileFilter(kOpenDialogFilter);
+  ASSERT_EQ(open.size(), 10u);
+  // The first label lists fewer extensions than its patterns: the patterns filter.
+  EXPECT_EQ(open[0].label, "Alle (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)");
+  EXPECT_EQ(open[0].patterns, (std::vector<std::string>{"*.png", "*.gif", "*.jpg", "*.jpeg", "*.bmp", "*.ico",
+                                                         "*.emf", "*.wmf", "*.CR2", "*.tif"}));
+  EXPECT_EQ(open[9], (TFileFilter{"Tiff", {"*.tif"}}));
+  const std::vector<TFileFilter> save = ParseFileFilter(kSaveDialogFilter);
+  ASSERT_EQ(save.size(), 5u);
+  EXPECT_EQ(save[0], (TFileFilter{"JPEG-Grafikdatei (*.jpg)", {"*.jpg"}}));
+  EXPECT_EQ(save[4], (TFileFilter{"PDF", {"*.pdf"}}));
+}
+
+TEST(FileDialogFilters, ALabelWithoutPatternsIsRefused) {
+  EXPECT_THROW(ParseFileFilter("Tiff|*.tif|PDF"), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace mondoray

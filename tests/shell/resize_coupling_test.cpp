@@ -1,0 +1,36 @@
+#include "shell/resize_coupling.h"
+
+#include <gtest/gtest.h>
+
+namespace mondoray {
+namespace {
+
+TEST(ResizeCoupling, TheOtherSideKeepsTheProportionRoundingTiesToEven) {
+  struct Case {
+    const char* typed;
+    int thisSide, otherSide;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"1000", 3000, 2000, "667"}, {"1001", 3000, 2000, "667"}, {"75", 3000, 2000, "50"},
+      {"1", 3, 2, "1"},            {"9", 3, 2, "6"},            {"5", 4, 2, "2"},  // 2.5 -> 2
+      {"7", 4, 2, "4"},                                                              // 3.5 -> 4
+      {"", 3000, 2000, "0"},       {"abc", 3000, 2000, "0"},    {"-30", 3, 2, "-20"},
+      // 100000 x 50000 wraps in 32 bits: the dialog always computed it so.
+      {"100000", 1, 50000, "705032704"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CoupledSide(c.typed, c.thisSide, c.otherSide), c.expected) << c.typed;
+}
+
+TEST(ResizeCoupling, EditValuesAreDecimalIntegersOrZero) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  const Case cases[] = {{"640", 640},   {"  640", 640}, {"+5", 5},  {"-5", -5},       {"640 ", 0}, {"6.5", 0},
+                        {"", 0},        {"x", 0},       {"++5", 0}, {"99999999999", 0}, {"2147483647", 2147483647}};
+  for (const Case& c : cases) EXPECT_EQ(EditValue(c.text), c.value) << c.text;
+}
+
+}  // namespace
+}  // namespace mondoray
