@@ -1,0 +1,61 @@
+#include "app/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTimer>
+#include <fstream>
+
+#include "app_fixture.h"
+#include "shell/file_dialog_filters.h"
+
+namespace mondoray {
+namespace {
+
+TEST(Dialogs, QtFiltersShowTheLabelAndFilterByThePatterns) {
+  const QStringList filters = QtNameFilters(kOpenDialogFilter);
+  ASSERT_EQ(filters.size(), 10);
+  EXPECT_EQ(filters[0],
+            "Alle (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf) (*.png *.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.CR2 *.tif)");
+  EXPECT_EQ(filters[9], "Tiff (*.tif)");
+}
+
+// The real dialog, driven by a timer from inside its modal loop: it shows the labels exactly and
+// lists files of any case.
+TEST(Dialogs, TheOpenDialogListsMatchingFilesOfAnyCase) {
+  test::ScratchDir dir;
+  for (const char* name : {"B.JPG", "d.cr2", "e.Tif", "notes.txt", "f.jpe"}) std::ofstream(dir.Path(name)) << "x";
+  QStringList labels, listed;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    if (auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo"))
+      for (int i = 0; i < combo->count(); ++i) labels << combo->itemText(i);
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    const auto collect = [&, dialog, model] {
+      const QModelIndex root = model->index(QString::fromStdString(dir.Dir().string()));
+      for (int row = 0; row < model->rowCount(root); ++row) {
+        const QModelIndex index = model->index(row, 0, root);
+        // The model keeps filtered-out files but disables them when it does not hide them.
+        if (model->flags(index) & Qt::ItemIsEnabled) listed << model->fileName(index);
+      }
+      dialog->reject();
+    };
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, collect);
+    QTimer::singleShot(3000, dialog, &QDialog::reject);  // never wait forever
+  });
+  QtDialogs dialogs;
+  EXPECT_FALSE(dialogs.OpenFileName(nullptr, QString::fromStdString(dir.Dir().string())).has_value());
+  ASSERT_EQ(labels.size(), 10);
+  EXPECT_EQ(labels[0], "Alle (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)");
+  EXPECT_EQ(labels[1], "PNG-Grafik (*.png)");
+  EXPECT_EQ(labels[9], "Tiff");
+  listed.sort();
+  EXPECT_EQ(listed, (QStringList{"B.JPG", "d.cr2", "e.Tif"}));
+}
+
+}  // namespace
+}  // namespace mondoray

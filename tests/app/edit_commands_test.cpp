@@ -1,0 +1,167 @@
+// The view and edit commands of the main window: zoom, undo, selection and crop, rotation,
+// resizing, the about box and the home page.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "app/about_box.h"
+#include "app/image_view.h"
+#include "app/main_window.h"
+#include "app/resize_dialog.h"
+#include "app_fixture.h"
+
+namespace mondoray {
+namespace {
+
+using test::Sample;
+using test::Settle;
+
+class EditCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.OpenFile(Sample("coffee_600x400.png"));
+    ASSERT_TRUE(window.ImageLoaded());
+  }
+  TIEBitmap& Image() { return window.Session().Image(); }
+  void Trigger(TCommand command) { window.Action(command)->trigger(); }
+
+  test::ScriptedDialogs dialogs;
+  MainWindow window{dialogs, {}};
+};
+
+// A checkable action has toggled itself before its handler runs; the handler must not invert
+// it once more.
+TEST_F(EditCommandsTest, ZoomFitTogglesOnceAndZoom100SwitchesItOff) {
+  QAction* fit = window.Action(TCommand::AutoFit);
+  EXPECT_TRUE(fit->isChecked());
+  Trigger(TCommand::AutoFit);
+  EXPECT_FALSE(window.View().AutoFit());
+  EXPECT_FALSE(fit->isChecked());
+  Trigger(TCommand::AutoFit);
+  EXPECT_TRUE(window.View().AutoFit());
+  EXPECT_TRUE(fit->isChecked());
+  Trigger(TCommand::ZoomFit);
+  EXPECT_FALSE(window.View().AutoFit());
+  EXPECT_FALSE(fit->isChecked());
+  EXPECT_DOUBLE_EQ(window.View().ZoomPercent(), 100.0);
+}
+
+TEST_F(EditCommandsTest, CropToTheSelectionThenUndoRestoresTheWholePicture) {
+  Trigger(TCommand::SelectionRec);
+  ASSERT_TRUE(window.Action(TCommand::Crop)->isEnabled());
+  window.Session().View().SelectRect(10, 20, 109, 69);
+  Trigger(TCommand::Crop);
+  EXPECT_EQ(Image().Width(), 100);
+  EXPECT_EQ(Image().Height(), 50);
+  EXPECT_FALSE(window.Action(TCommand::SelectionRec)->isChecked());
+  EXPECT_FALSE(window.Action(TCommand::Crop)->isEnabled());
+  EXPECT_EQ(window.Session().View().SelectionMask(), nullptr);
+  EXPECT_EQ(window.View().DisplayCopy().size(), QSize(100, 50));
+  Trigger(TCommand::Undo);
+  EXPECT_EQ(Image().Width(), 600);
+  EXPECT_TRUE(window.Session().MainImageProc.CanUndo());  // the snapshot stays
+
+  // Without a selection the picture stays, but the snapshot is still taken.
+  window.Session().MainImageProc.ClearAllUndo();
+  Trigger(TCommand::SelectionRec);
+  Trigger(TCommand::Crop);
+  EXPECT_EQ(Image().Width(), 600);
+  EXPECT_TRUE(window.Session().MainImageProc.CanUndo());
+}
+
+TEST_F(EditCommandsTest, TwoLeftTurnsEqualTwoRightTurnsAndTurnsTakeNoSnapshot) {
+  TIEBitmap start;
+  start.Assign(Image());
+  Trigger(TCommand::Rotate_L);
+  EXPECT_EQ(Image().Width(), 400);
+  EXPECT_EQ(window.View().DisplayCopy().size(), QSize(400, 600));
+  Trigger(TCommand::Rotate_L);
+  TIEBitmap left;
+  left.Assign(Image());
+  Trigger(TCommand::Rotate_R);
+  Trigger(TCommand::Rotate_R);
+  EXPECT_TRUE(test::SamePixels(Image(), start));
+  Trigger(TCommand::Rotate_R);
+  Trigger(TCommand::Rotate_R);
+  EXPECT_TRUE(test::SamePixels(Image(), left));
+  EXPECT_FALSE(window.Session().MainImageProc.CanUndo());
+}
+
+TEST_F(EditCommandsTest, ATurnDropsTheSelection) {
+  Trigger(TCommand::SelectionRec);
+  window.Session().View().SelectRect(0, 0, 9, 9);
+  Trigger(TCommand::Rotate_R);
+  EXPECT_EQ(window.Session().View().SelectionMask(), nullptr);
+}
+
+TEST_F(EditCommandsTest, ResizeDialogStartsFromThePictureAndCouplesTheSides) {
+  struct Step {
+    bool keepAspect;
+    const char* width;
+    const char* height;  // typed after the width; nullptr to leave the coupled value
+    int accept;
+    QSize expected;
+  };
+  const Step steps[] = {
+      {true, "300", nullptr, QDialog::Accepted, {300, 200}},
+      {false, "150", "150", QDialog::Accepted, {150, 150}},  // stretched
+      {false, "abc", nullptr, QDialog::Accepted, {150, 150}},  // nothing resampled
+      {true, "10", nullptr, QDialog::Rejected, {150, 150}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.width);
+    const QSize before(Image().Width(), Image().Height());
+    window.View().SetAutoFit(true);
+    bool seen = false;
+    dialogs.onExec = [&](QDialog& dialog) {
+      auto& resize = dynamic_cast<ResizeDialog&>(dialog);
+      dialog.show();  // the showing fills the edits
+      Settle();
+      seen = true;
+      EXPECT_EQ(dialog.windowTitle(), "Bildgröße ändern");
+      EXPECT_EQ(resize.WidthEdit().text(), QString::number(before.width()));
+      EXPECT_EQ(resize.HeightEdit().text(), QString::number(before.height()));
+      EXPECT_EQ(resize.Filter().currentText(), "Lanczos3");
+      resize.AspectRatio().setChecked(step.keepAspect);
+      resize.WidthEdit().setText(QString::fromLatin1(step.width));
+      if (step.keepAspect) {
+        EXPECT_EQ(resize.HeightEdit().text().toInt(),
+                  qRound(QString::fromLatin1(step.width).toInt() * double(before.height()) / before.width()));
+      }
+      if (step.height) resize.HeightEdit().setText(QString::fromLatin1(step.height));
+      if (!step.keepAspect) {
+        EXPECT_EQ(resize.WidthEdit().text(), QString::fromLatin1(step.width));  // no coupling
+      }
+      dialog.hide();
+      return step.accept;
+    };
+    Trigger(TCommand::Resize);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(QSize(Image().Width(), Image().Height()), step.expected);
+    // OK always ends at 100 %, resampled or not; Cancel changes nothing.
+    EXPECT_EQ(window.View().AutoFit(), step.accept != QDialog::Accepted);
+  }
+  // "Aspect ratio" keeps its last state between showings.
+  EXPECT_TRUE(window.Resizer().AspectRatio().isChecked());
+  EXPECT_FALSE(window.Session().MainImageProc.CanUndo());
+}
+
+TEST_F(EditCommandsTest, AboutBoxAndHomePage) {
+  QString title;
+  dialogs.onExec = [&](QDialog& dialog) {
+    title = dialog.windowTitle();
+    EXPECT_NE(dynamic_cast<AboutBox*>(&dialog), nullptr);
+    return QDialog::Rejected;
+  };
+  Trigger(TCommand::About);
+  EXPECT_EQ(title, "Über Mondoray");
+  Trigger(TCommand::ShowForUpdates);
+  ASSERT_EQ(dialogs.urls.size(), 1);
+  EXPECT_EQ(dialogs.urls[0], QUrl(QStringLiteral(MONDORAY_HOME_PAGE)));
+}
+
+}  // namespace
+}  // namespace mondoray
