@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/display_rows.h"
+#include "engine/large_buffer.h"
 #include "engine/parallel_rows.h"
 
 namespace mondoray {
@@ -32,6 +33,9 @@ ImageView::ImageView(BitmapView& model, QWidget* parent) : QWidget(parent), mode
   smoothTimer_.setSingleShot(true);
   smoothTimer_.setInterval(kSmoothDelayMs);
   connect(&smoothTimer_, &QTimer::timeout, this, [this] {
+    // Not while painting is locked: the work under the lock has the processor's time, and the
+    // unlock brings a new picture anyway.
+    if (paintLock_ > 0) return;
     MakeSmoothNow();
     update();
   });
@@ -111,11 +115,12 @@ void ImageView::LockPaint() { ++paintLock_; }
 
 void ImageView::UnlockPaint() {
   if (paintLock_ == 0) return;
-  if (--paintLock_ == 0 && displayStale_) {
+  if (--paintLock_ > 0) return;
+  if (displayStale_) {
     RefreshDisplay();
     Layout();
-    update();
   }
+  update();
 }
 
 void ImageView::PictureChanged() {
@@ -139,14 +144,24 @@ void ImageView::RefreshDisplay() {
     return;
   }
   const bool grey = image.PixelFormat() == ie8g;
-  const QImage::Format format = grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
+  const QImage::Format format = grey ? QImage::Format_Grayscale8 : QImage::Format_BGR888;
   if (display_.size() != QSize(image.Width(), image.Height()) || display_.format() != format) {
     display_ = QImage();  // the old copy goes before the new one is taken
-    display_ = QImage(image.Width(), image.Height(), format);
-    if (display_.isNull()) return;  // out of memory: show nothing rather than fail the command
+    // Image-sized memory from the core's allocator, which backs it with large pages: a fresh
+    // copy of a big picture then costs a fraction of the page faults.
+    const int channels = grey ? 1 : 3;
+    const qsizetype stride = (qsizetype{image.Width()} * channels + 3) & ~qsizetype{3};
+    uchar* bits = nullptr;
+    try {
+      bits = static_cast<uchar*>(AllocateLargeBytes(static_cast<size_t>(stride) * static_cast<size_t>(image.Height())));
+    } catch (const std::bad_alloc&) {
+      return;  // out of memory: show nothing rather than fail the command
+    }
+    display_ = QImage(bits, image.Width(), image.Height(), stride, format, [](void* p) { LargeBufferFree{}(p); }, bits);
   }
   const auto bytes = static_cast<size_t>(image.Width());
-  // bits() detaches here, once; the rows are then written from several threads.
+  // bits() would detach a shared copy; it is called here, once, before the rows are written
+  // from several threads.
   uchar* const base = display_.bits();
   const qsizetype stride = display_.bytesPerLine();
   ParallelRows(
@@ -156,7 +171,7 @@ void ImageView::RefreshDisplay() {
         if (grey)
           std::memcpy(row, image.GetScanLine(y), bytes);
         else
-          DisplayRowRGB(image, y, row);
+          DisplayRowBGR(image, y, row);
       },
       [](int) {});
 }
@@ -236,8 +251,21 @@ void ImageView::MakeSmoothNow() {
   if (source.isEmpty()) return;
   const QSize target(std::max(1, static_cast<int>(std::lround(source.width() * zoom_))),
                      std::max(1, static_cast<int>(std::lround(source.height() * zoom_))));
-  const QImage part = source == display_.rect() ? display_ : display_.copy(source);
-  smooth_.image = target == part.size() ? part : part.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (zoom_ < 1.0) {
+    // Shrinking: the mean of each screen pixel's area, straight from the display copy.
+    const int channels = display_.format() == QImage::Format_Grayscale8 ? 1 : 3;
+    smooth_.image = QImage(target, display_.format());
+    if (smooth_.image.isNull()) return;
+    const qsizetype stride = display_.bytesPerLine();
+    ShrinkForDisplay({display_.constBits() + source.top() * stride + source.left() * channels, static_cast<int>(stride),
+                      source.width(), source.height()},
+                     {smooth_.image.bits(), static_cast<int>(smooth_.image.bytesPerLine()), target.width(), target.height()},
+                     channels);
+  } else {
+    // Enlarging: the visible part is small; Qt's bilinear filter serves.
+    const QImage part = display_.copy(source);
+    smooth_.image = target == part.size() ? part : part.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
   smooth_.image.setDevicePixelRatio(devicePixelRatioF());
   smooth_.at = origin_ + QPointF(source.topLeft()) * scale;
 }

@@ -65,10 +65,16 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
   connect(view_, &ImageView::ZoomChanged, this, [this] { UpdateActions(); });
 
   session_.MainImageProc.AutoUndo = false;
+  // Operations report every row; the bar moves when the percentage does, and pending events
+  // (repaints; the busy scope keeps user input out) run about once a frame, not once a row.
+  sinceEvents_.start();
   session_.MainImageProc.OnProgress = [this](TImageProc&, int percent) {
+    if (percent == progress_->value()) return;
     progress_->setValue(percent);
-    // Lets the bar and the window repaint; the busy scope keeps user input out meanwhile.
-    QCoreApplication::processEvents();
+    if (sinceEvents_.elapsed() >= kEventInterval.count()) {
+      QCoreApplication::processEvents();
+      sinceEvents_.restart();
+    }
   };
   session_.MainImageProc.OnFinishWork = [this](TImageProc&) { progress_->setValue(0); };
   session_.AfterLoad = [this](TImageProc& proc) { ConvertLoaded(proc); };

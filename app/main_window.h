@@ -6,8 +6,10 @@
 // goes on.
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
+#include <chrono>
 #include <map>
 
 #include "app/busy_scope.h"
@@ -106,6 +108,9 @@ class MainWindow : public QMainWindow {
   ResizeDialog* resize_ = nullptr;
   AboutBox* about_ = nullptr;
   std::map<TCommand, QAction*> actions_;
+
+  static constexpr std::chrono::milliseconds kEventInterval{15};
+  QElapsedTimer sinceEvents_;
 
   bool imageLoaded_ = false;
   bool busy_ = false;

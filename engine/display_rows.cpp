@@ -9,34 +9,76 @@ bool CanDisplay(TIEPixelFormat format) {
   return format == ie24RGB || TIEBitmap::CanConvert(format, ie24RGB);
 }
 
-void DisplayRowRGB(const TIEBitmap& image, int row, uint8_t* rgb) {
+void DisplayRowBGR(const TIEBitmap& image, int row, uint8_t* bgr) {
   const int width = image.Width();
-  const auto swapToRGB = [width](const uint8_t* bgr, uint8_t* out) {
-    for (int x = 0; x < width; ++x) {
-      out[3 * x] = bgr[3 * x + 2];
-      out[3 * x + 1] = bgr[3 * x + 1];
-      out[3 * x + 2] = bgr[3 * x];
-    }
-  };
   switch (image.PixelFormat()) {
     case ie24RGB:
-      swapToRGB(image.GetScanLine(row), rgb);
+      std::memcpy(bgr, image.GetScanLine(row), static_cast<size_t>(width) * 3);
       return;
     case ie8g: {
       const uint8_t* g = image.GetScanLine(row);
-      for (int x = 0; x < width; ++x) rgb[3 * x] = rgb[3 * x + 1] = rgb[3 * x + 2] = g[x];
+      for (int x = 0; x < width; ++x) bgr[3 * x] = bgr[3 * x + 1] = bgr[3 * x + 2] = g[x];
       return;
     }
     default:
       break;
   }
-  thread_local std::vector<uint8_t> bgr;
-  bgr.resize(static_cast<size_t>(TIEBitmap::RowLenFor(width, ie24RGB)));
-  if (!ConvertScanLine(image, row, ie24RGB, bgr.data())) {
-    std::memset(rgb, 0, static_cast<size_t>(width) * 3);
+  // The converters write whole rows with their padding.
+  thread_local std::vector<uint8_t> row24;
+  row24.resize(static_cast<size_t>(TIEBitmap::RowLenFor(width, ie24RGB)));
+  if (!ConvertScanLine(image, row, ie24RGB, row24.data())) {
+    std::memset(bgr, 0, static_cast<size_t>(width) * 3);
     return;
   }
-  swapToRGB(bgr.data(), rgb);
+  std::memcpy(bgr, row24.data(), static_cast<size_t>(width) * 3);
+}
+
+}  // namespace mondoray
+
+#include <algorithm>
+
+#include "engine/parallel_rows.h"
+
+namespace mondoray {
+
+void ShrinkForDisplay(const TDisplayRows<const uint8_t>& source, const TDisplayRows<uint8_t>& target, int channels) {
+  if (target.width <= 0 || target.height <= 0) return;
+  // Target column x covers source columns [first[x], first[x + 1]); at least one each.
+  const auto edges = [](int from, int to) {
+    std::vector<int> first(static_cast<size_t>(to) + 1);
+    for (int i = 0; i <= to; ++i) first[static_cast<size_t>(i)] = static_cast<int>(int64_t{i} * from / to);
+    for (int i = 1; i <= to; ++i) first[static_cast<size_t>(i)] = std::max(first[static_cast<size_t>(i)], first[static_cast<size_t>(i) - 1] + 1);
+    first[static_cast<size_t>(to)] = from;
+    return first;
+  };
+  const std::vector<int> columns = edges(source.width, target.width);
+  const std::vector<int> rows = edges(source.height, target.height);
+  ParallelRows(
+      0, target.height, int64_t{source.width} * source.height / target.height,
+      [&](int ty) {
+        thread_local std::vector<uint32_t> sums;
+        sums.assign(static_cast<size_t>(target.width) * static_cast<size_t>(channels), 0);
+        const int y0 = rows[static_cast<size_t>(ty)], y1 = std::min(rows[static_cast<size_t>(ty) + 1], source.height);
+        for (int y = y0; y < y1; ++y) {
+          const uint8_t* s = source.bits + static_cast<ptrdiff_t>(y) * source.stride;
+          uint32_t* sum = sums.data();
+          for (int tx = 0; tx < target.width; ++tx, sum += channels) {
+            const int x1 = std::min(columns[static_cast<size_t>(tx) + 1], source.width);
+            for (int x = columns[static_cast<size_t>(tx)]; x < x1; ++x)
+              for (int c = 0; c < channels; ++c) sum[c] += s[x * channels + c];
+          }
+        }
+        uint8_t* d = target.bits + static_cast<ptrdiff_t>(ty) * target.stride;
+        for (int tx = 0; tx < target.width; ++tx) {
+          const uint32_t count = static_cast<uint32_t>(y1 - y0) *
+                                 static_cast<uint32_t>(std::min(columns[static_cast<size_t>(tx) + 1], source.width) - columns[static_cast<size_t>(tx)]);
+          for (int c = 0; c < channels; ++c) {
+            const size_t i = static_cast<size_t>(tx) * static_cast<size_t>(channels) + static_cast<size_t>(c);
+            d[i] = static_cast<uint8_t>((sums[i] + count / 2) / count);
+          }
+        }
+      },
+      [](int) {});
 }
 
 }  // namespace mondoray

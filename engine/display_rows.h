@@ -1,6 +1,7 @@
 #pragma once
-// What a screen shows of a picture: its rows as 8-bit red, green, blue bytes, whatever the
-// picture's own format. The desktop view keeps its display copy in this form.
+// What a screen shows of a picture: its rows as 8-bit colour bytes in the buffer's own order
+// (blue, green, red), whatever the picture's format. The desktop view keeps its display copy in
+// this form, so that the common 24-bit picture is copied row by row.
 
 #include <cstdint>
 
@@ -12,8 +13,26 @@ namespace mondoray {
 // ieCIELab, which nothing produces).
 bool CanDisplay(TIEPixelFormat format);
 
-// Row `row` of image as width x (R, G, B); black when the format cannot be displayed. The
+// Row `row` of image as width x (B, G, R); black when the format cannot be displayed. The
 // alpha channel is not applied: the view shows the pixels the operations work on.
-void DisplayRowRGB(const TIEBitmap& image, int row, uint8_t* rgb);
+void DisplayRowBGR(const TIEBitmap& image, int row, uint8_t* bgr);
+
+}  // namespace mondoray
+
+namespace mondoray {
+
+// Rows of 8-bit samples, `channels` interleaved, as a screen copy holds them.
+template <typename Byte>
+struct TDisplayRows {
+  Byte* bits;
+  int stride;  // bytes from one row to the next
+  int width;
+  int height;
+};
+
+// A smaller copy for the screen: each target pixel is the mean (rounded) of the source pixels
+// its area covers, cut at whole source pixels, on several threads. target is at most as wide and
+// as high as source.
+void ShrinkForDisplay(const TDisplayRows<const uint8_t>& source, const TDisplayRows<uint8_t>& target, int channels);
 
 }  // namespace mondoray

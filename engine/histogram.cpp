@@ -12,11 +12,11 @@ THistogram ComputeHistogram(const TIEBitmap& image) {
   if (image.IsEmpty() || !CanDisplay(image.PixelFormat())) return h;
   const TIEGlobalSettings& g = IEGlobalSettings();
   const int width = image.Width();
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * 3);
+  std::vector<uint8_t> bgr(static_cast<size_t>(width) * 3);
   for (int y = 0; y < image.Height(); ++y) {
-    DisplayRowRGB(image, y, rgb.data());
+    DisplayRowBGR(image, y, bgr.data());
     for (int x = 0; x < width; ++x) {
-      const uint8_t r = rgb[3 * x], gr = rgb[3 * x + 1], b = rgb[3 * x + 2];
+      const uint8_t b = bgr[3 * x], gr = bgr[3 * x + 1], r = bgr[3 * x + 2];
       ++h.red[r];
       ++h.green[gr];
       ++h.blue[b];

@@ -13,4 +13,4 @@ $SUDO apt-get install -y --no-install-recommends \
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev \
   libraw-dev libexiv2-dev libhpdf-dev libwmf-dev libemf2svg-dev librsvg2-dev fonts-urw-base35 \
   libjpeg-turbo-progs libtiff-tools poppler-utils \
-  qt6-base-dev qt6-svg-dev libqt6svg6 desktop-file-utils xvfb xauth imagemagick
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n desktop-file-utils xvfb xauth imagemagick

@@ -35,17 +35,21 @@ TEST(Dialogs, TheOpenDialogListsMatchingFilesOfAnyCase) {
     if (auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo"))
       for (int i = 0; i < combo->count(); ++i) labels << combo->itemText(i);
     auto* model = dialog->findChild<QFileSystemModel*>();
-    const auto collect = [&, dialog, model] {
+    // The model reads the folder on another thread: look until two looks agree.
+    auto* poll = new QTimer(dialog);
+    QObject::connect(poll, &QTimer::timeout, dialog, [&, dialog, model] {
+      QStringList now;
       const QModelIndex root = model->index(QString::fromStdString(dir.Dir().string()));
       for (int row = 0; row < model->rowCount(root); ++row) {
         const QModelIndex index = model->index(row, 0, root);
-        // The model keeps filtered-out files but disables them when it does not hide them.
-        if (model->flags(index) & Qt::ItemIsEnabled) listed << model->fileName(index);
+        // Files the filter rejects are either hidden or shown disabled.
+        if (model->flags(index) & Qt::ItemIsEnabled) now << model->fileName(index);
       }
-      dialog->reject();
-    };
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, collect);
-    QTimer::singleShot(3000, dialog, &QDialog::reject);  // never wait forever
+      if (!now.isEmpty() && now == listed) dialog->reject();
+      listed = now;
+    });
+    poll->start(25);
+    QTimer::singleShot(5000, dialog, &QDialog::reject);  // never wait forever
   });
   QtDialogs dialogs;
   EXPECT_FALSE(dialogs.OpenFileName(nullptr, QString::fromStdString(dir.Dir().string())).has_value());

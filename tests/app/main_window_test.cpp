@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QToolBar>
@@ -292,6 +293,22 @@ TEST_F(MainWindowTest, SaveProposesTheNameAndFolderAndWritesTheFormatOfTheExtens
   EXPECT_EQ(dialogs.saveFolder, QString::fromStdString(scratch.Path("")));
   EXPECT_TRUE(w.ImageLoaded());
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Dir()), fs::directory_iterator()), 1);
+}
+
+TEST_F(MainWindowTest, AFileDroppedOnTheWindowOpensLikeTheDialog) {
+  MainWindow& w = Window();
+  w.show();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(Sample("canon_s40_480x360.jpg"))});
+  QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w, &drop);
+  Settle();
+  EXPECT_TRUE(w.ImageLoaded());
+  EXPECT_EQ(w.Session().FileName, test::SamplePath("canon_s40_480x360.jpg"));
+  EXPECT_EQ(w.Session().Params.JPEG_Quality, 75);  // taken from the JPEG like any open
 }
 
 TEST_F(MainWindowTest, TheHistogramDropDownShowsTheCurrentPicture) {

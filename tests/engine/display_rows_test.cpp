@@ -12,7 +12,7 @@ namespace {
 
 // One row of two pixels in each format a reader or an operation leaves behind, and what the
 // screen must show of it (R, G, B).
-TEST(DisplayRows, EveryLoadableFormatShowsAsRedGreenBlue) {
+TEST(DisplayRows, EveryLoadableFormatShowsAsBlueGreenRed) {
   struct Case {
     TIEPixelFormat format;
     std::function<void(TIEBitmap&)> fill;
@@ -20,7 +20,7 @@ TEST(DisplayRows, EveryLoadableFormatShowsAsRedGreenBlue) {
   };
   const std::vector<Case> cases = {
       {ie24RGB, [](TIEBitmap& b) { b.RGBRow(0)[0] = {1, 2, 3}; b.RGBRow(0)[1] = {250, 128, 0}; },
-       {3, 2, 1, 0, 128, 250}},
+       {1, 2, 3, 250, 128, 0}},
       {ie8g, [](TIEBitmap& b) { b.GetScanLine(0)[0] = 7; b.GetScanLine(0)[1] = 255; }, {7, 7, 7, 255, 255, 255}},
       {ie1g, [](TIEBitmap& b) { b.GetScanLine(0)[0] = 0x40; }, {0, 0, 0, 255, 255, 255}},
       {ie8p,
@@ -29,7 +29,7 @@ TEST(DisplayRows, EveryLoadableFormatShowsAsRedGreenBlue) {
          b.GetScanLine(0)[0] = 4;
          b.GetScanLine(0)[1] = 0;
        },
-       {30, 20, 10, 0, 0, 0}},
+       {10, 20, 30, 0, 0, 0}},
       {ie16g, [](TIEBitmap& b) { StoreSample<uint16_t>(b.GetScanLine(0), 0, 0x12FF); StoreSample<uint16_t>(b.GetScanLine(0), 1, 0xFFFF); },
        {0x12, 0x12, 0x12, 255, 255, 255}},
       {ie48RGB,
@@ -37,7 +37,7 @@ TEST(DisplayRows, EveryLoadableFormatShowsAsRedGreenBlue) {
          const uint16_t v[6] = {0x0100, 0x0200, 0x0300, 0xFF00, 0x8000, 0x0000};
          for (int i = 0; i < 6; ++i) StoreSample<uint16_t>(b.GetScanLine(0), static_cast<size_t>(i), v[i]);
        },
-       {1, 2, 3, 255, 128, 0}},
+       {3, 2, 1, 0, 128, 255}},
       {ie32f, [](TIEBitmap& b) { StoreSample<float>(b.GetScanLine(0), 0, 0.5f); StoreSample<float>(b.GetScanLine(0), 1, 2.0f); },
        {128, 128, 128, 255, 255, 255}},
       {ieCMYK,
@@ -45,7 +45,7 @@ TEST(DisplayRows, EveryLoadableFormatShowsAsRedGreenBlue) {
          const uint8_t v[8] = {0, 255, 255, 0, 0, 0, 0, 255};
          for (int i = 0; i < 8; ++i) b.GetScanLine(0)[i] = v[i];
        },
-       {255, 0, 0, 0, 0, 0}},
+       {0, 0, 255, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(PixelFormatName(c.format));
@@ -55,7 +55,7 @@ TEST(DisplayRows, EveryLoadableFormatShowsAsRedGreenBlue) {
     c.fill(image);
     EXPECT_TRUE(CanDisplay(c.format));
     std::vector<uint8_t> rgb(6, 99);
-    DisplayRowRGB(image, 0, rgb.data());
+    DisplayRowBGR(image, 0, rgb.data());
     EXPECT_EQ(rgb, c.expected);
   }
   EXPECT_FALSE(CanDisplay(ienull));
@@ -65,8 +65,40 @@ TEST(DisplayRows, RowsAreAddressedTopDown) {
   TIEBitmap image;
   test::MakeGray(image, 3, 2, [](int x, int y) { return static_cast<uint8_t>(10 * y + x); });
   std::vector<uint8_t> rgb(9);
-  DisplayRowRGB(image, 1, rgb.data());
+  DisplayRowBGR(image, 1, rgb.data());
   EXPECT_EQ(rgb, (std::vector<uint8_t>{10, 10, 10, 11, 11, 11, 12, 12, 12}));
+}
+
+}  // namespace
+}  // namespace mondoray
+
+namespace mondoray {
+namespace {
+
+TEST(ShrinkForDisplay, EachTargetPixelIsTheRoundedMeanOfItsArea) {
+  // 5 x 3 grey to 2 x 1: columns 0-1 and 2-4, all three rows.
+  std::vector<uint8_t> source = {0, 10, 20, 30, 40,  //
+                                 1, 11, 21, 31, 41,  //
+                                 2, 12, 22, 32, 42};
+  std::vector<uint8_t> target(2, 0);
+  ShrinkForDisplay({source.data(), 5, 5, 3}, {target.data(), 2, 2, 1}, 1);
+  EXPECT_EQ(target[0], 6);   // (0+10+1+11+2+12)/6 = 6
+  EXPECT_EQ(target[1], 31);  // (20+30+40+21+31+41+22+32+42)/9 = 31
+}
+
+TEST(ShrinkForDisplay, ChannelsStayApartAndTheSameSizeCopies) {
+  std::vector<uint8_t> source(3 * 4 * 2);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 7);
+  std::vector<uint8_t> same(source.size());
+  ShrinkForDisplay({source.data(), 12, 4, 2}, {same.data(), 12, 4, 2}, 3);
+  EXPECT_EQ(same, source);
+  std::vector<uint8_t> one(3);
+  ShrinkForDisplay({source.data(), 12, 4, 2}, {one.data(), 3, 1, 1}, 3);
+  for (int c = 0; c < 3; ++c) {
+    unsigned sum = 0;
+    for (int p = 0; p < 8; ++p) sum += source[static_cast<size_t>(3 * p + c)];
+    EXPECT_EQ(one[static_cast<size_t>(c)], (sum + 4) / 8) << c;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+// The desktop window on a large photo: the time from the open command to the grey picture
+// painted, a repaint at AutoFit once the smooth display is ready, the fast display of a new
+// zoom, the peak memory of open and conversion, and the memory of the idle window afterwards.
+// Runs on Qt's offscreen platform unless another is set.
+//   build/window_timings PHOTO [RUNS]     bench/window_vs_cli.sh compares it with mondoray-cli
+
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/darkroom.h"
+#include "app/dialogs.h"
+#include "app/image_view.h"
+#include "app/main_window.h"
+
+namespace {
+
+class ReportingDialogs : public mondoray::QtDialogs {
+ public:
+  void ShowMessage(QWidget*, const QString&, const QString& text) override {
+    std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+    ++messages;
+  }
+  int messages = 0;
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+template <typename F>
+double Milliseconds(F&& work) {
+  QElapsedTimer timer;
+  timer.start();
+  work();
+  return timer.nsecsElapsed() / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  mondoray::ApplyDarkroom(application);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: window_timings PHOTO [RUNS]\n");
+    return 2;
+  }
+  const QString photo = QFile::decodeName(argv[1]);
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+
+  ReportingDialogs dialogs;
+  mondoray::MainWindow window(dialogs, {});
+  window.show();
+  QApplication::processEvents();
+  mondoray::ImageView& view = window.View();
+
+  std::vector<double> open;
+  for (int i = 0; i < runs; ++i) {
+    open.push_back(Milliseconds([&] {
+      window.OpenFile(photo);
+      view.repaint();  // the grey picture on screen
+    }));
+  }
+  if (dialogs.messages > 0) return 1;
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  const mondoray::TIEBitmap& image = window.Session().Image();
+  const double pixels = double(image.Width()) * image.Height();
+
+  // The smooth display comes from a timer shortly after each change.
+  const auto waitForSmooth = [&] {
+    QElapsedTimer waited;
+    waited.start();
+    while (!view.SmoothReady() && waited.elapsed() < 5000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  };
+  const double smoothMs = Milliseconds([&] { view.MakeSmoothNow(); });
+  std::vector<double> fitRepaint, zoomFast;
+  for (int i = 0; i < 15; ++i) fitRepaint.push_back(Milliseconds([&] { view.repaint(); }));
+  for (double zoom : {7.0, 9.0, 11.0, 13.0, 23.0, 33.0, 50.0, 100.0, 150.0}) {
+    zoomFast.push_back(Milliseconds([&] {
+      view.SetZoomPercent(zoom);
+      view.repaint();
+    }));
+  }
+  view.SetAutoFit(true);
+
+  // At rest with an undo snapshot: a crop without a selection takes one and keeps the picture.
+  window.Action(mondoray::TCommand::SelectionRec)->trigger();
+  window.Action(mondoray::TCommand::Crop)->trigger();
+  waitForSmooth();
+  const long restKiB = ResidentKiB();
+  const double pictureMB = double(image.RowLen()) * image.Height() / 1e6;
+  const double displayMB = double(view.DisplayCopy().sizeInBytes()) / 1e6;
+
+  std::printf("picture: %d x %d, %s\n", image.Width(), image.Height(),
+              std::string(mondoray::PixelFormatName(image.PixelFormat())).c_str());
+  std::printf("open to grey picture painted: %.1f ms (median of %d)\n", Median(open), runs);
+  std::printf("smooth display at AutoFit made in %.1f ms\n", smoothMs);
+  std::printf("repaint at AutoFit, smooth display ready: %.2f ms (median of 15)\n", Median(fitRepaint));
+  std::printf("fast display of a new zoom: %.2f ms median, %.2f ms worst (9 zooms)\n", Median(zoomFast),
+              *std::max_element(zoomFast.begin(), zoomFast.end()));
+  std::printf("peak memory: %.1f MB, %.1f bytes per pixel\n", usage.ru_maxrss / 1024.0,
+              usage.ru_maxrss * 1024.0 / pixels);
+  std::printf("idle window: %.1f MB resident; picture %.1f MB + undo snapshot %.1f MB + display copy %.1f MB = %.1f MB\n",
+              restKiB / 1024.0, pictureMB, pictureMB, displayMB, 2 * pictureMB + displayMB);
+  std::fflush(stdout);
+  return 0;
+}
