@@ -274,7 +274,11 @@ void ImageView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QColor background = palette().color(QPalette::Dark);
   painter.fillRect(rect(), background);
-  if (display_.isNull()) return;
+  if (display_.isNull()) {
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Ein Foto mit „Bild öffnen“ laden oder hierher ziehen"));
+    return;
+  }
   const QRectF picture = PictureRect();
   // A soft shadow under the picture.
   painter.setPen(Qt::NoPen);

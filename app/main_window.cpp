@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -48,7 +49,23 @@ QIcon Glyph(int index) {
       {6, ":/icons/zoom-fit.svg"}, {7, ":/icons/crop.svg"}, {8, ":/icons/select.svg"},
   };
   const auto found = kGlyphs.find(index);
-  return found == kGlyphs.end() ? QIcon() : QIcon(QString::fromLatin1(found->second));
+  if (found == kGlyphs.end()) return {};
+  const QIcon glyph(QString::fromLatin1(found->second));
+  // The glyphs are light greys already, so the style's greyed-out version would look enabled:
+  // a disabled command shows its glyph faded instead.
+  QIcon icon;
+  for (int size : {16, 20, 24, 32, 40, 48}) {
+    const QPixmap normal = glyph.pixmap(QSize(size, size));
+    icon.addPixmap(normal, QIcon::Normal);
+    QPixmap faded(normal.size());
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(0.3);
+    painter.drawPixmap(0, 0, normal);
+    painter.end();
+    icon.addPixmap(faded, QIcon::Disabled);
+  }
+  return icon;
 }
 
 }  // namespace

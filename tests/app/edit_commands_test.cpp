@@ -50,6 +50,8 @@ TEST_F(EditCommandsTest, ZoomFitTogglesOnceAndZoom100SwitchesItOff) {
 }
 
 TEST_F(EditCommandsTest, CropToTheSelectionThenUndoRestoresTheWholePicture) {
+  TIEBitmap whole;
+  whole.Assign(Image());
   Trigger(TCommand::SelectionRec);
   ASSERT_TRUE(window.Action(TCommand::Crop)->isEnabled());
   window.Session().View().SelectRect(10, 20, 109, 69);
@@ -61,7 +63,7 @@ TEST_F(EditCommandsTest, CropToTheSelectionThenUndoRestoresTheWholePicture) {
   EXPECT_EQ(window.Session().View().SelectionMask(), nullptr);
   EXPECT_EQ(window.View().DisplayCopy().size(), QSize(100, 50));
   Trigger(TCommand::Undo);
-  EXPECT_EQ(Image().Width(), 600);
+  EXPECT_TRUE(test::SamePixels(Image(), whole));
   EXPECT_TRUE(window.Session().MainImageProc.CanUndo());  // the snapshot stays
 
   // Without a selection the picture stays, but the snapshot is still taken.

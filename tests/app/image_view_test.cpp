@@ -94,6 +94,15 @@ TEST_F(ImageViewTest, ADragSelectsUpToTheEdgesAtAnyZoom) {
   TIEMask* mask = model.SelectionMask();
   ASSERT_NE(mask, nullptr);
   EXPECT_EQ(QRect(QPoint(mask->X1, mask->Y1), QPoint(mask->X2, mask->Y2)), QRect(0, 0, 400, 200));
+  // 100 %: one image pixel per device pixel (the picture, 200 high, starts 50 down).
+  view->SetZoomPercent(100.0);
+  const QPoint corner = view->ImagePixelAt(QPointF(10, 60));
+  EXPECT_EQ(corner.y(), 10);
+  const double ratio = view->devicePixelRatioF();
+  Drag(QPoint(10, 60), QPoint(10 + static_cast<int>(30 / ratio), 60 + static_cast<int>(20 / ratio)));
+  mask = model.SelectionMask();
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(QRect(QPoint(mask->X1, mask->Y1), QPoint(mask->X2, mask->Y2)), QRect(corner, corner + QPoint(30, 20)));
   // 200 %, panned: the drag's corners map to the pixels under them.
   view->SetZoomPercent(200.0);
   Drag(QPoint(20, 30), QPoint(120, 90));
