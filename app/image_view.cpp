@@ -36,7 +36,11 @@ ImageView::ImageView(BitmapView& model, QWidget* parent) : QWidget(parent), mode
     // Not while painting is locked: the work under the lock has the processor's time, and the
     // unlock brings a new picture anyway.
     if (paintLock_ > 0) return;
-    MakeSmoothNow();
+    try {
+      MakeSmoothNow();
+    } catch (const std::bad_alloc&) {
+      smooth_ = {};  // the fast display stays; nothing is lost
+    }
     update();
   });
   antsTimer_.setInterval(120);
@@ -333,10 +337,15 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event) {
     dragTo_ = ImagePixelAt(event->position());
     dragging_ = false;
     // The mask is written once, when the rectangle is known; a click alone selects nothing.
-    if (dragFrom_ != dragTo_)
-      model_.SelectRect(dragFrom_.x(), dragFrom_.y(), dragTo_.x(), dragTo_.y());
-    else
-      model_.Deselect();
+    try {
+      if (dragFrom_ != dragTo_)
+        model_.SelectRect(dragFrom_.x(), dragFrom_.y(), dragTo_.x(), dragTo_.y());
+      else
+        model_.Deselect();
+    } catch (const std::bad_alloc&) {
+      model_.Deselect();  // no memory for the mask: no selection rather than a broken one
+    }
+    update();
     return;
   }
   if (event->button() == Qt::LeftButton && panning_) {
