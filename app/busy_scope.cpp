@@ -48,4 +48,8 @@ BusyScope::~BusyScope() {
   ReleaseKeptLargeBuffers();
 }
 
+BusyDialogScope::BusyDialogScope(MainWindow& window) : window_(window) { window_.AllowInput(true); }
+
+BusyDialogScope::~BusyDialogScope() { window_.AllowInput(false); }
+
 }  // namespace mondoray

@@ -25,6 +25,20 @@ class BusyScope {
   bool loadedAfter_;
 };
 
+// Inside a busy scope, a dialog the user works in (the optimisation preview, say): input and the
+// normal cursor come back for its lifetime, while the commands stay disabled and a request to
+// close still waits for the command to end.
+class BusyDialogScope {
+ public:
+  explicit BusyDialogScope(MainWindow& window);
+  ~BusyDialogScope();
+  BusyDialogScope(const BusyDialogScope&) = delete;
+  BusyDialogScope& operator=(const BusyDialogScope&) = delete;
+
+ private:
+  MainWindow& window_;
+};
+
 // Swallows user input while installed on the application.
 class InputBlocker : public QObject {
  public:

@@ -24,6 +24,7 @@
 #include "app/about_box.h"
 #include "app/histogram_widget.h"
 #include "app/image_view.h"
+#include "app/optimize_dialog.h"
 #include "app/resize_dialog.h"
 #include "engine/histogram.h"
 #include "geometry/crop.h"
@@ -96,8 +97,10 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
   session_.MainImageProc.OnFinishWork = [this](TImageProc&) { progress_->setValue(0); };
   session_.AfterLoad = [this](TImageProc& proc) { ConvertLoaded(proc); };
 
-  resize_ = new ResizeDialog(this);
   about_ = new AboutBox(this);
+  optimize_ = new OptimizeDialog(this);
+  optimize_->OnError = [this](const QString& text) { ShowError(text); };
+  resize_ = new ResizeDialog(this);
 
   BuildActions();
   BuildMenus();
@@ -172,6 +175,10 @@ void MainWindow::BuildToolBar() {
   toolBar_->addSeparator();
 
   auto* optimise = new QMenu(QStringLiteral("Optimieren"), this);
+  for (TCommand command : {TCommand::Contrast, TCommand::Tiefen, TCommand::AutoEqualize, TCommand::WallisFilter})
+    optimise->addAction(Action(command));
+  optimise->addSeparator();
+  optimise->addAction(Action(TCommand::Sharp));
   optimise->addAction(Action(TCommand::Resize));
   QMenu* turn = optimise->addMenu(QStringLiteral("Drehen"));
   turn->addAction(Action(TCommand::Rotate_L));
@@ -267,6 +274,16 @@ void MainWindow::EnterBusy() {
   UpdateActions();
 }
 
+void MainWindow::AllowInput(bool allow) {
+  if (allow) {
+    qApp->removeEventFilter(&inputBlocker_);
+    QApplication::restoreOverrideCursor();
+  } else {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    qApp->installEventFilter(&inputBlocker_);
+  }
+}
+
 void MainWindow::LeaveBusy(bool imageLoaded) {
   qApp->removeEventFilter(&inputBlocker_);
   QApplication::restoreOverrideCursor();
@@ -315,6 +332,11 @@ void MainWindow::Execute(TCommand command) {
       case TCommand::Rotate_R: return Rotate(Action(command)->data().toInt());
       case TCommand::SelectionRec: return ToggleSelection();
       case TCommand::Crop: return Crop();
+      case TCommand::Contrast: return Optimize(TFilterType::Contrast);
+      case TCommand::Tiefen: return Optimize(TFilterType::Tiefen);
+      case TCommand::AutoEqualize: return Optimize(TFilterType::AutoEqualize);
+      case TCommand::Sharp: return Optimize(TFilterType::AutoSharp);
+      case TCommand::WallisFilter: return Optimize(TFilterType::WallisFilter);
     }
   });
 }
@@ -408,6 +430,38 @@ void MainWindow::Resize() {
       Resample(session_.MainImageProc, choice.width, choice.height, choice.filter, false);
     }
     ZoomOneToOne();
+  }
+}
+
+// The whole command, the preview's resampling included, runs in the busy scope; the dialog lets
+// the user work in it meanwhile.
+void MainWindow::Optimize(TFilterType filter) {
+  BusyScope busy(*this);
+  TImageProc& proc = session_.MainImageProc;
+  const TIEBitmap& image = session_.Image();
+  const TPreviewSize size = OptimizePreviewSize(image.Width(), image.Height());
+  TIEBitmap preview;
+  ResampleTo(proc, preview, size.width, size.height, rfLanczos3, false);
+  int result = QDialog::Rejected;
+  {
+    BusyDialogScope dialog(*this);
+    optimize_->Prepare(filter, std::move(preview));
+    result = dialogs_.Exec(*optimize_);
+  }
+  optimize_->Release();
+  if (result != QDialog::Accepted) return;
+
+  view_->LockPaint();
+  struct Unlock {
+    ImageView* view;
+    ~Unlock() { view->UnlockPaint(); }
+  } unlock{view_};
+  proc.SaveUndo(ieuImage);
+  try {
+    FilterImage(proc, filter, optimize_->OpacityPercent(), optimize_->ContrastStrength());
+  } catch (...) {
+    proc.Undo();  // the picture as it was before, not filtered and unmerged
+    throw;
   }
 }
 

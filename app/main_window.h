@@ -14,6 +14,7 @@
 
 #include "app/busy_scope.h"
 #include "app/dialogs.h"
+#include "engine/filter_step.h"
 #include "shell/auto_convert.h"
 #include "shell/commands.h"
 #include "shell/session.h"
@@ -27,6 +28,7 @@ namespace mondoray {
 class AboutBox;
 class HistogramWidget;
 class ImageView;
+class OptimizeDialog;
 class ResizeDialog;
 
 // The caption of every message the program shows.
@@ -50,6 +52,7 @@ class MainWindow : public QMainWindow {
   HistogramWidget& Histogram() { return *histogram_; }
   QToolBar& ToolBar() { return *toolBar_; }
   ResizeDialog& Resizer() { return *resize_; }
+  OptimizeDialog& Optimizer() { return *optimize_; }
 
   // Opens path as "Bild öffnen" does after its dialog: load, show the colour picture, convert.
   // A failure is shown as a message; nothing of the window's state is lost.
@@ -66,8 +69,10 @@ class MainWindow : public QMainWindow {
 
  private:
   friend class BusyScope;
+  friend class BusyDialogScope;
   void EnterBusy();
   void LeaveBusy(bool imageLoaded);
+  void AllowInput(bool allow);
 
   void BuildActions();
   void BuildMenus();
@@ -95,6 +100,7 @@ class MainWindow : public QMainWindow {
   void ToggleSelection();
   void Crop();
   void Resize();
+  void Optimize(TFilterType filter);
   void ShowAbout();
   void ShowForUpdates();
 
@@ -107,6 +113,7 @@ class MainWindow : public QMainWindow {
   HistogramWidget* histogram_ = nullptr;
   ResizeDialog* resize_ = nullptr;
   AboutBox* about_ = nullptr;
+  OptimizeDialog* optimize_ = nullptr;
   std::map<TCommand, QAction*> actions_;
 
   static constexpr std::chrono::milliseconds kEventInterval{15};

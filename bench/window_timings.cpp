@@ -19,16 +19,44 @@
 #include "app/dialogs.h"
 #include "app/image_view.h"
 #include "app/main_window.h"
+#include "app/optimize_dialog.h"
+#include "app/track_bar.h"
 
 namespace {
 
+double Median(std::vector<double> values);
+
+template <typename F>
+double Milliseconds(F&& work);
+
+// Measures the optimise dialog from inside its showing instead of waiting for a user.
 class ReportingDialogs : public mondoray::QtDialogs {
  public:
+  int Exec(QDialog& dialog) override {
+    auto* optimize = dynamic_cast<mondoray::OptimizeDialog*>(&dialog);
+    if (!optimize) return QDialog::Rejected;
+    shown = sinceCommand.nsecsElapsed() / 1e6;
+    dialog.show();
+    QApplication::processEvents();
+    std::vector<double> moves;
+    for (int value : {7, 3, 9, 5, 2, 6}) {
+      moves.push_back(Milliseconds([&] {
+        optimize->Opacity().setValue(value);
+        dialog.repaint();
+      }));
+    }
+    move = Median(moves);
+    worstMove = *std::max_element(moves.begin(), moves.end());
+    dialog.hide();
+    return QDialog::Rejected;
+  }
   void ShowMessage(QWidget*, const QString&, const QString& text) override {
     std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
     ++messages;
   }
   int messages = 0;
+  QElapsedTimer sinceCommand;
+  double shown = 0, move = 0, worstMove = 0;
 };
 
 double Median(std::vector<double> values) {
@@ -101,6 +129,20 @@ int main(int argc, char** argv) {
   }
   view.SetAutoFit(true);
 
+  std::vector<std::string> optimise;
+  for (auto [command, name] : {std::pair{mondoray::TCommand::Contrast, "Kontrast Korrektur"},
+                               std::pair{mondoray::TCommand::Tiefen, "Tiefen Korrektur"},
+                               std::pair{mondoray::TCommand::AutoEqualize, "Auto Equalize"},
+                               std::pair{mondoray::TCommand::Sharp, "Schärfen"},
+                               std::pair{mondoray::TCommand::WallisFilter, "Wallis Filter"}}) {
+    dialogs.sinceCommand.start();
+    window.Action(command)->trigger();
+    char line[200];
+    std::snprintf(line, sizeof line, "optimise dialog %-18s shown in %6.1f ms; a move repainted in %5.1f ms median, %5.1f ms worst",
+                  name, dialogs.shown, dialogs.move, dialogs.worstMove);
+    optimise.emplace_back(line);
+  }
+
   // At rest with an undo snapshot: a crop without a selection takes one and keeps the picture.
   window.Action(mondoray::TCommand::SelectionRec)->trigger();
   window.Action(mondoray::TCommand::Crop)->trigger();
@@ -120,6 +162,7 @@ int main(int argc, char** argv) {
               usage.ru_maxrss * 1024.0 / pixels);
   std::printf("idle window: %.1f MB resident; picture %.1f MB + undo snapshot %.1f MB + display copy %.1f MB = %.1f MB\n",
               restKiB / 1024.0, pictureMB, pictureMB, displayMB, 2 * pictureMB + displayMB);
+  for (const std::string& line : optimise) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
   return 0;
 }

@@ -26,6 +26,11 @@ constexpr std::array kCommands = {
     TCommandInfo{Rotate_R, "acRotate_R", "Rechts drehen", "Rechts drehen", -1, "", ImageLoaded, false, 2},
     TCommandInfo{SelectionRec, "acSelectionRec", "Auswahl", "Auswahl", 8, "", ImageLoaded, true, 0},
     TCommandInfo{Crop, "acCrop", "Crop", "Auswahl freistellen", 7, "", TEnableRule::Crop, false, 0},
+    TCommandInfo{Contrast, "acContrast", "Kontrast Korrektur", "Kontrast Korrektur", -1, "", ImageLoaded, false, 0},
+    TCommandInfo{Tiefen, "acTiefen", "Tiefen Korrektur", "Tiefen Korrektur", -1, "", ImageLoaded, false, 0},
+    TCommandInfo{AutoEqualize, "acAutoEqualize", "Auto Equalize", "Auto Equalize", -1, "", ImageLoaded, false, 0},
+    TCommandInfo{Sharp, "acSharp", "Schärfen", "Schärfen", -1, "", ImageLoaded, false, 0},
+    TCommandInfo{WallisFilter, "acWallisFilter", "Wallis Filter", "Wallis Filter", -1, "", ImageLoaded, false, 0},
 };
 
 }  // namespace

@@ -23,6 +23,11 @@ enum class TCommand {
   Rotate_R,        // acRotate_R
   SelectionRec,    // acSelectionRec
   Crop,            // acCrop
+  Contrast,        // acContrast
+  Tiefen,          // acTiefen
+  AutoEqualize,    // acAutoEqualize
+  Sharp,           // acSharp
+  WallisFilter,    // acWallisFilter
 };
 
 enum class TEnableRule {

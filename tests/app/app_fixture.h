@@ -15,6 +15,11 @@
 #include "app/main_window.h"
 #include "test_support.h"
 
+#include <ostream>
+
+// Readable strings in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace mondoray::test {
 
 class ScriptedDialogs : public Dialogs {

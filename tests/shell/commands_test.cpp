@@ -26,7 +26,8 @@ TEST(Commands, EnablingFollowsTheStateOfTheWindow) {
       {AutoFit, true, true, true},     {Undo, false, true, true},        {About, true, true, true},
       {ZoomFit, true, true, true},     {ShowForUpdates, true, true, true}, {Resize, false, true, true},
       {Rotate_L, false, true, true},   {Rotate_R, false, true, true},    {SelectionRec, false, true, true},
-      {Crop, false, false, true},
+      {Crop, false, false, true},      {Contrast, false, true, true},    {Tiefen, false, true, true},
+      {AutoEqualize, false, true, true}, {Sharp, false, true, true},     {WallisFilter, false, true, true},
   };
   ASSERT_EQ(std::size(rows), Commands().size());
   for (const Row& row : rows) {

@@ -1,0 +1,146 @@
+#include "app/optimize_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "app/histogram_widget.h"
+#include "app/image_view.h"
+#include "app/main_window.h"
+#include "app/track_bar.h"
+#include "app_fixture.h"
+#include "engine/histogram.h"
+
+namespace mondoray {
+namespace {
+
+using test::Sample;
+
+TIEBitmap Copy(const TIEBitmap& image) {
+  TIEBitmap copy;
+  copy.Assign(image);
+  return copy;
+}
+
+// A press on the groove where value v lies: what a user's click does.
+void ClickAt(TrackBar& bar, int value) {
+  const int span = bar.width();
+  const int x = (value - bar.minimum()) * span / (bar.maximum() - bar.minimum() + 1) + span / 20;
+  QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, bar.height() / 3));
+}
+
+TEST(OptimizeDialog, OneFilterAtShowOnePerUserMoveNoneFromCodeAndMovesNeverAccumulate) {
+  for (const QSize size : {QSize(60, 40), QSize(3, 1)}) {
+    SCOPED_TRACE(size.width());
+    OptimizeDialog dialog;
+    dialog.show();
+    TIEBitmap picture;
+    test::MakeRGB(picture, size.width(), size.height(), [](int x, int y) {
+      return TRGB{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(100 + y), static_cast<uint8_t>(200 - x)};
+    });
+    dialog.Prepare(TFilterType::Contrast, Copy(picture));
+    EXPECT_EQ(dialog.PreviewFilterRuns(), 1);
+    const TIEBitmap first = Copy(dialog.Preview());
+
+    dialog.Opacity().setValue(7);  // as a user's drag or key would
+    EXPECT_EQ(dialog.PreviewFilterRuns(), 2);
+    dialog.Opacity().setValue(5);
+    EXPECT_EQ(dialog.PreviewFilterRuns(), 3);
+    EXPECT_TRUE(test::SamePixels(dialog.Preview(), first));
+    dialog.Strength().setValue(9);
+    dialog.Strength().setValue(5);
+    EXPECT_TRUE(test::SamePixels(dialog.Preview(), first));
+    EXPECT_EQ(dialog.PreviewFilterRuns(), 5);
+
+    // Showing it again sets the opacity from code: one filter only, the one of the showing.
+    dialog.Opacity().setValue(3);
+    const int before = dialog.PreviewFilterRuns();
+    dialog.Prepare(TFilterType::Contrast, Copy(picture));
+    EXPECT_EQ(dialog.PreviewFilterRuns(), before + 1);
+    EXPECT_TRUE(test::SamePixels(dialog.Preview(), first));
+  }
+}
+
+TEST(OptimizeDialog, TheThumbJumpsToTheClickAndTheHistogramShowsThePreview) {
+  OptimizeDialog dialog;
+  dialog.show();
+  TIEBitmap picture;
+  test::MakeGray(picture, 50, 20, [](int x, int) { return static_cast<uint8_t>(x * 5); });
+  dialog.Prepare(TFilterType::AutoEqualize, Copy(picture));
+  test::Settle();
+  ClickAt(dialog.Opacity(), 9);
+  EXPECT_EQ(dialog.Opacity().value(), 9);
+  ClickAt(dialog.Opacity(), 2);
+  EXPECT_EQ(dialog.Opacity().value(), 2);
+  EXPECT_EQ(dialog.Histogram().Histogram().gray, ComputeHistogram(dialog.Preview()).gray);
+}
+
+class OptimizeCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.OpenFile(Sample("coffee_600x400.png"));
+    ASSERT_TRUE(window.ImageLoaded());
+    before.Assign(window.Session().Image());
+  }
+  test::ScriptedDialogs dialogs;
+  MainWindow window{dialogs, {}};
+  TIEBitmap before;
+};
+
+TEST_F(OptimizeCommandTest, CaptionsAndBarsPerCommand) {
+  struct Case {
+    TCommand command;
+    const char* caption;
+    bool strengthShown;
+  };
+  const Case cases[] = {{TCommand::Contrast, "Kontrast", true},
+                        {TCommand::Tiefen, "Tiefen Korrektur", false},
+                        {TCommand::AutoEqualize, "Auto Equalize", false},
+                        {TCommand::Sharp, "Schärfen", false},
+                        {TCommand::WallisFilter, "Wallis Filter", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    dialogs.onExec = [&](QDialog& dialog) {
+      auto& optimize = dynamic_cast<OptimizeDialog&>(dialog);
+      EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(c.caption));
+      EXPECT_EQ(optimize.Opacity().value(), 5);  // back to 5 at every showing
+      EXPECT_EQ(optimize.Strength().isVisibleTo(&dialog), c.strengthShown);
+      EXPECT_EQ(optimize.Preview().Width(), 400);
+      EXPECT_EQ(optimize.Preview().Height(), 266);
+      EXPECT_TRUE(window.Busy());
+      EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // the user works in the dialog
+      optimize.Opacity().setValue(8);
+      optimize.Strength().setValue(c.strengthShown ? 3 : optimize.Strength().value());
+      return QDialog::Rejected;
+    };
+    window.Action(c.command)->trigger();
+  }
+  EXPECT_EQ(window.Optimizer().Strength().value(), 3);  // kept between showings
+  // Cancel left the picture and the undo store alone.
+  EXPECT_TRUE(test::SamePixels(window.Session().Image(), before));
+  EXPECT_FALSE(window.Session().MainImageProc.CanUndo());
+  EXPECT_TRUE(window.ImageLoaded());
+}
+
+TEST_F(OptimizeCommandTest, ApplyingFiltersThePictureAsTheCoreDoesAndUndoReturnsIt) {
+  dialogs.onExec = [&](QDialog& dialog) {
+    auto& optimize = dynamic_cast<OptimizeDialog&>(dialog);
+    optimize.Opacity().setValue(7);
+    optimize.Strength().setValue(8);
+    return QDialog::Accepted;
+  };
+  window.Action(TCommand::Contrast)->trigger();
+  BitmapView expected;
+  expected.IEBitmap().Assign(before);
+  TImageProc proc(expected);
+  FilterImage(proc, TFilterType::Contrast, 70, 8);
+  EXPECT_TRUE(test::SamePixels(window.Session().Image(), expected.IEBitmap()));
+  const TRGB shown = expected.IEBitmap().RGBRow(10)[10];
+  EXPECT_EQ(window.View().DisplayCopy().pixel(10, 10), qRgb(shown.r, shown.g, shown.b));
+  window.Action(TCommand::Undo)->trigger();
+  EXPECT_TRUE(test::SamePixels(window.Session().Image(), before));
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+}  // namespace
+}  // namespace mondoray
