@@ -129,7 +129,6 @@ void MainWindow::BuildActions() {
     auto* action = new QAction(Glyph(info.glyph), Text(info.caption), this);
     action->setObjectName(Text(info.name));
     action->setToolTip(Text(info.hint));
-    action->setStatusTip(Text(info.hint));
     action->setCheckable(info.checkable);
     action->setData(info.tag);
     if (!info.shortcut.empty()) action->setShortcut(QKeySequence(Text(info.shortcut)));
