@@ -1,6 +1,7 @@
 #include "app/image_view.h"
 
 #include <QKeyEvent>
+#include <vector>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -290,18 +291,87 @@ void ImageView::paintEvent(QPaintEvent*) {
     painter.setBrush(QColor(0, 0, 0, 14 * (kShadow - i + 1)));
     painter.drawRect(picture.translated(i / 2.0, i / 2.0).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0));
   }
+  const QRectF visible = picture.intersected(QRectF(rect()));
+  if (visible.isEmpty()) return;
+  if (processing_ && !panning_ && !dragging_) {
+    // The preview: what is on screen, processed, drawn in its place.
+    const QRect area = visible.toAlignedRect();
+    const qreal ratio = devicePixelRatioF();
+    QImage frame((QSizeF(area.size()) * ratio).toSize(), QImage::Format_BGR888);
+    frame.setDevicePixelRatio(ratio);
+    frame.fill(palette().color(QPalette::Dark));
+    {
+      QPainter framePainter(&frame);
+      framePainter.translate(-area.topLeft());
+      DrawPicture(framePainter, visible);
+    }
+    ProcessShown(frame, area);
+    painter.drawImage(area.topLeft(), frame);
+  } else {
+    DrawPicture(painter, visible);
+  }
+  if (smooth_.image.isNull() && std::abs(zoom_ - 1.0) > 1e-9 && !smoothTimer_.isActive()) smoothTimer_.start();
+  if (selectMode_) DrawSelection(painter);
+}
+
+void ImageView::DrawPicture(QPainter& painter, const QRectF& visible) {
   if (!smooth_.image.isNull()) {
     painter.drawImage(smooth_.at, smooth_.image);
-  } else {
-    const QRectF visible = picture.intersected(QRectF(rect()));
-    if (visible.isEmpty()) return;
-    const double scale = Scale();
-    const QRectF source((visible.topLeft() - origin_) / scale, visible.size() / scale);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(visible, display_, source);
-    if (std::abs(zoom_ - 1.0) > 1e-9 && !smoothTimer_.isActive()) smoothTimer_.start();
+    return;
   }
-  if (selectMode_) DrawSelection(painter);
+  const double scale = Scale();
+  const QRectF source((visible.topLeft() - origin_) / scale, visible.size() / scale);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(visible, display_, source);
+}
+
+void ImageView::ProcessShown(QImage& frame, const QRect& area) {
+  const int width = frame.width(), height = frame.height();
+  TIEBitmap shown;
+  if (!shown.Allocate(width, height, ie24RGB)) return;
+  for (int y = 0; y < height; ++y) std::memcpy(shown.GetScanLine(y), frame.constScanLine(y), static_cast<size_t>(width) * 3);
+  processing_(shown);
+  const TIEMask* mask = model_.SelectionMask();
+  const bool useMask = mask && !mask->IsEmpty();
+  const qreal ratio = frame.devicePixelRatio();
+  const double scale = Scale();
+  // Screen pixels to image pixels, clamped: the rounding at the picture's far edges must not
+  // reach past the mask.
+  const auto imageX = [&](int x) {
+    return std::clamp(static_cast<int>(std::floor((area.left() + x / ratio - origin_.x()) / scale)), 0, display_.width() - 1);
+  };
+  std::vector<int> columns(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x) columns[static_cast<size_t>(x)] = imageX(x);
+  for (int y = 0; y < height; ++y) {
+    uchar* out = frame.scanLine(y);
+    const uint8_t* in = shown.GetScanLine(y);
+    if (!useMask) {
+      std::memcpy(out, in, static_cast<size_t>(width) * 3);
+      continue;
+    }
+    const int by = std::clamp(static_cast<int>(std::floor((area.top() + y / ratio - origin_.y()) / scale)), 0,
+                              display_.height() - 1);
+    if (by < mask->Y1 || by > mask->Y2) continue;
+    for (int x = 0; x < width; ++x)
+      if (mask->GetPixel(columns[static_cast<size_t>(x)], by) > 0) std::memcpy(out + 3 * x, in + 3 * x, 3);
+  }
+}
+
+void ImageView::SetDisplayProcessing(DisplayProcessing processing) {
+  processing_ = std::move(processing);
+  update();
+}
+
+void ImageView::ResetPointerState() {
+  panning_ = false;
+  dragging_ = false;
+  UpdateCursor();
+  update();
+}
+
+void ImageView::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  if (panning_ || dragging_) ResetPointerState();
 }
 
 void ImageView::resizeEvent(QResizeEvent*) { Layout(); }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 class QPainter;
 
@@ -39,6 +40,15 @@ class ImageView : public QWidget, public IImageView {
   // The image pixel under a point of the widget, clamped to the picture.
   QPoint ImagePixelAt(QPointF widgetPoint) const;
 
+  // A processing shown over the picture without touching it (the tone-curve preview): it runs
+  // on a 24-bit copy of what is on screen, and its result shows where the selection allows.
+  // Not while the user pans or drags a selection; back on release. Empty: none.
+  using DisplayProcessing = std::function<void(TIEBitmap& shown)>;
+  void SetDisplayProcessing(DisplayProcessing processing);
+  bool HasDisplayProcessing() const { return static_cast<bool>(processing_); }
+  // Forgets a press whose release never came (another window took the mouse).
+  void ResetPointerState();
+
   // Nested: the picture on screen stays as it is until the last unlock, which shows the
   // picture as it is then.
   void LockPaint();
@@ -64,6 +74,7 @@ class ImageView : public QWidget, public IImageView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void PictureChanged();
@@ -77,6 +88,8 @@ class ImageView : public QWidget, public IImageView {
   void PanBy(QPointF delta);
   void ZoomAround(double zoom, QPointF anchor);
   void InvalidateSmooth();
+  void DrawPicture(QPainter& painter, const QRectF& visible);
+  void ProcessShown(QImage& frame, const QRect& area);
   void UpdateCursor();
 
   BitmapView& model_;
@@ -95,6 +108,8 @@ class ImageView : public QWidget, public IImageView {
 
   bool panning_ = false;
   QPointF panFrom_;
+
+  DisplayProcessing processing_;
 
   bool selectMode_ = false;
   bool dragging_ = false;

@@ -22,6 +22,7 @@
 #include <QWidgetAction>
 
 #include "app/about_box.h"
+#include "app/curve_dialog.h"
 #include "app/histogram_widget.h"
 #include "app/image_view.h"
 #include "app/optimize_dialog.h"
@@ -101,6 +102,7 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
   optimize_ = new OptimizeDialog(this);
   optimize_->OnError = [this](const QString& text) { ShowError(text); };
   resize_ = new ResizeDialog(this);
+  curves_ = new CurveDialog(this);
 
   BuildActions();
   BuildMenus();
@@ -177,6 +179,7 @@ void MainWindow::BuildToolBar() {
   for (TCommand command : {TCommand::Contrast, TCommand::Tiefen, TCommand::AutoEqualize, TCommand::WallisFilter})
     optimise->addAction(Action(command));
   optimise->addSeparator();
+  optimise->addAction(Action(TCommand::RGBKurveShow));
   optimise->addAction(Action(TCommand::Sharp));
   optimise->addAction(Action(TCommand::Resize));
   QMenu* turn = optimise->addMenu(QStringLiteral("Drehen"));
@@ -336,6 +339,7 @@ void MainWindow::Execute(TCommand command) {
       case TCommand::AutoEqualize: return Optimize(TFilterType::AutoEqualize);
       case TCommand::Sharp: return Optimize(TFilterType::AutoSharp);
       case TCommand::WallisFilter: return Optimize(TFilterType::WallisFilter);
+      case TCommand::RGBKurveShow: return ToneCurve();
     }
   });
 }
@@ -462,6 +466,25 @@ void MainWindow::Optimize(TFilterType filter) {
     proc.Undo();  // the picture as it was before, not filtered and unmerged
     throw;
   }
+}
+
+// The undo store holds the picture as it was when the dialog opened, whether the curve is
+// applied or not; a failure while applying returns the picture to it.
+void MainWindow::ToneCurve() {
+  BusyScope busy(*this);
+  TImageProc& proc = session_.MainImageProc;
+  proc.ClearAllUndo();
+  proc.SaveUndo(ieuImage);
+  try {
+    curves_->ShowEx(*view_, proc, [this](QDialog& dialog) {
+      BusyDialogScope interaction(*this);
+      return dialogs_.Exec(dialog);
+    });
+  } catch (...) {
+    proc.Undo();
+    throw;
+  }
+  view_->update();
 }
 
 void MainWindow::ShowAbout() { dialogs_.Exec(*about_); }

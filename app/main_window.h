@@ -26,6 +26,7 @@ class QToolButton;
 namespace mondoray {
 
 class AboutBox;
+class CurveDialog;
 class HistogramWidget;
 class ImageView;
 class OptimizeDialog;
@@ -53,6 +54,7 @@ class MainWindow : public QMainWindow {
   QToolBar& ToolBar() { return *toolBar_; }
   ResizeDialog& Resizer() { return *resize_; }
   OptimizeDialog& Optimizer() { return *optimize_; }
+  CurveDialog& ToneCurves() { return *curves_; }
 
   // Opens path as "Bild öffnen" does after its dialog: load, show the colour picture, convert.
   // A failure is shown as a message; nothing of the window's state is lost.
@@ -101,6 +103,7 @@ class MainWindow : public QMainWindow {
   void Crop();
   void Resize();
   void Optimize(TFilterType filter);
+  void ToneCurve();
   void ShowAbout();
   void ShowForUpdates();
 
@@ -114,6 +117,7 @@ class MainWindow : public QMainWindow {
   ResizeDialog* resize_ = nullptr;
   AboutBox* about_ = nullptr;
   OptimizeDialog* optimize_ = nullptr;
+  CurveDialog* curves_ = nullptr;
   std::map<TCommand, QAction*> actions_;
 
   static constexpr std::chrono::milliseconds kEventInterval{15};

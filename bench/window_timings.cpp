@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +19,8 @@
 #include "app/darkroom.h"
 #include "app/dialogs.h"
 #include "app/image_view.h"
+#include "app/curve_control.h"
+#include "app/curve_dialog.h"
 #include "app/main_window.h"
 #include "app/optimize_dialog.h"
 #include "app/track_bar.h"
@@ -33,6 +36,7 @@ double Milliseconds(F&& work);
 class ReportingDialogs : public mondoray::QtDialogs {
  public:
   int Exec(QDialog& dialog) override {
+    if (auto* curves = dynamic_cast<mondoray::CurveDialog*>(&dialog)) return DragCurve(*curves);
     auto* optimize = dynamic_cast<mondoray::OptimizeDialog*>(&dialog);
     if (!optimize) return QDialog::Rejected;
     shown = sinceCommand.nsecsElapsed() / 1e6;
@@ -54,7 +58,38 @@ class ReportingDialogs : public mondoray::QtDialogs {
     std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
     ++messages;
   }
+  // Drags a new point of the curve across the graph, each step as the user's mouse makes it:
+  // the curve, its tables, the preview of the displayed pixels and both repaints.
+  int DragCurve(mondoray::CurveDialog& dialog) {
+    dialog.show();
+    QApplication::processEvents();
+    mondoray::CurveControl& control = dialog.Control();
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent event(type, at, control.mapToGlobal(at), button, held, Qt::NoModifier);
+      QApplication::sendEvent(&control, &event);
+    };
+    send(QEvent::MouseButtonPress, {150, 150}, Qt::LeftButton, Qt::LeftButton);  // adds a point
+    send(QEvent::MouseButtonRelease, {150, 150}, Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, {150, 150}, Qt::LeftButton, Qt::LeftButton);  // grips it
+    std::vector<double> steps;
+    for (int y = 148; y > 60; y -= 4) {
+      steps.push_back(Milliseconds([&] {
+        send(QEvent::MouseMove, {150, double(y)}, Qt::NoButton, Qt::LeftButton);
+        control.repaint();
+        view->repaint();
+      }));
+    }
+    send(QEvent::MouseButtonRelease, {150, 60}, Qt::LeftButton, Qt::NoButton);
+    curveStep = Median(steps);
+    worstCurveStep = *std::max_element(steps.begin(), steps.end());
+    dialog.hide();
+    sinceCommand.restart();
+    return QDialog::Accepted;
+  }
+
   int messages = 0;
+  mondoray::ImageView* view = nullptr;
+  double curveStep = 0, worstCurveStep = 0;
   QElapsedTimer sinceCommand;
   double shown = 0, move = 0, worstMove = 0;
 };
@@ -143,6 +178,13 @@ int main(int argc, char** argv) {
     optimise.emplace_back(line);
   }
 
+  dialogs.view = &view;
+  view.SetAutoFit(true);
+  QApplication::processEvents();
+  window.Action(mondoray::TCommand::RGBKurveShow)->trigger();
+  const double curveOk = dialogs.sinceCommand.nsecsElapsed() / 1e6;
+  view.SetAutoFit(true);
+
   // At rest with an undo snapshot: a crop without a selection takes one and keeps the picture.
   window.Action(mondoray::TCommand::SelectionRec)->trigger();
   window.Action(mondoray::TCommand::Crop)->trigger();
@@ -163,6 +205,8 @@ int main(int argc, char** argv) {
   std::printf("idle window: %.1f MB resident; picture %.1f MB + undo snapshot %.1f MB + display copy %.1f MB = %.1f MB\n",
               restKiB / 1024.0, pictureMB, pictureMB, displayMB, 2 * pictureMB + displayMB);
   for (const std::string& line : optimise) std::printf("%s\n", line.c_str());
+  std::printf("tone curve: a drag step (curve, tables, preview, repaints) %.1f ms median, %.1f ms worst; "
+              "\"Ok\" applied in %.1f ms\n", dialogs.curveStep, dialogs.worstCurveStep, curveOk);
   std::fflush(stdout);
   return 0;
 }

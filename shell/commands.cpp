@@ -31,6 +31,7 @@ constexpr std::array kCommands = {
     TCommandInfo{AutoEqualize, "acAutoEqualize", "Auto Equalize", "Auto Equalize", -1, "", ImageLoaded, false, 0},
     TCommandInfo{Sharp, "acSharp", "Schärfen", "Schärfen", -1, "", ImageLoaded, false, 0},
     TCommandInfo{WallisFilter, "acWallisFilter", "Wallis Filter", "Wallis Filter", -1, "", ImageLoaded, false, 0},
+    TCommandInfo{RGBKurveShow, "acRGBKurveShow", "Gradationskurve", "Gradationskurve", -1, "", ImageLoaded, false, 0},
 };
 
 }  // namespace

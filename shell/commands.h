@@ -28,6 +28,7 @@ enum class TCommand {
   AutoEqualize,    // acAutoEqualize
   Sharp,           // acSharp
   WallisFilter,    // acWallisFilter
+  RGBKurveShow,    // acRGBKurveShow ("Gradationskurve")
 };
 
 enum class TEnableRule {

@@ -78,8 +78,8 @@ TEST_F(MainWindowTest, MenusAndToolBarInTheirOrder) {
                               "Zoom 100%", "Histogramm", "|", "Auswahl", "Crop", "progress"}));
   ASSERT_NE(optimise, nullptr);
   EXPECT_EQ(Items(optimise->menu()->actions()),
-            (QStringList{"Kontrast Korrektur", "Tiefen Korrektur", "Auto Equalize", "Wallis Filter", "|", "Schärfen",
-                         "Größe ändern", "Drehen"}));
+            (QStringList{"Kontrast Korrektur", "Tiefen Korrektur", "Auto Equalize", "Wallis Filter", "|",
+                         "Gradationskurve", "Schärfen", "Größe ändern", "Drehen"}));
   EXPECT_EQ(Items(optimise->menu()->actions().last()->menu()->actions()), (QStringList{"Links drehen", "Rechts drehen"}));
   EXPECT_EQ(w.Action(TCommand::Undo)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
   EXPECT_EQ(w.Action(TCommand::Crop)->toolTip(), "Auswahl freistellen");
@@ -89,11 +89,11 @@ TEST_F(MainWindowTest, MenusAndToolBarInTheirOrder) {
 TEST_F(MainWindowTest, EveryCommandIsEnabledByItsRuleInEveryState) {
   MainWindow& w = Window();
   //                          open save close fit  undo about 100% upd  resize rotL rotR sel  crop
-  //                          and the five optimisations
-  const std::vector<bool> atStart{true,  false, true,  true,  false, true,  true,  true,  false,
+  //                          then the five optimisations and the tone curve
+  const std::vector<bool> atStart{true,  false, true,  true,  false, true,  true,  true,  false, false,
                                   false, false, false, false, false, false, false, false, false};
-  const std::vector<bool> loaded{true, true, true, true, true, true, true, true, true,
-                                 true, true, true, false, true, true, true, true, true};
+  const std::vector<bool> loaded{true, true, true, true, true, true, true, true, true, true,
+                                 true, true, false, true, true, true, true, true, true};
   const std::vector<bool> selecting(loaded.size(), true);
   EXPECT_EQ(Enabled(), atStart);
   EXPECT_FALSE(w.Action(TCommand::AutoFit)->isChecked());

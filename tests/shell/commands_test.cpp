@@ -28,6 +28,7 @@ TEST(Commands, EnablingFollowsTheStateOfTheWindow) {
       {Rotate_L, false, true, true},   {Rotate_R, false, true, true},    {SelectionRec, false, true, true},
       {Crop, false, false, true},      {Contrast, false, true, true},    {Tiefen, false, true, true},
       {AutoEqualize, false, true, true}, {Sharp, false, true, true},     {WallisFilter, false, true, true},
+      {RGBKurveShow, false, true, true},
   };
   ASSERT_EQ(std::size(rows), Commands().size());
   for (const Row& row : rows) {

@@ -1,0 +1,146 @@
+#include "app/curve_control.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace mondoray {
+
+namespace {
+
+QColor Colour(TColor c) {
+  const TRGB rgb = ResolveColor(c);
+  return QColor(rgb.r, rgb.g, rgb.b);
+}
+
+Qt::PenStyle PenStyle(TPenStyle style) {
+  switch (style) {
+    case TPenStyle::Solid: return Qt::SolidLine;
+    case TPenStyle::Dash: return Qt::DashLine;
+    case TPenStyle::Dot: return Qt::DotLine;
+    case TPenStyle::DashDot: return Qt::DashDotLine;
+    case TPenStyle::DashDotDot: return Qt::DashDotDotLine;
+    case TPenStyle::Clear: return Qt::NoPen;
+  }
+  return Qt::SolidLine;
+}
+
+}  // namespace
+
+CurveControl::CurveControl(TRGBCurvesEditor& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
+  setObjectName(QStringLiteral("RGBCurves"));
+  setAccessibleName(QStringLiteral("Gradationskurve"));
+  setCursor(Qt::CrossCursor);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  QFont labels(QStringLiteral("Times New Roman"));
+  labels.setPixelSize(11);
+  setFont(labels);
+  editor_.Layout().OnChangedLayout = [this] { update(); };
+}
+
+void CurveControl::resizeEvent(QResizeEvent*) { editor_.SetSize(width(), height()); }
+
+void CurveControl::paintEvent(QPaintEvent*) {
+  const TRGBCurves_Layout& layout = editor_.Layout();
+  QPainter painter(this);
+  painter.fillRect(rect(), Colour(layout.GraphBackColor()));
+  const TCurveGeometry& g = editor_.Geometry();
+  if (!g.drawable) return;
+  painter.setRenderHint(QPainter::Antialiasing);
+
+  const double left = editor_.CurveToScreenX(0), right = editor_.CurveToScreenX(255);
+  const double bottom = editor_.CurveToScreenY(0), top = editor_.CurveToScreenY(255);
+  // Border and grid: crisp lines on whole pixels.
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(Colour(layout.GraphBorderColor()), layout.GridLineSize()));
+  painter.setBrush(Colour(layout.GraphBackColor()));
+  painter.drawRect(QRectF(QPointF(left, top), QPointF(right, bottom)));
+  painter.setPen(QPen(Colour(layout.GridColor()), layout.GridLineSize(), PenStyle(layout.GridPenStyle())));
+  for (int x : editor_.GridColumns()) painter.drawLine(QPointF(x, top), QPointF(x, bottom));
+  for (int y : editor_.GridRows()) painter.drawLine(QPointF(left, y), QPointF(right, y));
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (layout.ShowMedianLine()) {
+    painter.setPen(QPen(Colour(layout.GridMedianLineColor()), layout.GridMedianLineSize(),
+                        PenStyle(layout.GridMedianLinePenStyle())));
+    painter.drawLine(QPointF(left, bottom), QPointF(right, top));
+  }
+
+  const TRGBCurves_RGBmode channel = editor_.Curves().RGBMode() == cmRGB ? cmAll : editor_.Curves().RGBMode();
+  const auto drawCurve = [&] {
+    const std::vector<std::array<double, 2>> line = editor_.CurvePolyline();
+    if (line.empty()) return;
+    // Pixel indices to pixel centres for the antialiased pen.
+    QPainterPath path(QPointF(line[0][0] + 0.5, line[0][1] + 0.5));
+    for (size_t i = 1; i < line.size(); ++i) path.lineTo(line[i][0] + 0.5, line[i][1] + 0.5);
+    QColor colour = Colour(layout.CurveColor(channel));
+    colour.setAlpha(layout.LineOpacity());
+    painter.setPen(QPen(colour, layout.LineSize(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+  };
+  const auto drawPoints = [&] {
+    const TRGBCurves_PointList& points = editor_.Curves().Points();
+    const std::vector<std::array<double, 2>> centres = editor_.PointCentres();
+    for (size_t i = 0; i < centres.size(); ++i) {
+      QColor outline = Colour(layout.PointColor(channel)), fill = outline;
+      int size = layout.PointSize(), lineSize = layout.LineSize();
+      if (const TRGBCurves_PointItem* item = points.PointItem(static_cast<int>(i)); item && item->UseCustomLayout()) {
+        outline = Colour(item->CustomOutlineColor());
+        fill = Colour(item->CustomFillColor());
+        size = item->CustomPointSize();
+        lineSize = item->CustomLineSize();
+      }
+      fill.setAlpha(layout.PointOpacity());
+      const double r = size / 2;
+      painter.setPen(QPen(outline, lineSize));
+      painter.setBrush(layout.PointFillStyle() == TBrushStyle::Solid ? QBrush(fill) : QBrush(Qt::NoBrush));
+      painter.drawEllipse(QRectF(centres[i][0] + 0.5 - r, centres[i][1] + 0.5 - r, 2 * r, 2 * r));
+    }
+  };
+  if (layout.DrawPointOverCurves()) {
+    drawCurve();
+    drawPoints();
+  } else {
+    drawPoints();
+    drawCurve();
+  }
+
+  painter.setPen(Qt::black);
+  const QFontMetrics metrics(font());
+  const int maxWidth = metrics.horizontalAdvance(QStringLiteral("255"));
+  for (const TCurveLabel& label : editor_.HorizontalLabels()) {
+    const QString text = QString::fromStdString(label.text);
+    const int w = std::min(metrics.horizontalAdvance(text), maxWidth);
+    painter.drawText(QPointF(label.x - w / 2, label.y + metrics.ascent()), text);
+  }
+  for (const TCurveLabel& label : editor_.VerticalLabels()) {
+    const QString text = QString::fromStdString(label.text);
+    const int w = std::min(metrics.horizontalAdvance(text), maxWidth);
+    painter.drawText(QPointF(label.x - w, label.y - metrics.height() / 2.0 + metrics.ascent()), text);
+  }
+}
+
+void CurveControl::mousePressEvent(QMouseEvent* event) {
+  const auto button = event->button() == Qt::LeftButton ? TRGBCurvesEditor::Button::Left : TRGBCurvesEditor::Button::Other;
+  if (editor_.MouseDown(button, event->position().x(), event->position().y())) CurveChanged();
+}
+
+void CurveControl::mouseMoveEvent(QMouseEvent* event) {
+  TRGBCurvesEditor::Cursor cursor = TRGBCurvesEditor::Cursor::Cross;
+  const bool changed = editor_.MouseMove(event->position().x(), event->position().y(), cursor);
+  setCursor(cursor == TRGBCurvesEditor::Cursor::HandPoint ? Qt::PointingHandCursor : Qt::CrossCursor);
+  if (changed) CurveChanged();
+}
+
+void CurveControl::mouseReleaseEvent(QMouseEvent*) {
+  if (editor_.MouseUp()) CurveChanged();
+}
+
+void CurveControl::CurveChanged() {
+  update();
+  if (OnChangeCurve) OnChangeCurve();
+}
+
+}  // namespace mondoray

@@ -1,0 +1,34 @@
+#pragma once
+// TRGBCurves' window: draws the curve editor's graph antialiased and hands the mouse to it.
+
+#include <QWidget>
+#include <functional>
+
+#include "curves/curve_editor.h"
+
+namespace mondoray {
+
+class CurveControl : public QWidget {
+  Q_OBJECT
+
+ public:
+  CurveControl(TRGBCurvesEditor& editor, QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {300, 300}; }
+
+  // Told after every change of the curve's shape (the dialog refreshes the live preview).
+  std::function<void()> OnChangeCurve;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void CurveChanged();
+
+  TRGBCurvesEditor& editor_;
+};
+
+}  // namespace mondoray

@@ -1,0 +1,77 @@
+#include "app/curve_dialog.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/curve_control.h"
+#include "curves/apply_curves.h"
+
+namespace mondoray {
+
+CurveDialog::CurveDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("fmRGBKurve"));
+  setWindowTitle(QStringLiteral("RGB Kurve"));
+  // A modal child of the main window: above it, not above every program of the desktop.
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setModal(true);
+
+  TRGBCurves_Layout& layout = editor_.Layout();
+  layout.SetBorderPercent(17);
+  layout.SetBorderFixed(50);  // the later setting wins: a 250 x 250 graph with 25-pixel margins
+  curves_.SetInterpLinear_Min(15);
+  curves_.SetInterpLinear_Max(100);
+  curves_.SetOptions(TRGBCurves_Options{(1u << Opt_Allow_AddPoints) | (1u << Opt_Allow_RemovePoints)});
+  curves_.SetCurveMode(cmBuildCurves);
+  curves_.SetRGBSpace(csMixed);
+  editor_.PointDetectTolerance = 7;
+
+  control_ = new CurveControl(editor_, this);
+  control_->setFixedSize(300, 300);
+  control_->OnChangeCurve = [this] { preview_.Refresh(); };
+  auto* btnOk = new QPushButton(QStringLiteral("Ok"), this);
+  btnOk->setObjectName(QStringLiteral("btnOk"));
+  btnOk->setDefault(true);
+  btnOk->setFixedSize(75, 25);
+  auto* btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  btnCancel->setFixedSize(75, 25);
+  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);  // Esc as well
+
+  auto* panel = new QWidget(this);
+  panel->setFixedHeight(41);
+  auto* buttons = new QHBoxLayout(panel);
+  buttons->setContentsMargins(16, 6, 0, 10);
+  buttons->setSpacing(6);
+  buttons->addWidget(btnOk);
+  buttons->addWidget(btnCancel);
+  buttons->addStretch();
+  auto* layoutBox = new QVBoxLayout(this);
+  layoutBox->setContentsMargins(0, 0, 0, 0);
+  layoutBox->setSpacing(0);
+  layoutBox->addWidget(control_);
+  layoutBox->addWidget(panel);
+  setFixedSize(300, 341);
+}
+
+void CurveDialog::ApplyCurves(TIEBitmap& bitmap, const TIEMask* mask, const TEditedRect& rect, bool useMask) const {
+  ApplyCurvestoIEBitmap(curves_, bitmap, mask, rect, useMask);
+}
+
+int CurveDialog::ShowEx(ImageView& view, TImageProc& proc, const std::function<int(QDialog&)>& exec) {
+  curves_.ResetPoints();
+  control_->update();
+  preview_.Register(view, [this](TIEBitmap& bitmap, const TIEMask* mask, const TEditedRect& rect, bool useMask) {
+    ApplyCurves(bitmap, mask, rect, useMask);
+  });
+  struct Unregister {
+    CurvePreview& preview;
+    ~Unregister() { preview.Unregister(); }
+  } unregister{preview_};
+  const int result = exec(*this);
+  if (result == QDialog::Accepted) preview_.ApplyChanges_Once(proc);
+  return result;
+}
+
+}  // namespace mondoray

@@ -1,0 +1,188 @@
+// The tone-curve dialog, its live preview on the main view and its curve control.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "app/curve_control.h"
+#include "app/curve_dialog.h"
+#include "app/curve_preview.h"
+#include "app/image_view.h"
+#include "app/main_window.h"
+#include "app_fixture.h"
+#include "curves/apply_curves.h"
+
+namespace mondoray {
+namespace {
+
+using test::Settle;
+
+// A curve that changes every level: the midtones up.
+void Brighten(TRGBCurves& curves) { curves.AllPoints().AddPoint({128, 190}, false); }
+
+class CurvePreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::MakeRGB(model.IEBitmap(), 120, 80, [](int x, int y) {
+      return TRGB{static_cast<uint8_t>(2 * x), static_cast<uint8_t>(3 * y), static_cast<uint8_t>(x + y)};
+    });
+    model.Update();
+    view.resize(120, 80);
+    view.show();
+    view.SetZoomPercent(100.0);
+    Settle();
+  }
+  // The picture as the view shows it (at 100 % and this size, one to one).
+  QImage Shown() { return view.grab().toImage().convertToFormat(QImage::Format_RGB888); }
+  static QRgb Pixel(const TIEBitmap& image, int x, int y) {
+    const TRGB c = image.RGBRow(y)[x];
+    return qRgb(c.r, c.g, c.b);
+  }
+
+  BitmapView model;
+  ImageView view{model};
+  TRGBCurves curves;
+  CurvePreview preview;
+  TIEUtils_IEPreviewEvent apply = [this](TIEBitmap& b, const TIEMask* m, const TEditedRect& r, bool useMask) {
+    ApplyCurvestoIEBitmap(curves, b, m, r, useMask);
+  };
+};
+
+TEST_F(CurvePreviewTest, TheViewShowsTheCurvedPixelsInsideTheSelectionAndThePlainOnesOutside) {
+  ASSERT_EQ(view.ImagePixelAt(QPointF(0, 0)), QPoint(0, 0));
+  preview.Register(view, apply);
+  const QImage plain = Shown();
+  EXPECT_EQ(plain.pixel(30, 20), Pixel(model.IEBitmap(), 30, 20));  // identity: the plain picture
+
+  Brighten(curves);
+  model.SelectRect(10, 10, 59, 49);
+  preview.Refresh();
+  TIEBitmap curved;
+  curved.Assign(model.IEBitmap());
+  ApplyCurvestoIEBitmap(curves, curved);
+  const QImage shown = Shown();
+  for (const QPoint p : {QPoint(10, 10), QPoint(59, 49), QPoint(30, 20)}) EXPECT_EQ(shown.pixel(p), Pixel(curved, p.x(), p.y()));
+  for (const QPoint p : {QPoint(9, 10), QPoint(60, 49), QPoint(100, 70)}) EXPECT_EQ(shown.pixel(p), Pixel(model.IEBitmap(), p.x(), p.y()));
+  EXPECT_NE(Pixel(curved, 30, 20), Pixel(model.IEBitmap(), 30, 20));
+
+  preview.Lock();
+  EXPECT_EQ(Shown().pixel(30, 20), Pixel(model.IEBitmap(), 30, 20));
+  preview.Unlock();
+  preview.Toggle(false);
+  EXPECT_EQ(Shown().pixel(30, 20), Pixel(model.IEBitmap(), 30, 20));
+  preview.Toggle(true);
+  EXPECT_EQ(Shown().pixel(30, 20), Pixel(curved, 30, 20));
+  preview.Unregister();
+  EXPECT_EQ(Shown().pixel(30, 20), Pixel(model.IEBitmap(), 30, 20));
+}
+
+TEST_F(CurvePreviewTest, ApplyingOnceChangesThePictureAndAThrowStillUnlocks) {
+  Brighten(curves);
+  preview.Register(view, apply);
+  TImageProc proc(model);
+  TIEBitmap expected;
+  expected.Assign(model.IEBitmap());
+  ApplyCurvestoIEBitmap(curves, expected);
+  preview.ApplyChanges_Once(proc);
+  EXPECT_TRUE(test::SamePixels(model.IEBitmap(), expected));
+  EXPECT_TRUE(view.HasDisplayProcessing());  // unlocked again
+
+  CurvePreview failing;
+  failing.Register(view, [](TIEBitmap&, const TIEMask*, const TEditedRect&, bool) { throw std::runtime_error("no"); });
+  EXPECT_THROW(failing.ApplyChanges_Once(proc), std::runtime_error);
+  EXPECT_TRUE(view.HasDisplayProcessing());
+}
+
+TEST(CurveControl, DrawsTheGraphAtRatioOne) {
+  TRGBCurves curves;
+  TRGBCurvesEditor editor(curves);
+  editor.Layout().SetBorderFixed(50);
+  CurveControl control(editor);
+  control.resize(300, 300);
+  control.show();
+  Settle();
+  const QImage shown = control.grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(300, 300));
+  EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::white));       // outside the graph
+  EXPECT_EQ(shown.pixelColor(100, 60), QColor(Qt::white));    // inside, off every line
+  EXPECT_EQ(shown.pixelColor(25, 150), QColor(Qt::black));    // the left border
+  // A grid column: somewhere along it the dotted grey line shows.
+  const int column = editor.GridColumns().at(0);
+  bool grey = false;
+  for (int y = 30; y < 270; ++y) grey = grey || shown.pixelColor(column, y) == QColor(127, 127, 127);
+  EXPECT_TRUE(grey) << column;
+  // The identity's end point at (255, 255): its centre is black.
+  const auto centre = editor.PointCentres().back();
+  EXPECT_EQ(shown.pixelColor(static_cast<int>(centre[0]), static_cast<int>(centre[1])), QColor(Qt::black));
+}
+
+class ToneCurveCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.OpenFile(test::Sample("coffee_600x400.png"));
+    ASSERT_TRUE(window.ImageLoaded());
+    before.Assign(window.Session().Image());
+  }
+  TIEBitmap& Image() { return window.Session().Image(); }
+
+  test::ScriptedDialogs dialogs;
+  MainWindow window{dialogs, {}};
+  TIEBitmap before;
+};
+
+TEST_F(ToneCurveCommandTest, OkCancelEscAndUndo) {
+  struct Case {
+    const char* name;
+    bool bend;       // the user shapes the curve
+    bool selection;  // a rectangle is selected in the view
+    int result;
+    bool changes;
+  };
+  const Case cases[] = {
+      {"Cancel", true, false, QDialog::Rejected, false},
+      {"Ok untouched", false, false, QDialog::Accepted, false},
+      {"Ok", true, false, QDialog::Accepted, true},
+      {"Ok with a selection", true, true, QDialog::Accepted, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.Session().View().Deselect();
+    if (c.selection) window.Session().View().SelectRect(100, 100, 199, 149);
+    bool previewed = false;
+    dialogs.onExec = [&](QDialog& dialog) {
+      auto& curves = dynamic_cast<CurveDialog&>(dialog);
+      EXPECT_EQ(dialog.windowTitle(), "RGB Kurve");
+      EXPECT_EQ(curves.Curves().AllPoints().Count(), 2);  // every opening starts from the identity
+      previewed = window.View().HasDisplayProcessing();
+      if (c.bend) {
+        Brighten(curves.Curves());
+        curves.Preview().Refresh();
+      }
+      return c.result;
+    };
+    window.Action(TCommand::RGBKurveShow)->trigger();
+    EXPECT_TRUE(previewed);
+    EXPECT_FALSE(window.View().HasDisplayProcessing());  // no preview once closed
+    EXPECT_EQ(!test::SamePixels(Image(), before), c.changes);
+    if (c.selection) {
+      EXPECT_EQ(Image().RGBRow(10)[10], before.RGBRow(10)[10]);
+      EXPECT_NE(Image().RGBRow(120)[150], before.RGBRow(120)[150]);
+    }
+    // The store holds the picture as it was before the dialog.
+    window.Action(TCommand::Undo)->trigger();
+    EXPECT_TRUE(test::SamePixels(Image(), before));
+  }
+}
+
+TEST_F(ToneCurveCommandTest, EscCancelsTheRealDialog) {
+  dialogs.onExec = [](QDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    return dialog.exec();
+  };
+  window.Action(TCommand::RGBKurveShow)->trigger();
+  EXPECT_TRUE(test::SamePixels(Image(), before));
+  EXPECT_FALSE(window.View().HasDisplayProcessing());
+}
+
+}  // namespace
+}  // namespace mondoray
