@@ -162,6 +162,21 @@ QToolButton* MainWindow::AddToolButton(QAction* action, Qt::ToolButtonStyle styl
   return button;
 }
 
+// A tool-bar drop-down named after its menu.
+QToolButton* MainWindow::AddDropDown(QMenu* menu, const QIcon& icon, Qt::ToolButtonStyle style) {
+  auto* button = new QToolButton(toolBar_);
+  button->setText(menu->title());
+  button->setIcon(icon);
+  button->setMenu(menu);
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setToolButtonStyle(style);
+  button->setFocusPolicy(Qt::TabFocus);
+  button->setAccessibleName(menu->title());
+  button->setObjectName(menu->title());
+  toolBar_->addWidget(button);
+  return button;
+}
+
 void MainWindow::BuildToolBar() {
   toolBar_ = addToolBar(QStringLiteral("Werkzeuge"));
   toolBar_->setObjectName(QStringLiteral("ToolBar"));
@@ -185,16 +200,7 @@ void MainWindow::BuildToolBar() {
   QMenu* turn = optimise->addMenu(QStringLiteral("Drehen"));
   turn->addAction(Action(TCommand::Rotate_L));
   turn->addAction(Action(TCommand::Rotate_R));
-  auto* optimiseButton = new QToolButton(toolBar_);
-  optimiseButton->setText(QStringLiteral("Optimieren"));
-  optimiseButton->setIcon(Glyph(4));
-  optimiseButton->setMenu(optimise);
-  optimiseButton->setPopupMode(QToolButton::InstantPopup);
-  optimiseButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  optimiseButton->setFocusPolicy(Qt::TabFocus);
-  optimiseButton->setAccessibleName(QStringLiteral("Optimieren"));
-  optimiseButton->setObjectName(QStringLiteral("Optimieren"));
-  toolBar_->addWidget(optimiseButton);
+  AddDropDown(optimise, Glyph(4), Qt::ToolButtonTextBesideIcon);
   toolBar_->addSeparator();
 
   // Glyph only where the table leaves it open, so that the whole bar fits the window's width;
@@ -215,16 +221,7 @@ void MainWindow::BuildToolBar() {
   connect(histogramMenu, &QMenu::aboutToShow, this, [this] {
     RunCommand([this] { histogram_->SetHistogram(ComputeHistogram(session_.Image())); });
   });
-  auto* histogramButton = new QToolButton(toolBar_);
-  histogramButton->setText(QStringLiteral("Histogramm"));
-  histogramButton->setToolTip(QStringLiteral("Histogramm"));
-  histogramButton->setMenu(histogramMenu);
-  histogramButton->setPopupMode(QToolButton::InstantPopup);
-  histogramButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  histogramButton->setFocusPolicy(Qt::TabFocus);
-  histogramButton->setAccessibleName(QStringLiteral("Histogramm"));
-  histogramButton->setObjectName(QStringLiteral("Histogramm"));
-  toolBar_->addWidget(histogramButton);
+  AddDropDown(histogramMenu, QIcon(), Qt::ToolButtonTextOnly)->setToolTip(QStringLiteral("Histogramm"));
   toolBar_->addSeparator();
 
   AddToolButton(Action(TCommand::SelectionRec), Qt::ToolButtonIconOnly);

@@ -19,6 +19,7 @@
 #include "shell/commands.h"
 #include "shell/session.h"
 
+class QMenu;
 class QProgressBar;
 class QToolBar;
 class QToolButton;
@@ -81,6 +82,7 @@ class MainWindow : public QMainWindow {
   void BuildToolBar();
   void BuildStatusBar();
   QToolButton* AddToolButton(QAction* action, Qt::ToolButtonStyle style);
+  QToolButton* AddDropDown(QMenu* menu, const QIcon& icon, Qt::ToolButtonStyle style);
   // Sets every action's enabled and checked state from the one rule table; runs after every
   // change of state.
   void UpdateActions();
