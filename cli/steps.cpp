@@ -52,7 +52,10 @@ double StepArgs::Double(size_t index, std::string_view what, double min, double 
   double value = s.empty() ? NAN : std::strtod(s.c_str(), &end);
   if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(value) || value < min || value > max) {
     std::ostringstream range;
-    range << "a number from " << min << " to " << max;
+    if (std::isinf(max))
+      range << "a number of at least " << min;
+    else
+      range << "a number from " << min << " to " << max;
     Fail(index, what, range.str());
   }
   return value;

@@ -1,5 +1,6 @@
 // Steps of the tonal operations, the optimisation filter step and the conversion on open.
 
+#include <limits>
 #include <string>
 
 #include "cli/steps.h"
@@ -24,7 +25,8 @@ StepAction BindAHGray(const StepArgs&) {
 }
 
 StepAction BindContrast(const StepArgs& args) {
-  const double amount = args.Double(0, "AMOUNT", 0, 1);
+  // Any amount from 0 up is defined: 2 squares the counts, 1 equalises fully, 0 does nothing.
+  const double amount = args.Double(0, "AMOUNT", 0, std::numeric_limits<double>::infinity());
   return [=](StepContext& ctx) { Contrast2(ctx.proc, amount); };
 }
 
@@ -59,7 +61,7 @@ std::vector<StepDef> TonalSteps() {
       {"AdjustGainOffset", "", "stretch each channel to the full range", 0, 0, BindGainOffset},
       {"WhiteBalance_GrayWorld", "", "grey-world white balance", 0, 0, BindGrayWorld},
       {"ConvertToAHGray", "", "grey by sRGB luminance (keeps 24-bit colour)", 0, 0, BindAHGray},
-      {"Contrast2", "AMOUNT", "damped equalisation of V, AMOUNT 0..1 (0 = none)", 1, 1, BindContrast},
+      {"Contrast2", "AMOUNT", "damped equalisation of V, AMOUNT 0 or more (0 = none, 1 = full)", 1, 1, BindContrast},
       {"AutoImageEnhance3", "GAMMA,SATURATION", "depth correction, e.g. 0.35,85 (SATURATION in percent)", 2, 2,
        BindAutoEnhance},
       {"Optimize", "FILTER,OPACITY[,STRENGTH]",

@@ -70,7 +70,8 @@ void FilterImage(TImageProc& proc, TFilterType filter, int opacityPercent, int c
 
 TPreviewSize OptimizePreviewSize(int width, int height) {
   if (width <= 0 || height <= 0) return {0, 0};
-  const auto side = [](int64_t a, int64_t b) { return static_cast<int>(std::max<int64_t>(1, a * 400 / b)); };
+  // The short side may come out 0: the resampler then keeps the picture's own side.
+  const auto side = [](int64_t a, int64_t b) { return static_cast<int>(a * 400 / b); };
   if (width > height) return {400, side(height, width)};
   return {side(width, height), 400};
 }

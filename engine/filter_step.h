@@ -48,8 +48,8 @@ struct TPreviewSize {
   int height;
   friend bool operator==(const TPreviewSize&, const TPreviewSize&) = default;
 };
-// The optimise dialog's preview: 400 pixels on the longer side, the other side in proportion
-// (truncated, at least 1).
+// The optimise dialog's preview: 400 pixels on the longer side, the other side in proportion,
+// truncated; 0 for a very thin picture, which resampling reads as the picture's own side.
 TPreviewSize OptimizePreviewSize(int width, int height);
 
 }  // namespace mondoray

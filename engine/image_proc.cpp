@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "engine/errors.h"
 
 namespace mondoray {
 
@@ -52,6 +55,12 @@ std::optional<TImageProcFrame> TImageProc::BeginImageProcessing(TIEPixelFormatSe
   TIEMask* mask = view_ ? view_->SelectionMask() : nullptr;
   frame.mask = mask;
   if (mask && !mask->IsEmpty()) {
+    // The copy and the write-back read the mask at the picture's coordinates.
+    if (mask->Width != image.Width() || mask->Height != image.Height() || mask->X1 < 0 || mask->Y1 < 0 ||
+        mask->X2 >= image.Width() || mask->Y2 >= image.Height())
+      throw Error("the selection (" + std::to_string(mask->Width) + " x " + std::to_string(mask->Height) +
+                  ") does not fit the picture (" + std::to_string(image.Width()) + " x " +
+                  std::to_string(image.Height()) + ")");
     auto work = std::make_unique<TIEBitmap>();
     const int w = mask->X2 - mask->X1 + 1, h = mask->Y2 - mask->Y1 + 1;
     if (!work->Allocate(w, h, image.PixelFormat())) throw std::bad_alloc();

@@ -139,7 +139,8 @@ std::vector<int> ReadJpegTableQualities(std::istream& stream) {
       ReadTables(in, estimates);
       break;
     }
-    if ((marker >= 0xC0 && marker <= 0xCF) || marker == 0xDA || marker >= 0xDC) {
+    // 0xFF after 0xFF is a fill byte: like every other code without a segment, no length follows.
+    if ((marker >= 0xC0 && marker <= 0xCF) || marker == 0xDA || (marker >= 0xDC && marker <= 0xFE)) {
       uint16_t length = 0;
       if (!in.Word(length)) break;
       in.Skip(length - 2);

@@ -51,15 +51,16 @@ THSL RGBToHSL(const TRGB& c) {
   THSL out{0, 0, static_cast<double>((mx + mn) / 2)};
   if (mx == mn) return out;
   out.s = static_cast<double>(out.l >= 0.5 ? (mx - mn) / (2 - mx - mn) : (mx - mn) / (mx + mn));
-  const long double d = static_cast<double>(mx - mn);
-  long double h;
+  // d and h are held as doubles like every value of the model; only then is H formed.
+  const double d = static_cast<double>(mx - mn);
+  double h;
   if (mx == r)
-    h = (g - b) / d;
+    h = static_cast<double>((g - b) / d);
   else if (mx == g)
-    h = (b - r) / d + 2;
+    h = static_cast<double>((b - r) / d + 2);
   else
-    h = (r - g) / d + 4;
-  out.h = static_cast<double>(h / 6);
+    h = static_cast<double>((r - g) / d + 4);
+  out.h = static_cast<double>(static_cast<long double>(h) / 6);
   if (out.h < 0) out.h = static_cast<double>(out.h + 1.0L);
   return out;
 }

@@ -42,7 +42,8 @@ TEST(TonalStepsTest, ArgumentsAreCheckedBeforeAnyWork) {
       {"Optimize=Sharpen,50", 2, "one of Contrast, Tiefen"},
       {"Optimize=contrast,150", 2, "OPACITY"},
       {"Optimize=Contrast,50,11", 2, "STRENGTH"},
-      {"Contrast2=1.5", 2, "AMOUNT"},
+      {"Contrast2=-0.5", 2, "expected a number of at least 0"},
+      {"Contrast2=nan", 2, "AMOUNT"},
       {"AutoImageEnhance3=0,85", 2, "GAMMA"},
   };
   for (const Case& c : cases) {
@@ -53,7 +54,8 @@ TEST(TonalStepsTest, ArgumentsAreCheckedBeforeAnyWork) {
   EXPECT_FALSE(std::filesystem::exists(out));
   const test::CliResult ok =
       RunCliProgram({"apply", in, out, "AdjustGainOffset", "AutoImageEnhance3=0.35,85", "WhiteBalance_GrayWorld",
-                     "ConvertToAHGray", "Contrast2=0.37", "Optimize=tiefen,50", "Optimize=Contrast,30,7"});
+                     "ConvertToAHGray", "Contrast2=0.37", "Contrast2=2", "Optimize=tiefen,50",
+                     "Optimize=Contrast,30,7"});
   EXPECT_EQ(ok.exitCode, 0) << ok.err;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/merge.h"
+#include "geometry/resample.h"
 #include "test_support.h"
 #include "tonal/tonal.h"
 
@@ -132,9 +133,20 @@ TEST(FilterStepTest, PreviewSize) {
   struct Case {
     int w, h;
     TPreviewSize preview;
-  } cases[] = {{4000, 3000, {400, 300}}, {3000, 4000, {300, 400}}, {401, 401, {400, 400}},
-               {1000, 3, {400, 1}},      {10000, 3, {400, 1}},    {200, 100, {400, 200}}};
-  for (const Case& c : cases) EXPECT_EQ(OptimizePreviewSize(c.w, c.h), c.preview) << c.w << "x" << c.h;
+    TPreviewSize resampled;  // what ResampleTo makes of it
+  } cases[] = {{4000, 3000, {400, 300}, {400, 300}}, {3000, 4000, {300, 400}, {300, 400}},
+               {401, 401, {400, 400}, {400, 400}},   {1000, 3, {400, 1}, {400, 1}},
+               {2000, 4, {400, 0}, {400, 4}},        {10000, 3, {400, 0}, {400, 3}},
+               {3, 10000, {0, 400}, {3, 400}},       {200, 100, {400, 200}, {400, 200}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(OptimizePreviewSize(c.w, c.h), c.preview) << c.w << "x" << c.h;
+    BitmapView view;
+    test::MakeGray(view.IEBitmap(), c.w, c.h, [](int x, int y) { return static_cast<uint8_t>(x + y); });
+    TImageProc proc(view);
+    TIEBitmap preview;
+    ResampleTo(proc, preview, c.preview.width, c.preview.height, rfLanczos3, false);
+    EXPECT_EQ((TPreviewSize{preview.Width(), preview.Height()}), c.resampled) << c.w << "x" << c.h;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/errors.h"
 #include "engine/merge.h"
 #include "test_support.h"
 
@@ -169,6 +170,24 @@ TEST(Frame, AnExceptionLeavesTheImageUntouched) {
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(view.IEBitmap().GetScanLine(0)[0], 9);
+}
+
+// A view whose selection was made for a picture of another size: the frame refuses it instead of
+// reading the mask past its end.
+TEST(Frame, ASelectionOfAnotherSizeIsRefused) {
+  class StaleView : public BitmapView {
+   public:
+    TIEMask* SelectionMask() override { return &stale; }
+    TIEMask stale;
+  } view;
+  test::MakeGray(view.IEBitmap(), 8, 8, [](int x, int) { return static_cast<uint8_t>(x); });
+  view.stale.AllocateBits(4, 4, 8);
+  view.stale.SetPixel(3, 3, 255);
+  TImageProc proc(view);
+  EXPECT_THROW(proc.BeginImageProcessing(FormatSet({ie8g}), "test"), Error);
+  view.stale.AllocateBits(8, 8, 8);
+  view.stale.SetPixel(3, 3, 255);
+  EXPECT_TRUE(proc.BeginImageProcessing(FormatSet({ie8g}), "test").has_value());
 }
 
 }  // namespace

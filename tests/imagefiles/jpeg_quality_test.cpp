@@ -73,6 +73,10 @@ TEST(JpegQualityTest, PerTableEstimatesOfCraftedStreams) {
       {"table number 2 has no reference", kSoi + Dqt({{2, ones}}), {}},
       {"only the first segment counts", kSoi + Dqt({{0, ones}}) + Dqt({{1, Scaled(kChrominance, 30)}}), {100}},
       {"start inside a segment", std::string("\x12\x34\x00", 3) + Dqt({{0, Scaled(kLuminance, 90)}}), {90}},
+      // 0xFF after 0xFF is a fill byte: no length follows it.
+      {"fill bytes before the marker", kSoi + std::string("\xFF\xFF", 2) + Dqt({{0, Scaled(kLuminance, 90)}}), {90}},
+      {"a fill byte then bytes that are no length", kSoi + std::string("\xFF\xFF\x00\x10", 4) + Dqt({{0, Scaled(kLuminance, 90)}}),
+       {90}},
       {"end of image before any table", kSoi + std::string("\xFF\xD9", 2) + Dqt({{0, ones}}), {}},
       {"no table at all", std::string("\x89PNG\r\n\x1A\n", 8), {}},
   };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tonal/hsl.h"
 
 namespace mondoray {
@@ -34,6 +36,44 @@ TEST(HSL, KnownColoursAndLimits) {
   EXPECT_EQ(HSLToRGB(-0.5, 1.0, 0.5), (TRGB{255, 255, 0}));
   EXPECT_EQ(HSLToRGB(0.0, 2.0, 1.5), (TRGB{255, 255, 255}));
   EXPECT_EQ(HSLToRGB(0.3, 0.0, 0.5), (TRGB{128, 128, 128}));  // 127.5 rounds to even
+}
+
+}  // namespace
+}  // namespace mondoray
+
+namespace mondoray {
+namespace {
+
+// The colour model written out as it is defined: every named value a double, each expression
+// evaluated in extended precision before it is stored.
+THSL DefinedRGBToHSL(const TRGB& c) {
+  const double R = static_cast<double>(c.r / 255.0L), G = static_cast<double>(c.g / 255.0L),
+               B = static_cast<double>(c.b / 255.0L);
+  const double mx = std::max({R, G, B}), mn = std::min({R, G, B});
+  const double L = static_cast<double>((static_cast<long double>(mx) + mn) / 2);
+  if (mx == mn) return {0, 0, L};
+  const long double lmx = mx, lmn = mn;
+  const double S = static_cast<double>(L >= 0.5 ? (lmx - lmn) / (2 - lmx - lmn) : (lmx - lmn) / (lmx + lmn));
+  const double d = static_cast<double>(lmx - lmn);
+  double h;
+  if (mx == R)
+    h = static_cast<double>((static_cast<long double>(G) - B) / d);
+  else if (mx == G)
+    h = static_cast<double>((static_cast<long double>(B) - R) / d + 2);
+  else
+    h = static_cast<double>((static_cast<long double>(R) - G) / d + 4);
+  double H = static_cast<double>(static_cast<long double>(h) / 6);
+  if (H < 0) H = static_cast<double>(H + 1.0L);
+  return {H, S, L};
+}
+
+TEST(HSL, EveryColourConvertsAsDefined) {
+  for (int v = 0; v < (1 << 24); ++v) {
+    const TRGB c{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16)};
+    const THSL got = RGBToHSL(c), defined = DefinedRGBToHSL(c);
+    if (got.h != defined.h || got.s != defined.s || got.l != defined.l)
+      FAIL() << int(c.r) << "," << int(c.g) << "," << int(c.b) << ": " << got.h << " " << defined.h;
+  }
 }
 
 }  // namespace
