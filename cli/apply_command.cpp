@@ -7,6 +7,7 @@
 #include "cli/steps.h"
 #include "cli/usage_error.h"
 #include "engine/errors.h"
+#include "imagefiles/file_identity.h"
 #include "imagefiles/image_io.h"
 #include "shell/session.h"
 
@@ -35,6 +36,8 @@ int RunApply(const std::vector<std::string>& args) {
   const std::string& out = args[1];
   if (!CanSaveExtension(out))
     throw UsageError("cannot write \"" + out + "\": its extension names no format that can be written");
+  if (IdentifyFile(in) == IdentifyFile(out))
+    throw UsageError("OUT " + out + " is the input " + in + "; choose another output");
   // Every step is parsed before any work, so a typo costs no time and leaves no file.
   std::vector<std::pair<std::string, StepAction>> steps;
   for (size_t i = 2; i < args.size(); ++i) steps.emplace_back(args[i], ParseStep(args[i]));

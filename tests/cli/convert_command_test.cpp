@@ -97,6 +97,41 @@ TEST(ConvertCommandTest, OutputFolderSingleOutputFormatAndQuality) {
   EXPECT_FALSE(fs::exists(test::SamplePath("canon_s40_480x360_bw.jpg")));
 }
 
+TEST(ConvertCommandTest, AnOutputThatIsAnInputIsRefusedWhateverItsSpelling) {
+  test::ScratchDir dir;
+  fs::copy_file(test::SamplePath("canon_s40_480x360.jpg"), dir.Path("a.jpg"));
+  fs::copy_file(test::SamplePath("coffee_600x400.png"), dir.Path("a_bw.jpg"));
+  fs::create_symlink(dir.Path("a.jpg"), dir.Path("alias.jpg"));
+  const std::string a = Bytes(dir.Path("a.jpg")), aBw = Bytes(dir.Path("a_bw.jpg"));
+  const std::vector<std::vector<std::string>> cases = {
+      {"convert", "--overwrite", "-o", dir.Path("./a.jpg"), dir.Path("a.jpg")},
+      {"convert", "--overwrite", "-o", dir.Path("alias.jpg"), dir.Path("a.jpg")},
+      {"convert", "-o", dir.Path("a.jpg"), dir.Path("alias.jpg")},
+      // a.jpg's own output is the second input.
+      {"convert", "--overwrite", dir.Path("a.jpg"), dir.Path("a_bw.jpg")},
+      {"apply", dir.Path("a.jpg"), dir.Path("./a.jpg")},
+      {"apply", dir.Path("alias.jpg"), dir.Path("a.jpg"), "Rotate=90"},
+  };
+  for (const auto& args : cases) {
+    const test::CliResult r = RunCliProgram(args);
+    EXPECT_EQ(r.exitCode, 2) << args[args.size() - 2] << ": " << r.err;
+    EXPECT_NE(r.err.find("is the input"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Bytes(dir.Path("a.jpg")), a);
+  EXPECT_EQ(Bytes(dir.Path("a_bw.jpg")), aBw);
+  EXPECT_FALSE(fs::exists(dir.Path("a_bw_bw.jpg")));
+
+  // Two sources whose outputs meet through a symlinked folder: one is converted, one refused.
+  fs::create_directory(dir.Path("real"));
+  fs::create_directory_symlink(dir.Path("real"), dir.Path("link"));
+  fs::copy_file(test::SamplePath("canon_s40_480x360.jpg"), dir.Path("real/p.jpg"));
+  fs::copy_file(test::SamplePath("coffee_600x400.png"), dir.Path("real/p.png"));
+  const test::CliResult r = RunCliProgram({"convert", dir.Path("real/p.jpg"), dir.Path("link/p.png")});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("an earlier file is saved as"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("converted 1 of 2 files"), std::string::npos) << r.err;
+}
+
 TEST(ConvertCommandTest, UsageErrors) {
   test::ScratchDir dir;
   const std::string a = test::SamplePath("canon_s40_480x360.jpg"), b = test::SamplePath("coffee_600x400.png");
