@@ -217,7 +217,8 @@ enum class Outcome { Converted, Skipped, Failed };
 constexpr int kConversionSteps = 7;
 
 Outcome ConvertOne(const Options& o, const std::string& input, const std::string& output, size_t job, Display& display) {
-  if (!o.overwrite && std::filesystem::exists(output)) {
+  // A symlink at the output, even a dangling one, is an existing file: the save would replace it.
+  if (!o.overwrite && std::filesystem::exists(std::filesystem::symlink_status(output))) {
     display.Note("mondoray-cli: skipped " + input + ": " + output + " exists (--overwrite replaces it)", false);
     return Outcome::Skipped;
   }

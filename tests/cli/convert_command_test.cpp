@@ -84,6 +84,14 @@ TEST(ConvertCommandTest, SkipsExistingOutputsAndGoesOnAfterAFailure) {
   EXPECT_NE(Bytes(dir.Path("a_bw.jpg")), "keep me");
   EXPECT_NE(q.err.find(dir.Path("a.png")), std::string::npos) << q.err;
   EXPECT_EQ(q.err.find("converted"), std::string::npos) << q.err;
+
+  // A symlink at the output counts as an existing file, even one that points nowhere.
+  fs::remove(dir.Path("c_bw.jpg"));
+  fs::create_symlink(dir.Path("nowhere.jpg"), dir.Path("c_bw.jpg"));
+  const test::CliResult d = RunCliProgram({"convert", dir.Path("c.png")});
+  EXPECT_EQ(d.exitCode, 0) << d.err;
+  EXPECT_NE(d.err.find("skipped " + dir.Path("c.png")), std::string::npos) << d.err;
+  EXPECT_TRUE(fs::is_symlink(dir.Path("c_bw.jpg")));
 }
 
 TEST(ConvertCommandTest, OutputFolderSingleOutputFormatAndQuality) {
