@@ -7,6 +7,7 @@
 #include "cli/usage_error.h"
 #include "engine/errors.h"
 #include "engine/global_settings.h"
+#include "imagefiles/atomic_file.h"
 
 namespace mondoray::cli {
 
@@ -67,6 +68,7 @@ const std::vector<Command>& AllCommands() {
 }
 
 int RunCli(int argc, const char* const* argv) {
+  RemoveTemporaryFilesOnSignals();
   try {
     std::vector<std::string> args = TakeGlobalOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (args.empty()) {

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,12 +30,62 @@ const char* FileKind(mode_t mode) {
   return "a special file";
 }
 
-struct TempFile {
-  std::string path;
-  bool keep = false;
+// The temporary files being written, for the signal handler, which may neither allocate nor
+// lock: fixed slots, one for each save in progress (convert runs at most 256 at once).
+struct PendingSlot {
+  enum : int { kFree, kFilling, kInUse };
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+PendingSlot pendingSlots[256];
+
+extern "C" void RemovePendingAndExit(int signal) {
+  for (PendingSlot& slot : pendingSlots)
+    if (slot.state.load() == PendingSlot::kInUse) ::unlink(slot.path);
+  ::_exit(128 + signal);
+}
+
+// A temporary file made from a mkstemp pattern, removed unless kept, and known to the signal
+// handler while it exists (when a slot is free).
+class TempFile {
+ public:
+  explicit TempFile(std::string pattern) : path_(std::move(pattern)) {}
   ~TempFile() {
-    if (!keep && !path.empty()) ::unlink(path.c_str());
+    if (made_ && !keep_) ::unlink(path_.c_str());
+    if (slot_) slot_->state.store(PendingSlot::kFree);
   }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  // The open descriptor of the new file, or -1 with errno set.
+  int Create() {
+    for (PendingSlot& slot : pendingSlots) {
+      int expected = PendingSlot::kFree;
+      if (path_.size() >= sizeof slot.path || !slot.state.compare_exchange_strong(expected, PendingSlot::kFilling))
+        continue;
+      std::memcpy(slot.path, path_.c_str(), path_.size() + 1);
+      const int fd = ::mkstemp(slot.path);
+      if (fd < 0) {
+        slot.state.store(PendingSlot::kFree);
+        return -1;
+      }
+      slot.state.store(PendingSlot::kInUse);
+      slot_ = &slot;
+      path_ = slot.path;
+      made_ = true;
+      return fd;
+    }
+    const int fd = ::mkstemp(path_.data());
+    made_ = fd >= 0;
+    return fd;
+  }
+  const std::string& Path() const { return path_; }
+  void Keep() { keep_ = true; }
+
+ private:
+  std::string path_;
+  PendingSlot* slot_ = nullptr;
+  bool made_ = false, keep_ = false;
 };
 
 }  // namespace
@@ -44,15 +97,13 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) throw ImageFileError(path, "the folder " + folder.string() + " does not exist");
 
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  TempFile temp;
-  int fd = ::mkstemp(pattern.data());
+  TempFile temp((folder / ("." + target.filename().string() + ".XXXXXX")).string());
+  const int fd = temp.Create();
   if (fd < 0) throw ImageFileError(path, SystemError("cannot create a file in the folder"));
-  temp.path = pattern;
   ::close(fd);
 
   try {
-    write(temp.path);
+    write(temp.Path());
   } catch (const ImageFileError&) {
     throw;
   } catch (const std::exception& e) {
@@ -61,14 +112,26 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
   // Files get the permissions a newly created file would have, not mkstemp's 0600.
   mode_t mask = ::umask(0);
   ::umask(mask);
-  ::chmod(temp.path.c_str(), 0666 & ~mask);
-  int syncFd = ::open(temp.path.c_str(), O_RDONLY);
+  ::chmod(temp.Path().c_str(), 0666 & ~mask);
+  int syncFd = ::open(temp.Path().c_str(), O_RDONLY);
   if (syncFd >= 0) {
     ::fsync(syncFd);
     ::close(syncFd);
   }
-  if (::rename(temp.path.c_str(), path.c_str()) != 0) throw ImageFileError(path, SystemError("cannot replace the file"));
-  temp.keep = true;
+  if (::rename(temp.Path().c_str(), path.c_str()) != 0) throw ImageFileError(path, SystemError("cannot replace the file"));
+  temp.Keep();
+}
+
+void RemoveTemporaryFilesOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = RemovePendingAndExit;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    struct sigaction previous {};
+    // A signal the program was started to ignore (nohup, a background job) stays ignored.
+    if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 uint64_t LargestImageFileSize() {

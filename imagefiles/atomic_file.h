@@ -14,6 +14,10 @@ namespace mondoray {
 // stays as it was, and ImageFileError names path and the cause.
 void WriteFileAtomically(const std::string& path, const std::function<void(const std::string& tempPath)>& write);
 
+// Makes SIGINT and SIGTERM remove the temporary files of the saves in progress and end the
+// program with 128 + the signal's number (130, 143). For programs to call at start.
+void RemoveTemporaryFilesOnSignals();
+
 // The largest file that can hold an image within the global pixel limit, in any format.
 uint64_t LargestImageFileSize();
 

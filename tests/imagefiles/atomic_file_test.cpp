@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 // Reading a file whole: only regular files, and none larger than an image within the pixel limit.
+// Writing one: an interrupt leaves neither a temporary file nor a changed target.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "engine/errors.h"
 #include "engine/global_settings.h"
@@ -60,6 +66,33 @@ TEST(ReadFileBytes, RefusesAFileLargerThanAnyImageWithinThePixelLimitBeforeReadi
       << ReadError(path);
   ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
   EXPECT_EQ(ReadFileBytes(path).Size(), 1000u);
+}
+
+TEST(WriteFileAtomically, AnInterruptRemovesTheTemporaryFileAndExitsWithTheSignalsCode) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    test::ScratchDir dir;
+    const std::string target = dir.Path("out.tif");
+    { std::ofstream(target) << "old"; }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      RemoveTemporaryFilesOnSignals();
+      WriteFileAtomically(target, [signal](const std::string& tempPath) {
+        std::ofstream(tempPath) << std::string(1 << 20, 'x');
+        std::raise(signal);
+      });
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << signal;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Dir())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"out.tif"}) << signal;
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  }
 }
 
 }  // namespace
