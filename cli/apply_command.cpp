@@ -58,6 +58,9 @@ int RunApply(const std::vector<std::string>& args) {
       throw Error("step " + text + " failed on " + in + ": " + e.what());
     }
   }
+  const std::string problem = SaveSizeProblem(out, session.Image().Width(), session.Image().Height());
+  if (!problem.empty())
+    throw ImageFileError(in, (steps.empty() ? "" : "after the steps, ") + problem + ", the format of " + out);
   session.Save(out);
   return kExitOk;
 }

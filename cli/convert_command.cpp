@@ -230,7 +230,12 @@ Outcome ConvertOne(const Options& o, const std::string& input, const std::string
       display.Percent(job, (finished * 100 + std::clamp(percent, 0, 100)) / kConversionSteps);
     };
     session.MainImageProc.OnFinishWork = [&](TImageProc&) { finished = std::min(finished + 1, kConversionSteps - 1); };
-    session.AfterLoad = [](TImageProc& proc) { AutoConvert(proc); };
+    session.AfterLoad = [&](TImageProc& proc) {
+      // Before the conversion: a picture the output format cannot hold is refused at once.
+      const std::string problem = SaveSizeProblem(output, proc.IEBitmap().Width(), proc.IEBitmap().Height());
+      if (!problem.empty()) throw ImageFileError(input, problem + ", the format of " + output);
+      AutoConvert(proc);
+    };
     session.Open(input);
     if (o.quality) session.Params.JPEG_Quality = *o.quality;
     session.Save(output);

@@ -430,7 +430,8 @@ ImageCodec JpegCodec() {
                     .sniff = SniffJpeg,
                     .read = ReadJpeg,
                     .write = WriteJpeg,
-                    .saveCompleting = SaveJpegCompleting};
+                    .saveCompleting = SaveJpegCompleting,
+                    .maxSide = JPEG_MAX_DIMENSION};
 }
 
 }  // namespace mondoray

@@ -140,6 +140,25 @@ TEST(ConvertCommandTest, AnOutputThatIsAnInputIsRefusedWhateverItsSpelling) {
   EXPECT_NE(r.err.find("converted 1 of 2 files"), std::string::npos) << r.err;
 }
 
+TEST(ConvertCommandTest, APictureTheOutputFormatCannotHoldIsRefusedBeforeTheWorkNamingTheInput) {
+  test::ScratchDir dir;
+  TIEBitmap wide;
+  test::MakeGray(wide, 65501, 2, [](int x, int) { return static_cast<uint8_t>(x); });
+  SaveToFile(dir.Path("wide.png"), wide, TIOParamsVals{});
+  const std::string expected = dir.Path("wide.png") + ": the image is 65501 x 2 pixels, more than a JPEG file holds "
+                                                      "(65500 pixels a side), the format of ";
+  const test::CliResult c = RunCliProgram({"convert", dir.Path("wide.png")});
+  EXPECT_EQ(c.exitCode, 1);
+  EXPECT_NE(c.err.find(expected + dir.Path("wide_bw.jpg")), std::string::npos) << c.err;
+  const test::CliResult a = RunCliProgram({"apply", dir.Path("wide.png"), dir.Path("out.jpg")});
+  EXPECT_EQ(a.exitCode, 1);
+  EXPECT_NE(a.err.find(expected + dir.Path("out.jpg")), std::string::npos) << a.err;
+  EXPECT_FALSE(fs::exists(dir.Path("wide_bw.jpg")));
+  EXPECT_FALSE(fs::exists(dir.Path("out.jpg")));
+  // Formats without such a limit take it.
+  EXPECT_EQ(RunCliProgram({"convert", "--quiet", "--format", "tif", dir.Path("wide.png")}).exitCode, 0);
+}
+
 TEST(ConvertCommandTest, UsageErrors) {
   test::ScratchDir dir;
   const std::string a = test::SamplePath("canon_s40_480x360.jpg"), b = test::SamplePath("coffee_600x400.png");
