@@ -46,6 +46,8 @@ int RunApply(const std::vector<std::string>& args) {
   // is taken over from the source and the saved EXIF thumbnail shows the result.
   TSession session;
   session.Open(in);
+  if (!session.Params.LoadWarning.empty())
+    std::cerr << "mondoray-cli: warning: " << in << ": " << session.Params.LoadWarning << '\n';
   StepContext context{session.MainImageProc, session.View(), session.Params};
   for (auto& [text, action] : steps) {
     try {

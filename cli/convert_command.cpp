@@ -237,6 +237,8 @@ Outcome ConvertOne(const Options& o, const std::string& input, const std::string
       AutoConvert(proc);
     };
     session.Open(input);
+    if (!session.Params.LoadWarning.empty())
+      display.Note("mondoray-cli: warning: " + input + ": " + session.Params.LoadWarning, true);
     if (o.quality) session.Params.JPEG_Quality = *o.quality;
     session.Save(output);
   } catch (const ImageFileError& e) {

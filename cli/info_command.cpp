@@ -32,6 +32,7 @@ std::string Info(const std::string& path) {
   LoadFromMemory(data.Bytes(), path, bitmap, params);
   std::optional<int> quality;
   if (params.FileType == "JPEG") quality = EstimateJpegQuality(data.Bytes());
+  if (!params.LoadWarning.empty()) std::cerr << "mondoray-cli: warning: " << path << ": " << params.LoadWarning << '\n';
 
   std::ostringstream out;
   out << "file: " << path << '\n'
