@@ -1,6 +1,7 @@
 #include "modules/tiff/tiff_session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,8 +15,6 @@
 namespace mondoray {
 
 namespace {
-
-int Ignore(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 // Messages libtiff raises before a handle exists go to the process-wide handlers.
 void SilenceGlobalHandlers() {
@@ -42,6 +41,30 @@ int TiffSession::OnError(TIFF*, void* self, const char* module, const char* form
   return 1;
 }
 
+int TiffSession::OnWarning(TIFF*, void* self, const char* module, const char* format, va_list args) {
+  auto* session = static_cast<TiffSession*>(self);
+  if (!session->decoding_) return 1;
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  const std::string warning = module && *module ? std::string(module) + ": " + text : std::string(text);
+  // The fax decoders ("Premature EOF at line ...") and the JPEG one ("Premature end of JPEG
+  // file") only warn when the data runs out, and fill the rest of the strip.
+  std::string lower = warning;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.find("premature e") != std::string::npos) {
+    if (session->dataEnd_.empty()) session->dataEnd_ = warning;
+  } else if (session->warnings_++ == 0) {
+    session->firstWarning_ = warning;
+  }
+  return 1;
+}
+
+std::string TiffSession::DecodingWarnings() const {
+  if (!dataEnd_.empty()) throw CodecError("the image data ends before the picture is complete (" + dataEnd_ + ")");
+  if (warnings_ > 1) return firstWarning_ + " (and " + std::to_string(warnings_ - 1) + " more warnings)";
+  return firstWarning_;
+}
+
 TIFFOpenOptions* TiffSession::Options() {
   SilenceGlobalHandlers();
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
@@ -50,7 +73,7 @@ TIFFOpenOptions* TiffSession::Options() {
   const int64_t limit = std::max<int64_t>(IEGlobalSettings().MaxPixels * 8, 16 << 20);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(limit));
   TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, this);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, Ignore, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, this);
   return options;
 }
 
