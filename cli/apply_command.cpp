@@ -7,6 +7,7 @@
 #include "cli/steps.h"
 #include "cli/usage_error.h"
 #include "engine/errors.h"
+#include "imagefiles/file_identity.h"
 #include "imagefiles/image_io.h"
 #include "shell/session.h"
 
@@ -35,6 +36,8 @@ int RunApply(const std::vector<std::string>& args) {
   const std::string& out = args[1];
   if (!CanSaveExtension(out))
     throw UsageError("cannot write \"" + out + "\": its extension names no format that can be written");
+  if (IdentifyFile(in) == IdentifyFile(out))
+    throw UsageError("OUT " + out + " is the input " + in + "; choose another output");
   // Every step is parsed before any work, so a typo costs no time and leaves no file.
   std::vector<std::pair<std::string, StepAction>> steps;
   for (size_t i = 2; i < args.size(); ++i) steps.emplace_back(args[i], ParseStep(args[i]));
@@ -43,6 +46,8 @@ int RunApply(const std::vector<std::string>& args) {
   // is taken over from the source and the saved EXIF thumbnail shows the result.
   TSession session;
   session.Open(in);
+  if (!session.Params.LoadWarning.empty())
+    std::cerr << "mondoray-cli: warning: " << in << ": " << session.Params.LoadWarning << '\n';
   StepContext context{session.MainImageProc, session.View(), session.Params};
   for (auto& [text, action] : steps) {
     try {
@@ -55,6 +60,9 @@ int RunApply(const std::vector<std::string>& args) {
       throw Error("step " + text + " failed on " + in + ": " + e.what());
     }
   }
+  const std::string problem = SaveSizeProblem(out, session.Image().Width(), session.Image().Height());
+  if (!problem.empty())
+    throw ImageFileError(in, (steps.empty() ? "" : "after the steps, ") + problem + ", the format of " + out);
   session.Save(out);
   return kExitOk;
 }

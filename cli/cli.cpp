@@ -1,11 +1,13 @@
-#include <charconv>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <iostream>
 
 #include "cli/commands.h"
 #include "cli/usage_error.h"
 #include "engine/errors.h"
 #include "engine/global_settings.h"
+#include "imagefiles/atomic_file.h"
 
 namespace mondoray::cli {
 
@@ -23,9 +25,13 @@ void PrintHelp() {
                "Exit codes: 0 done, 1 the work failed, 2 a usage error.\n";
 }
 
-// Takes --max-megapixels N (or =N) from anywhere on the line.
+constexpr const char* kMegapixelsExpected = "a whole number from 1 to 1000000";
+
+// Takes --max-megapixels N (or =N) from anywhere on the line; without it, a value of
+// MONDORAY_MAX_MEGAPIXELS that is not a limit is refused like the option's.
 std::vector<std::string> TakeGlobalOptions(std::vector<std::string> args) {
   std::vector<std::string> rest;
+  bool limitGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string value;
     if (args[i] == "--max-megapixels") {
@@ -37,12 +43,15 @@ std::vector<std::string> TakeGlobalOptions(std::vector<std::string> args) {
       rest.push_back(args[i]);
       continue;
     }
-    int64_t megapixels = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), megapixels);
-    if (ec != std::errc() || end != value.data() + value.size() || megapixels < 1 || megapixels > 1'000'000)
-      throw UsageError("--max-megapixels is \"" + value + "\", expected a whole number from 1 to 1000000");
-    IEGlobalSettings().MaxPixels = megapixels * 1'000'000;
+    const std::optional<int64_t> megapixels = ParseMaxMegapixels(value);
+    if (!megapixels) throw UsageError("--max-megapixels is \"" + value + "\", expected " + kMegapixelsExpected);
+    IEGlobalSettings().MaxPixels = *megapixels * 1'000'000;
+    limitGiven = true;
   }
+  const char* environment = std::getenv("MONDORAY_MAX_MEGAPIXELS");
+  if (!limitGiven && environment && *environment && !ParseMaxMegapixels(environment))
+    throw UsageError(std::string("the environment variable MONDORAY_MAX_MEGAPIXELS is \"") + environment +
+                     "\", expected " + kMegapixelsExpected + " (or unset it)");
   return rest;
 }
 
@@ -59,6 +68,7 @@ const std::vector<Command>& AllCommands() {
 }
 
 int RunCli(int argc, const char* const* argv) {
+  RemoveTemporaryFilesOnSignals();
   try {
     std::vector<std::string> args = TakeGlobalOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (args.empty()) {

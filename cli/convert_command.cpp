@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -23,6 +24,7 @@
 #include "engine/text.h"
 #include "engine/parallel_rows.h"
 #include "imagefiles/codec.h"
+#include "imagefiles/file_identity.h"
 #include "imagefiles/image_io.h"
 #include "shell/auto_convert.h"
 #include "shell/file_names.h"
@@ -215,7 +217,8 @@ enum class Outcome { Converted, Skipped, Failed };
 constexpr int kConversionSteps = 7;
 
 Outcome ConvertOne(const Options& o, const std::string& input, const std::string& output, size_t job, Display& display) {
-  if (!o.overwrite && std::filesystem::exists(output)) {
+  // A symlink at the output, even a dangling one, is an existing file: the save would replace it.
+  if (!o.overwrite && std::filesystem::exists(std::filesystem::symlink_status(output))) {
     display.Note("mondoray-cli: skipped " + input + ": " + output + " exists (--overwrite replaces it)", false);
     return Outcome::Skipped;
   }
@@ -227,8 +230,15 @@ Outcome ConvertOne(const Options& o, const std::string& input, const std::string
       display.Percent(job, (finished * 100 + std::clamp(percent, 0, 100)) / kConversionSteps);
     };
     session.MainImageProc.OnFinishWork = [&](TImageProc&) { finished = std::min(finished + 1, kConversionSteps - 1); };
-    session.AfterLoad = [](TImageProc& proc) { AutoConvert(proc); };
+    session.AfterLoad = [&](TImageProc& proc) {
+      // Before the conversion: a picture the output format cannot hold is refused at once.
+      const std::string problem = SaveSizeProblem(output, proc.IEBitmap().Width(), proc.IEBitmap().Height());
+      if (!problem.empty()) throw ImageFileError(input, problem + ", the format of " + output);
+      AutoConvert(proc);
+    };
     session.Open(input);
+    if (!session.Params.LoadWarning.empty())
+      display.Note("mondoray-cli: warning: " + input + ": " + session.Params.LoadWarning, true);
     if (o.quality) session.Params.JPEG_Quality = *o.quality;
     session.Save(output);
   } catch (const ImageFileError& e) {
@@ -261,15 +271,28 @@ int RunConvert(const std::vector<std::string>& args) {
   const Options o = ParseOptions(args);
   const auto started = std::chrono::steady_clock::now();
 
-  // Two inputs that would write the same file (photo.jpg and photo.png) must not race for it.
+  // Files are compared as files, not as names: "./a.jpg" is a.jpg, and so is a symlink to it.
+  std::map<FileIdentity, std::string> inputs;
+  for (const std::string& input : o.files) inputs.emplace(IdentifyFile(input), input);
   std::vector<std::string> outputs;
+  std::vector<FileIdentity> outputFiles;
+  for (const std::string& input : o.files) {
+    outputs.push_back(OutputFor(o, input));
+    outputFiles.push_back(IdentifyFile(outputs.back()));
+    // Never replace a source, whatever --overwrite says.
+    const auto source = inputs.find(outputFiles.back());
+    if (source != inputs.end())
+      throw UsageError("the output " + outputs.back() + " of " + input + " is the input " + source->second +
+                       "; choose another output");
+  }
+
+  // Two inputs that would write the same file (photo.jpg and photo.png) must not race for it.
   std::vector<Outcome> outcomes(o.files.size(), Outcome::Converted);
   std::vector<size_t> work;
-  std::set<std::filesystem::path> claimed;
+  std::set<FileIdentity> claimed;
   Display display(!o.quiet && isatty(STDERR_FILENO), !o.quiet, o.files.size());
   for (size_t i = 0; i < o.files.size(); ++i) {
-    outputs.push_back(OutputFor(o, o.files[i]));
-    if (!claimed.insert(std::filesystem::absolute(outputs[i]).lexically_normal()).second) {
+    if (!claimed.insert(outputFiles[i]).second) {
       display.Note("mondoray-cli: " + o.files[i] + ": an earlier file is saved as " + outputs[i] + " already", true);
       outcomes[i] = Outcome::Failed;
     } else {

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/usage_error.h"
 #include "engine/errors.h"
+#include "imagefiles/atomic_file.h"
 #include "imagefiles/image_io.h"
 #include "imagefiles/jpeg_quality.h"
 
@@ -27,9 +28,11 @@ void PrintInfoHelp() {
 std::string Info(const std::string& path) {
   TIEBitmap bitmap;
   TIOParamsVals params;
-  LoadFromFileAuto(path, bitmap, params);
+  const ByteBuffer data = ReadFileBytes(path);
+  LoadFromMemory(data.Bytes(), path, bitmap, params);
   std::optional<int> quality;
-  if (params.FileType == "JPEG") quality = EstimateJpegFileQuality(path);
+  if (params.FileType == "JPEG") quality = EstimateJpegQuality(data.Bytes());
+  if (!params.LoadWarning.empty()) std::cerr << "mondoray-cli: warning: " << path << ": " << params.LoadWarning << '\n';
 
   std::ostringstream out;
   out << "file: " << path << '\n'

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/steps.h"
+#include "cli/usage_error.h"
 #include "engine/text.h"
 #include "curves/apply_changes.h"
 #include "curves/apply_curves.h"
@@ -37,6 +38,10 @@ StepAction BindCurve(const StepArgs& args) {
       args.Fail(i, "X:Y", kPointExpected);
     points.push_back(p);
   }
+  // Counted after the points are read, so that "Curve=300:1" names its bad point.
+  if (points.size() < 2)
+    throw UsageError("step Curve takes at least 2 points, got " + std::to_string(points.size()) +
+                     "; usage: Curve=X:Y,X:Y,...");
   // A point the list would silently merge into another is a typo worth reporting.
   TRGBCurves_PointList check;
   check.Define({}, false);
@@ -79,7 +84,7 @@ std::vector<StepDef> CurveSteps() {
        1, 1,
        BindCurveSpace},
       {"Curve", "X:Y,X:Y,...",
-       "tone curve through these points (levels 0..255) on an ie8g or ie24RGB image, within the selection", 2, 256,
+       "tone curve through these points (levels 0..255) on an ie8g or ie24RGB image, within the selection", 0, 256,
        BindCurve},
   };
 }

@@ -24,8 +24,9 @@ StepAction BindCrop(const StepArgs&) {
 }
 
 StepAction BindResample(const StepArgs& args) {
-  const int width = args.Int(0, "W", INT_MIN + 1, INT_MAX);
-  const int height = args.Int(1, "H", INT_MIN + 1, INT_MAX);
+  // -1 and 0 have meanings; other negative sizes have none.
+  const int width = args.Int(0, "W", -1, INT_MAX);
+  const int height = args.Int(1, "H", -1, INT_MAX);
   const std::optional<TResampleFilter> filter = ResampleFilterFromName(args.Text(2));
   if (!filter)
     args.Fail(2, "FILTER",

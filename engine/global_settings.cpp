@@ -1,5 +1,6 @@
 #include "engine/global_settings.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <thread>
 
@@ -7,14 +8,12 @@ namespace mondoray {
 
 namespace {
 
-// MONDORAY_MAX_MEGAPIXELS raises (or lowers) the pixel limit for programs without options of
-// their own; an unusable value is ignored.
+// MONDORAY_MAX_MEGAPIXELS raises (or lowers) the pixel limit; an unusable value is left to the
+// programs to refuse (the command line does) and changes nothing here.
 void ReadEnvironment(TIEGlobalSettings& settings) {
   const char* text = std::getenv("MONDORAY_MAX_MEGAPIXELS");
-  if (!text || !*text) return;
-  char* end = nullptr;
-  const long long megapixels = std::strtoll(text, &end, 10);
-  if (*end == '\0' && megapixels >= 1 && megapixels <= 1'000'000) settings.MaxPixels = megapixels * 1'000'000;
+  if (!text) return;
+  if (const std::optional<int64_t> megapixels = ParseMaxMegapixels(text)) settings.MaxPixels = *megapixels * 1'000'000;
 }
 
 }  // namespace
@@ -26,6 +25,14 @@ TIEGlobalSettings& IEGlobalSettings() {
     return s;
   }();
   return settings;
+}
+
+std::optional<int64_t> ParseMaxMegapixels(std::string_view text) {
+  int64_t megapixels = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), megapixels);
+  if (ec != std::errc() || end != text.data() + text.size() || megapixels < 1 || megapixels > 1'000'000)
+    return std::nullopt;
+  return megapixels;
 }
 
 int DefaultCoresCount() {

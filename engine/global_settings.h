@@ -3,6 +3,8 @@
 // (the batch converter reads them from several threads).
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace mondoray {
 
@@ -41,6 +43,10 @@ struct TIEGlobalSettings {
 };
 
 TIEGlobalSettings& IEGlobalSettings();
+
+// A pixel limit in megapixels as the option and the environment variable give it: a whole
+// number from 1 to 1,000,000; nullopt for anything else.
+std::optional<int64_t> ParseMaxMegapixels(std::string_view text);
 
 // Number of processor cores for the resampler's worker threads, determined once.
 int DefaultCoresCount();

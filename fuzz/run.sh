@@ -46,5 +46,6 @@ if [ "$reader" = tiff ] && command -v tiffcp >/dev/null; then
   tiffcp -t -p separate -c zip "$small" "$corpus/tiled-planes.tif" || true
   tiffcp -c jpeg -r 16 "$small" "$corpus/ycbcr-jpeg.tif" || true
 fi
-"$build/fuzz_$reader" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+  "$build/fuzz_$reader" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
   -artifact_prefix="$findings/" "$corpus"

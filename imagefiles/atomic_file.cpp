@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "engine/errors.h"
+#include "engine/global_settings.h"
 #include "imagefiles/codec.h"
 
 namespace mondoray {
@@ -18,12 +22,70 @@ namespace {
 
 std::string SystemError(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
 
-struct TempFile {
-  std::string path;
-  bool keep = false;
+const char* FileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "a special file";
+}
+
+// The temporary files being written, for the signal handler, which may neither allocate nor
+// lock: fixed slots, one for each save in progress (convert runs at most 256 at once).
+struct PendingSlot {
+  enum : int { kFree, kFilling, kInUse };
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+PendingSlot pendingSlots[256];
+
+extern "C" void RemovePendingAndExit(int signal) {
+  for (PendingSlot& slot : pendingSlots)
+    if (slot.state.load() == PendingSlot::kInUse) ::unlink(slot.path);
+  ::_exit(128 + signal);
+}
+
+// A temporary file made from a mkstemp pattern, removed unless kept, and known to the signal
+// handler while it exists (when a slot is free).
+class TempFile {
+ public:
+  explicit TempFile(std::string pattern) : path_(std::move(pattern)) {}
   ~TempFile() {
-    if (!keep && !path.empty()) ::unlink(path.c_str());
+    if (made_ && !keep_) ::unlink(path_.c_str());
+    if (slot_) slot_->state.store(PendingSlot::kFree);
   }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  // The open descriptor of the new file, or -1 with errno set.
+  int Create() {
+    for (PendingSlot& slot : pendingSlots) {
+      int expected = PendingSlot::kFree;
+      if (path_.size() >= sizeof slot.path || !slot.state.compare_exchange_strong(expected, PendingSlot::kFilling))
+        continue;
+      std::memcpy(slot.path, path_.c_str(), path_.size() + 1);
+      const int fd = ::mkstemp(slot.path);
+      if (fd < 0) {
+        slot.state.store(PendingSlot::kFree);
+        return -1;
+      }
+      slot.state.store(PendingSlot::kInUse);
+      slot_ = &slot;
+      path_ = slot.path;
+      made_ = true;
+      return fd;
+    }
+    const int fd = ::mkstemp(path_.data());
+    made_ = fd >= 0;
+    return fd;
+  }
+  const std::string& Path() const { return path_; }
+  void Keep() { keep_ = true; }
+
+ private:
+  std::string path_;
+  PendingSlot* slot_ = nullptr;
+  bool made_ = false, keep_ = false;
 };
 
 }  // namespace
@@ -35,15 +97,13 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) throw ImageFileError(path, "the folder " + folder.string() + " does not exist");
 
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  TempFile temp;
-  int fd = ::mkstemp(pattern.data());
+  TempFile temp((folder / ("." + target.filename().string() + ".XXXXXX")).string());
+  const int fd = temp.Create();
   if (fd < 0) throw ImageFileError(path, SystemError("cannot create a file in the folder"));
-  temp.path = pattern;
   ::close(fd);
 
   try {
-    write(temp.path);
+    write(temp.Path());
   } catch (const ImageFileError&) {
     throw;
   } catch (const std::exception& e) {
@@ -52,38 +112,65 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
   // Files get the permissions a newly created file would have, not mkstemp's 0600.
   mode_t mask = ::umask(0);
   ::umask(mask);
-  ::chmod(temp.path.c_str(), 0666 & ~mask);
-  int syncFd = ::open(temp.path.c_str(), O_RDONLY);
+  ::chmod(temp.Path().c_str(), 0666 & ~mask);
+  int syncFd = ::open(temp.Path().c_str(), O_RDONLY);
   if (syncFd >= 0) {
     ::fsync(syncFd);
     ::close(syncFd);
   }
-  if (::rename(temp.path.c_str(), path.c_str()) != 0) throw ImageFileError(path, SystemError("cannot replace the file"));
-  temp.keep = true;
+  if (::rename(temp.Path().c_str(), path.c_str()) != 0) throw ImageFileError(path, SystemError("cannot replace the file"));
+  temp.Keep();
+}
+
+void RemoveTemporaryFilesOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = RemovePendingAndExit;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    struct sigaction previous {};
+    // A signal the program was started to ignore (nohup, a background job) stays ignored.
+    if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+uint64_t LargestImageFileSize() {
+  // Sixteen bytes a pixel holds the widest uncompressed layout of any reader (eight 16-bit
+  // samples); the margin is for headers, metadata and previews.
+  constexpr uint64_t kBytesPerPixel = 16, kMargin = uint64_t{64} << 20;
+  return static_cast<uint64_t>(IEGlobalSettings().MaxPixels) * kBytesPerPixel + kMargin;
 }
 
 ByteBuffer ReadFileBytes(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that opening a FIFO returns at once; the type check below refuses it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw ImageFileError(path, SystemError("cannot open the file"));
-  // The size is a first guess only: the file may grow while it is read, or not be a plain file.
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
   struct stat info {};
-  const size_t expected = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+  if (::fstat(fd, &info) != 0) throw ImageFileError(path, SystemError("cannot open the file"));
+  // A device, FIFO or socket may never end (/dev/zero) or never answer.
+  if (!S_ISREG(info.st_mode))
+    throw ImageFileError(path, std::string("not a regular file (") + FileKind(info.st_mode) + ")");
+  const uint64_t limit = LargestImageFileSize();
+  const auto tooLarge = [&](uint64_t size) {
+    return ImageFileError(path, "the file is " + std::to_string(size) + " bytes, larger than any image within the limit of " +
+                                    std::to_string(IEGlobalSettings().MaxPixels / 1'000'000) + " megapixels can be");
+  };
+  if (static_cast<uint64_t>(info.st_size) > limit) throw tooLarge(static_cast<uint64_t>(info.st_size));
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The size is a first guess only: the file may grow while it is read.
   ByteBuffer data;
+  data.Reserve(static_cast<size_t>(info.st_size) + 1);  // one more, so that reaching the end needs no growth
   ssize_t n = 0;
-  try {
-    data.Reserve(expected + 1);  // one more, so that reaching the end needs no growth
-    do {
-      if (data.Capacity() == data.Size()) data.Reserve(size_t{1} << 16);
-      n = ::read(fd, data.Data() + data.Size(), data.Capacity() - data.Size());
-      if (n > 0) data.SetSize(data.Size() + static_cast<size_t>(n));
-    } while (n > 0 || (n < 0 && errno == EINTR));
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  const int error = errno;
-  ::close(fd);
-  errno = error;
+  do {
+    if (data.Size() > limit) throw tooLarge(data.Size());
+    if (data.Capacity() == data.Size()) data.Reserve(size_t{1} << 16);
+    n = ::read(fd, data.Data() + data.Size(), data.Capacity() - data.Size());
+    if (n > 0) data.SetSize(data.Size() + static_cast<size_t>(n));
+  } while (n > 0 || (n < 0 && errno == EINTR));
   if (n < 0) throw ImageFileError(path, SystemError("cannot read the file"));
   return data;
 }

@@ -1,9 +1,6 @@
 #include "imagefiles/bmp_codec.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "engine/numeric.h"
@@ -35,10 +32,6 @@ void ReadBmp(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
   params.FileType = "BMP";
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 void WriteBmp(const std::string& path, const TIEBitmap& source, const TIOParamsVals& params) {
   TIEBitmap converted;
   const TIEBitmap* image = &source;
@@ -56,12 +49,14 @@ void WriteBmp(const std::string& path, const TIEBitmap& source, const TIOParamsV
   const uint64_t fileSize = offBits + stride * static_cast<uint64_t>(height);
   if (fileSize > UINT32_MAX) throw CodecError("the image is too large for a BMP file");
 
-  std::vector<uint8_t> head(offBits, 0);
+  // The whole file is built in memory and written in one go, like the other writers.
+  std::vector<uint8_t> file(fileSize, 0);
+  uint8_t* head = file.data();
   head[0] = 'B';
   head[1] = 'M';
-  PutLE32(&head[2], static_cast<uint32_t>(fileSize));
-  PutLE32(&head[10], static_cast<uint32_t>(offBits));
-  uint8_t* info = &head[kFileHeaderSize];
+  PutLE32(head + 2, static_cast<uint32_t>(fileSize));
+  PutLE32(head + 10, static_cast<uint32_t>(offBits));
+  uint8_t* info = head + kFileHeaderSize;
   PutLE32(info, kInfoHeaderSize);
   PutLE32(info + 4, static_cast<uint32_t>(width));
   PutLE32(info + 8, static_cast<uint32_t>(height));  // positive: rows stored bottom-up
@@ -84,19 +79,14 @@ void WriteBmp(const std::string& path, const TIEBitmap& source, const TIOParamsV
     table[4 * i + 2] = c.r;
   }
 
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw CodecError(std::string("cannot create the file (") + std::strerror(errno) + ")");
-  bool ok = std::fwrite(head.data(), 1, head.size(), file.get()) == head.size();
-  // The buffer's rows have the file's layout; the padding is zeroed for a reproducible file.
-  std::vector<uint8_t> row(stride, 0);
+  // The buffer's rows have the file's layout; the padding stays zero for a reproducible file.
   const size_t used = (static_cast<size_t>(width) * bitCount + 7) / 8;
-  for (int r = 0; ok && r < height; ++r) {
-    std::memcpy(row.data(), image->GetScanLine(height - 1 - r), used);
+  for (int r = 0; r < height; ++r) {
+    uint8_t* row = file.data() + offBits + stride * static_cast<uint64_t>(r);
+    std::memcpy(row, image->GetScanLine(height - 1 - r), used);
     if (bitCount == 1 && width % 8) row[used - 1] &= static_cast<uint8_t>(0xFF << (8 - width % 8));
-    ok = std::fwrite(row.data(), 1, row.size(), file.get()) == row.size();
   }
-  if (!ok || std::fflush(file.get()) != 0)
-    throw CodecError(std::string("writing the file failed (") + std::strerror(errno) + ")");
+  WriteBytes(path, file);
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ struct ImageCodec {
   // unchanged; the others become ImageFileError naming path.
   void (*saveCompleting)(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals& params,
                          const CompleteParams& complete) = nullptr;
+  // The longest side the format holds; 0 when only memory limits it.
+  int maxSide = 0;
 };
 
 const std::vector<ImageCodec>& Codecs();

@@ -70,13 +70,13 @@ void ReadGif(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
   }
   if (DGifGetImageDesc(gif.get()) == GIF_ERROR) Fail(gif.get());
 
+  // The picture is the first frame: what the file's pixel data describes. The rest of the
+  // logical screen holds nothing, and a screen of 16000 x 16000 pixels around a frame of one
+  // pixel would be a picture made out of nothing.
   const GifImageDesc& frame = gif->Image;
-  // A frame reaching past the screen widens the picture rather than losing pixels.
-  const int64_t width = std::max<int64_t>(gif->SWidth, int64_t{frame.Left} + frame.Width);
-  const int64_t height = std::max<int64_t>(gif->SHeight, int64_t{frame.Top} + frame.Height);
+  const int width = frame.Width, height = frame.Height;
   CheckImageSize(width, height);
-  if (frame.Width <= 0 || frame.Height <= 0) throw CodecError("the first GIF frame is empty");
-  AllocateOrThrow(bitmap, static_cast<int>(width), static_cast<int>(height), ie8p);
+  AllocateOrThrow(bitmap, width, height, ie8p);
 
   const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
   for (int i = 0; i < 256; ++i) {
@@ -91,11 +91,6 @@ void ReadGif(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
     }
   }
 
-  const bool covers = frame.Left == 0 && frame.Top == 0 && frame.Width == width && frame.Height == height;
-  const auto background = static_cast<uint8_t>(gif->SBackGroundColor);
-  if (!covers)
-    for (int y = 0; y < height; ++y) std::memset(bitmap.GetScanLine(y), background, static_cast<size_t>(width));
-
   // Interlaced frames deliver every 8th row from 0, every 8th from 4, every 4th from 2, then the odd rows.
   std::vector<int> order;
   order.reserve(static_cast<size_t>(frame.Height));
@@ -107,20 +102,14 @@ void ReadGif(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
     for (int y = 0; y < frame.Height; ++y) order.push_back(y);
   }
   for (int y : order)
-    if (DGifGetLine(gif.get(), bitmap.GetScanLine(frame.Top + y) + frame.Left, frame.Width) == GIF_ERROR)
-      Fail(gif.get());
+    if (DGifGetLine(gif.get(), bitmap.GetScanLine(y), width) == GIF_ERROR) Fail(gif.get());
 
-  const bool hasTransparent = transparent >= 0 && transparent < 256;
-  if (hasTransparent || !covers) {
+  if (transparent >= 0 && transparent < 256) {
     TIEBitmap& alpha = bitmap.AlphaChannel();
     for (int y = 0; y < height; ++y) {
       uint8_t* a = alpha.GetScanLine(y);
       const uint8_t* p = bitmap.GetScanLine(y);
-      const bool inFrameRow = y >= frame.Top && y < frame.Top + frame.Height;
-      for (int x = 0; x < width; ++x) {
-        const bool inFrame = inFrameRow && x >= frame.Left && x < frame.Left + frame.Width;
-        a[x] = inFrame && !(hasTransparent && p[x] == transparent) ? 255 : 0;
-      }
+      for (int x = 0; x < width; ++x) a[x] = p[x] == transparent ? 0 : 255;
     }
     alpha.SetFull(false);
   }

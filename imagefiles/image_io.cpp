@@ -33,16 +33,27 @@ bool CanSaveExtension(const std::string& path) {
   return codec && codec->write;
 }
 
+std::string SaveSizeProblem(const std::string& path, int width, int height) {
+  const ImageCodec* codec = CodecForExtension(LowerExtension(path));
+  if (!codec || codec->maxSide == 0 || (width <= codec->maxSide && height <= codec->maxSide)) return {};
+  return "the image is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than a " +
+         std::string(codec->name) + " file holds (" + std::to_string(codec->maxSide) + " pixels a side)";
+}
+
 void SaveToFile(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params) {
   const ImageCodec* codec = CodecForExtension(LowerExtension(path));
   if (!codec || !codec->write)
     throw ImageFileError(path, "cannot write files with the extension \"" + LowerExtension(path) + "\"");
   if (bitmap.IsEmpty()) throw ImageFileError(path, "there is no image to write");
+  if (const std::string problem = SaveSizeProblem(path, bitmap.Width(), bitmap.Height()); !problem.empty())
+    throw ImageFileError(path, problem);
   WriteFileAtomically(path, [&](const std::string& tempPath) { codec->write(tempPath, bitmap, params); });
 }
 
 void SaveToFile(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals& params, const CompleteParams& complete) {
   const ImageCodec* codec = CodecForExtension(LowerExtension(path));
+  if (const std::string problem = SaveSizeProblem(path, bitmap.Width(), bitmap.Height()); !problem.empty())
+    throw ImageFileError(path, problem);
   if (codec && codec->saveCompleting && !bitmap.IsEmpty()) {
     codec->saveCompleting(path, bitmap, params, complete);
     return;

@@ -25,4 +25,8 @@ void SaveToFile(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals&
 
 bool CanSaveExtension(const std::string& path);
 
+// Why the format of path's extension cannot hold a picture of width x height (a side longer
+// than the format allows), or "" when it can. The saves check it before encoding.
+std::string SaveSizeProblem(const std::string& path, int width, int height);
+
 }  // namespace mondoray

@@ -11,6 +11,7 @@ void TIOParamsVals::SwapFileInfo(TIOParamsVals& other) noexcept {
   std::swap(FileType, other.FileType);
   std::swap(DpiX, other.DpiX);
   std::swap(DpiY, other.DpiY);
+  std::swap(LoadWarning, other.LoadWarning);
 }
 
 void TIOParamsVals::ResetFileInfo() noexcept {

@@ -27,8 +27,11 @@ struct TIOParamsVals {
   std::string FileType;
   int DpiX = 0;
   int DpiY = 0;
+  // Damaged data the reader could still read whole: the decoder's words about it, for the
+  // programs to show beside the picture; empty for a sound file.
+  std::string LoadWarning;
 
-  // Exchanges the fields a reader fills from a file (EXIF, FileType, densities) with other's;
+  // Exchanges the fields a reader fills from a file (EXIF, FileType, densities, warning) with other's;
   // the options of both stay. Every load starts from the reset state.
   void SwapFileInfo(TIOParamsVals& other) noexcept;
   void ResetFileInfo() noexcept;

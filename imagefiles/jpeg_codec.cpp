@@ -45,7 +45,10 @@ bool SniffJpeg(std::span<const uint8_t> head) {
 struct JpegErrors {
   jpeg_error_mgr manager;  // first: libjpeg hands back a pointer to it
   std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
+  char message[2 * JMSG_LENGTH_MAX];  // room for a cause in the decoder's words
+  bool incomplete;                // message says the picture's data ends early
+  char warning[JMSG_LENGTH_MAX];  // the first warning about damaged data
+  int warnings;
 };
 
 [[noreturn]] void FailJpeg(j_common_ptr cinfo) {
@@ -54,10 +57,25 @@ struct JpegErrors {
   std::longjmp(errors->jump, 1);
 }
 
-// Warnings are not printed. A stream cut short would be decoded with grey in place of the
-// missing part and only a warning, so that one is an error here.
+// Warnings are kept, not printed. A stream cut short, or entropy data that runs into the
+// end-of-image marker, would be decoded with grey in place of the missing part and only a
+// warning: those are errors here. Other damage leaves a complete picture and a warning.
 void OnJpegMessage(j_common_ptr cinfo, int level) {
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) FailJpeg(cinfo);
+  if (level >= 0) return;  // trace messages
+  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+  const int code = cinfo->err->msg_code;
+  const bool endsEarly = code == JWRN_JPEG_EOF ||
+                         (code == JWRN_HIT_MARKER && cinfo->is_decompressor &&
+                          reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker == JPEG_EOI);
+  if (endsEarly) {
+    char cause[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, cause);
+    std::snprintf(errors->message, sizeof errors->message, "the image data ends before the picture is complete (%s)",
+                  cause);
+    errors->incomplete = true;
+    std::longjmp(errors->jump, 1);
+  }
+  if (errors->warnings++ == 0) (*cinfo->err->format_message)(cinfo, errors->warning);
 }
 void OnJpegOutput(j_common_ptr) {}
 
@@ -76,6 +94,9 @@ void SetUpErrors(JpegErrors& errors) {
   errors.manager.emit_message = OnJpegMessage;
   errors.manager.output_message = OnJpegOutput;
   errors.message[0] = '\0';
+  errors.incomplete = false;
+  errors.warning[0] = '\0';
+  errors.warnings = 0;
 }
 
 // --- reading
@@ -176,8 +197,10 @@ struct Density {
   int x = 0, y = 0;
 };
 
-// Decodes one stream; returns its EXIF block (without the "Exif" header) and densities.
-std::vector<uint8_t> DecodeJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap, Density& density) {
+// Decodes one stream; returns its EXIF block (without the "Exif" header), densities and the
+// decoder's warnings about damaged data ("" for none).
+std::vector<uint8_t> DecodeJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap, Density& density,
+                                std::string& warning) {
   if (!SniffJpeg(data)) throw CodecError("not a JPEG file");
   JpegReadJob job;
   SetUpErrors(job.errors);
@@ -187,9 +210,12 @@ std::vector<uint8_t> DecodeJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap
   if (!DecodeStream(job, data, bitmap, cmykRow, exifTiff, prefault, failure)) {
     prefault.reset();  // stopped before the pixels go
     bitmap.FreeImage();
-    if (failure.empty()) failure = std::string("corrupt JPEG data (") + job.errors.message + ")";
+    if (failure.empty())
+      failure = job.errors.incomplete ? job.errors.message : std::string("corrupt JPEG data (") + job.errors.message + ")";
     throw CodecError(failure);
   }
+  warning = job.errors.warning;
+  if (job.errors.warnings > 1) warning += " (and " + std::to_string(job.errors.warnings - 1) + " more warnings)";
   const auto& c = job.cinfo;
   if (c.X_density > 0 && c.Y_density > 0 && (c.density_unit == 1 || c.density_unit == 2)) {
     const double perInch = c.density_unit == 2 ? 2.54 : 1.0;
@@ -200,7 +226,7 @@ std::vector<uint8_t> DecodeJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap
 
 void ReadJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
   Density density;
-  std::vector<uint8_t> exifTiff = DecodeJpeg(data, bitmap, density);
+  std::vector<uint8_t> exifTiff = DecodeJpeg(data, bitmap, density, params.LoadWarning);
   params.FileType = "JPEG";
   params.DpiX = density.x;
   params.DpiY = density.y;
@@ -212,7 +238,8 @@ void ReadJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& p
   if (!exif->thumbnail.empty()) {
     try {
       Density ignored;
-      DecodeJpeg(exif->thumbnail, params.EXIF_Bitmap, ignored);
+      std::string thumbnailWarning;  // the thumbnail is replaced on saving
+      DecodeJpeg(exif->thumbnail, params.EXIF_Bitmap, ignored, thumbnailWarning);
       ApplyExifOrientation(params.EXIF_Bitmap, exif->orientation);
     } catch (const CodecError&) {
       params.EXIF_Bitmap.FreeImage();  // a damaged thumbnail is no reason to refuse the picture
@@ -430,7 +457,8 @@ ImageCodec JpegCodec() {
                     .sniff = SniffJpeg,
                     .read = ReadJpeg,
                     .write = WriteJpeg,
-                    .saveCompleting = SaveJpegCompleting};
+                    .saveCompleting = SaveJpegCompleting,
+                    .maxSide = JPEG_MAX_DIMENSION};
 }
 
 }  // namespace mondoray

@@ -1,13 +1,11 @@
 #include "imagefiles/jpeg_quality.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
+#include <streambuf>
 
-#include "engine/errors.h"
 #include "engine/numeric.h"
+#include "imagefiles/atomic_file.h"
 
 namespace mondoray {
 
@@ -158,10 +156,33 @@ std::optional<int> EstimateJpegStreamQuality(std::istream& stream) {
   return sum / static_cast<int>(estimates.size());
 }
 
+std::optional<int> EstimateJpegQuality(std::span<const uint8_t> data) {
+  // A read-only stream over the bytes, seekable as the table reader needs.
+  class SpanBuffer : public std::streambuf {
+   public:
+    explicit SpanBuffer(std::span<const uint8_t> bytes) {
+      char* begin = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
+      setg(begin, begin, begin + bytes.size());
+    }
+
+   protected:
+    pos_type seekoff(off_type offset, std::ios::seekdir way, std::ios::openmode) override {
+      const off_type base = way == std::ios::beg ? 0 : way == std::ios::cur ? gptr() - eback() : egptr() - eback();
+      const off_type target = base + offset;
+      if (target < 0 || target > egptr() - eback()) return pos_type(off_type(-1));
+      setg(eback(), eback() + target, egptr());
+      return pos_type(target);
+    }
+    pos_type seekpos(pos_type position, std::ios::openmode which) override {
+      return seekoff(off_type(position), std::ios::beg, which);
+    }
+  } buffer(data);
+  std::istream stream(&buffer);
+  return EstimateJpegStreamQuality(stream);
+}
+
 std::optional<int> EstimateJpegFileQuality(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw ImageFileError(path, std::string("cannot open the file (") + std::strerror(errno) + ")");
-  return EstimateJpegStreamQuality(file);
+  return EstimateJpegQuality(ReadFileBytes(path).Bytes());
 }
 
 }  // namespace mondoray

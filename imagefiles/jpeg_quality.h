@@ -2,8 +2,10 @@
 // Estimates the quality setting a JPEG was written with from its quantisation tables, by
 // comparing them with the example tables of the JPEG standard.
 
+#include <cstdint>
 #include <istream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,10 @@ std::vector<int> ReadJpegTableQualities(std::istream& stream);
 // The integer mean of the per-table estimates; none when the stream has no usable table.
 std::optional<int> EstimateJpegStreamQuality(std::istream& stream);
 
-// The same on a file; throws ImageFileError when it cannot be opened.
+// The same on a whole file in memory.
+std::optional<int> EstimateJpegQuality(std::span<const uint8_t> data);
+
+// The same on a file, read as ReadFileBytes does; throws its ImageFileError.
 std::optional<int> EstimateJpegFileQuality(const std::string& path);
 
 }  // namespace mondoray

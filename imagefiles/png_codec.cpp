@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -208,20 +209,30 @@ void ReadPng(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
 
 // --- writing
 
+// The file is encoded in memory and written in one go, like the other writers.
 struct PngWriteJob {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  FILE* file = nullptr;
-  ~PngWriteJob() {
-    png_destroy_write_struct(&png, &info);
-    if (file) std::fclose(file);
-  }
+  std::vector<uint8_t> out;
+  ~PngWriteJob() { png_destroy_write_struct(&png, &info); }
 };
+
+void WriteToMemory(png_structp png, png_bytep data, png_size_t length) {
+  auto* job = static_cast<PngWriteJob*>(png_get_io_ptr(png));
+  bool grown = true;
+  try {
+    job->out.insert(job->out.end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    grown = false;  // no exception may cross libpng's frames
+  }
+  if (!grown) png_error(png, "not enough memory");
+}
+void FlushMemory(png_structp) {}
 
 bool EncodePng(PngWriteJob& job, const TIEBitmap& image, const std::vector<png_bytep>& rows, int colorType,
                int bitDepth, int paletteCount) {
   if (setjmp(png_jmpbuf(job.png))) return false;
-  png_init_io(job.png, job.file);
+  png_set_write_fn(job.png, &job, WriteToMemory, FlushMemory);
   png_set_IHDR(job.png, job.info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()),
                bitDepth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (colorType == PNG_COLOR_TYPE_PALETTE) {
@@ -310,15 +321,12 @@ void WritePng(const std::string& path, const TIEBitmap& source, const TIOParamsV
 
   PngErrorState errors;
   PngWriteJob job;
-  job.file = std::fopen(path.c_str(), "wb");
-  if (!job.file) throw CodecError(std::string("cannot create the file (") + std::strerror(errno) + ")");
   job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, OnPngError, OnPngWarning);
   job.info = job.png ? png_create_info_struct(job.png) : nullptr;
   if (!job.png || !job.info) throw CodecError("cannot start the PNG writer");
   if (!EncodePng(job, *image, rows, colorType, bitDepth, paletteCount))
     throw CodecError(std::string("writing the PNG failed (") + errors.message + ")");
-  if (std::fflush(job.file) != 0 || std::ferror(job.file))
-    throw CodecError(std::string("writing the file failed (") + std::strerror(errno) + ")");
+  WriteBytes(path, job.out);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "imagefiles/adjust_dpi.h"
+#include "imagefiles/atomic_file.h"
 #include "imagefiles/codec.h"
 #include "imagefiles/exif_thumbnail.h"
 #include "imagefiles/image_io.h"
@@ -16,9 +17,11 @@ void TSession::Open(const std::string& path) {
   Params.RAW_AutoAdjustColors = true;
   Params.RAW_UseCameraWB = true;
 
+  // Read once, through the checks of ReadFileBytes, for the estimate and the picture.
+  const ByteBuffer data = ReadFileBytes(path);
   std::optional<int> quality;
   const std::string extension = LowerExtension(path);
-  if (extension == ".jpg" || extension == ".jpeg") quality = EstimateJpegFileQuality(path);
+  if (extension == ".jpg" || extension == ".jpeg") quality = EstimateJpegQuality(data.Bytes());
 
   // The picture loads into fresh storage and the old file information is set aside, so that
   // a failed load leaves the current picture and its EXIF data as they were.
@@ -26,7 +29,7 @@ void TSession::Open(const std::string& path) {
   TIOParamsVals previous;
   previous.SwapFileInfo(Params);
   try {
-    LoadFromFileAuto(path, loaded, Params);
+    LoadFromMemory(data.Bytes(), path, loaded, Params);
     FilteredAdjustDPI(loaded, Params);
   } catch (...) {
     Params.SwapFileInfo(previous);

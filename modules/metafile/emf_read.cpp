@@ -10,6 +10,7 @@
 #include "engine/numeric.h"
 #include "imagefiles/emf_codec.h"
 #include "imagefiles/le_bytes.h"
+#include "modules/metafile/emf_check.h"
 #include "modules/metafile/svg_raster.h"
 
 namespace mondoray {
@@ -48,9 +49,13 @@ void ReadEmf(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
   if (!SniffEmf(data)) throw CodecError("not an enhanced metafile");
   const Size size = PictureSize(data.data());
   CheckImageSize(size.width, size.height);
+  const size_t emfLength = CheckEmfStructure(data);
 
-  // The converter takes its input non-const.
-  std::vector<char> contents(data.begin(), data.end());
+  // The converter takes its input non-const; what follows the end-of-file record is not its.
+  std::vector<char> contents(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(emfLength));
+  // Without characters the description's offset is unused, yet the converter would read a
+  // string of unbounded length there.
+  if (LE32(data.data() + 60) == 0) PutLE32(reinterpret_cast<uint8_t*>(contents.data()) + 64, 0);
   char emptyNamespace[] = "";
   generatorOptions options{};
   options.nameSpace = emptyNamespace;

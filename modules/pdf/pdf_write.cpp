@@ -97,14 +97,20 @@ void WritePdf(const std::string& path, const TIEBitmap& bitmap, const TIOParamsV
     HPDF_Page_SetWidth(page, size.width);
     HPDF_Page_SetHeight(page, size.height);
     HPDF_Page_DrawImage(page, pdfImage, 0, 0, size.width, size.height);
-    HPDF_SaveToFile(pdf.doc, path.c_str());
+    HPDF_SaveToStream(pdf.doc);
   }
-  if (errors.error != HPDF_OK || !pdfImage) {
+  // Encoded in memory and written in one go: the file system's errors (a full disk) are then
+  // reported in its words, not as a library error number.
+  std::vector<uint8_t> file(errors.error == HPDF_OK && pdfImage ? HPDF_GetStreamSize(pdf.doc) : 0);
+  HPDF_UINT32 length = static_cast<HPDF_UINT32>(file.size());
+  if (!file.empty()) HPDF_ReadFromStream(pdf.doc, file.data(), &length);
+  if (errors.error != HPDF_OK || !pdfImage || length != file.size()) {
     char message[120];
     std::snprintf(message, sizeof message, "writing the PDF failed (libharu error 0x%04X, detail %u)",
                   static_cast<unsigned>(errors.error), static_cast<unsigned>(errors.detail));
     throw CodecError(message);
   }
+  WriteBytes(path, file);
 }
 
 }  // namespace mondoray

@@ -14,9 +14,18 @@ namespace mondoray {
 
 namespace {
 
-// LibRaw reports damaged data and failed allocations on stderr unless told otherwise; its
-// calls return the error codes that matter.
-void IgnoreDataError(void*, const char*, const int) {}
+// LibRaw reports damaged data and failed allocations on stderr unless told otherwise. Data
+// that runs out makes its calls fail; other damage is reported once, at the byte where the
+// decoder found it, and decoding goes on: that becomes the load warning.
+struct DataErrors {
+  bool ended = false;
+  int64_t damagedAt = -1;
+};
+void OnDataError(void* data, const char*, const int offset) {
+  auto* errors = static_cast<DataErrors*>(data);
+  if (offset < 0) errors->ended = true;
+  else errors->damagedAt = offset;
+}
 void IgnoreMemoryError(void*, const char*, const char*) {}
 
 struct ImageFree {
@@ -31,7 +40,8 @@ struct ImageFree {
 
 void ReadRaw(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
   auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-  raw->set_dataerror_handler(IgnoreDataError, nullptr);
+  DataErrors dataErrors;
+  raw->set_dataerror_handler(OnDataError, &dataErrors);
   raw->set_memerror_handler(IgnoreMemoryError, nullptr);
   libraw_output_params_t& options = raw->imgdata.params;
   options.use_camera_wb = params.RAW_UseCameraWB ? 1 : 0;
@@ -47,7 +57,8 @@ void ReadRaw(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
   const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
   CheckImageSize(sizes.raw_width, sizes.raw_height);
   CheckImageSize(sizes.width, sizes.height);
-  if ((code = raw->unpack()) != LIBRAW_SUCCESS) Fail("corrupt camera raw data", code);
+  if ((code = raw->unpack()) != LIBRAW_SUCCESS)
+    Fail(dataErrors.ended ? "the image data ends before the picture is complete" : "corrupt camera raw data", code);
   if ((code = raw->dcraw_process()) != LIBRAW_SUCCESS) Fail("developing the camera raw data failed", code);
   std::unique_ptr<libraw_processed_image_t, ImageFree> image(raw->dcraw_make_mem_image(&code));
   if (!image) Fail("developing the camera raw data failed", code);
@@ -70,6 +81,8 @@ void ReadRaw(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
     }
   }
   params.FileType = "RAW";
+  if (dataErrors.damagedAt >= 0)
+    params.LoadWarning = "corrupt camera raw data near byte " + std::to_string(dataErrors.damagedAt);
 }
 
 }  // namespace mondoray

@@ -292,11 +292,12 @@ struct RGBAImage {
 };
 
 // Everything else libtiff can turn into RGBA: YCbCr, CIE Lab, other bit depths, odd ink sets.
+// It stops at the first damaged strip or tile instead of leaving it blank.
 void ReadViaRGBA(const TiffSession& session, const TiffInfo& t, TIEBitmap& bitmap) {
   TIFF* tif = session.Handle();
   char message[1024] = "";
   RGBAImage rgba;
-  if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&rgba.image, tif, 0, message))
+  if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&rgba.image, tif, 1, message))
     throw CodecError(std::string("unsupported TIFF layout (") + message + ")");
   rgba.started = true;
   rgba.image.req_orientation = ORIENTATION_TOPLEFT;
@@ -335,8 +336,10 @@ void ReadResolution(TIFF* tif, TIOParamsVals& params) {
 void ReadTiff(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
   TiffSession session(data);
   const TiffInfo info = Inspect(session.Handle());
+  session.StartDecoding();
   if (info.layout == Layout::ViaRGBA) ReadViaRGBA(session, info, bitmap);
   else ReadNative(session, info, bitmap);
+  params.LoadWarning = session.DecodingWarnings();
   ReadResolution(session.Handle(), params);
   params.FileType = "TIFF";
 }

@@ -1,11 +1,13 @@
 #include "modules/tiff/tiff_session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "engine/global_settings.h"
 #include "imagefiles/codec.h"
@@ -13,8 +15,6 @@
 namespace mondoray {
 
 namespace {
-
-int Ignore(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 // Messages libtiff raises before a handle exists go to the process-wide handlers.
 void SilenceGlobalHandlers() {
@@ -41,6 +41,30 @@ int TiffSession::OnError(TIFF*, void* self, const char* module, const char* form
   return 1;
 }
 
+int TiffSession::OnWarning(TIFF*, void* self, const char* module, const char* format, va_list args) {
+  auto* session = static_cast<TiffSession*>(self);
+  if (!session->decoding_) return 1;
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  const std::string warning = module && *module ? std::string(module) + ": " + text : std::string(text);
+  // The fax decoders ("Premature EOF at line ...") and the JPEG one ("Premature end of JPEG
+  // file") only warn when the data runs out, and fill the rest of the strip.
+  std::string lower = warning;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.find("premature e") != std::string::npos) {
+    if (session->dataEnd_.empty()) session->dataEnd_ = warning;
+  } else if (session->warnings_++ == 0) {
+    session->firstWarning_ = warning;
+  }
+  return 1;
+}
+
+std::string TiffSession::DecodingWarnings() const {
+  if (!dataEnd_.empty()) throw CodecError("the image data ends before the picture is complete (" + dataEnd_ + ")");
+  if (warnings_ > 1) return firstWarning_ + " (and " + std::to_string(warnings_ - 1) + " more warnings)";
+  return firstWarning_;
+}
+
 TIFFOpenOptions* TiffSession::Options() {
   SilenceGlobalHandlers();
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
@@ -49,7 +73,7 @@ TIFFOpenOptions* TiffSession::Options() {
   const int64_t limit = std::max<int64_t>(IEGlobalSettings().MaxPixels * 8, 16 << 20);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(limit));
   TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, this);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, Ignore, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, this);
   return options;
 }
 
@@ -80,10 +104,46 @@ TiffSession::TiffSession(std::span<const uint8_t> data) : memory_{data, 0} {
   if (!tif_) Fail("not a readable TIFF file");
 }
 
-TiffSession::TiffSession(const std::string& path) {
+TiffSession::TiffSession(std::vector<uint8_t>& out) : output_{&out, 0} {
   std::unique_ptr<TIFFOpenOptions, OptionsFree> options(Options());
-  tif_ = TIFFOpenExt(path.c_str(), "w", options.get());
-  if (!tif_) Fail("cannot create the TIFF file");
+  auto read = [](thandle_t h, tdata_t buffer, tmsize_t size) -> tmsize_t {
+    auto* o = static_cast<Output*>(h);
+    if (size <= 0 || o->offset >= o->bytes->size()) return 0;
+    const size_t n = std::min<uint64_t>(static_cast<uint64_t>(size), o->bytes->size() - o->offset);
+    std::memcpy(buffer, o->bytes->data() + o->offset, n);
+    o->offset += n;
+    return static_cast<tmsize_t>(n);
+  };
+  auto write = [](thandle_t h, tdata_t buffer, tmsize_t size) -> tmsize_t {
+    auto* o = static_cast<Output*>(h);
+    if (size < 0) return 0;
+    try {
+      if (o->offset + static_cast<uint64_t>(size) > o->bytes->size()) o->bytes->resize(o->offset + size);
+    } catch (const std::bad_alloc&) {
+      return 0;  // libtiff reports a write error; no exception may cross its C frames
+    }
+    std::memcpy(o->bytes->data() + o->offset, buffer, static_cast<size_t>(size));
+    o->offset += static_cast<uint64_t>(size);
+    return size;
+  };
+  auto seek = [](thandle_t h, toff_t offset, int whence) -> toff_t {
+    auto* o = static_cast<Output*>(h);
+    const uint64_t base = whence == SEEK_CUR ? o->offset : whence == SEEK_END ? o->bytes->size() : 0;
+    o->offset = base + offset;
+    return o->offset;
+  };
+  auto close = [](thandle_t) { return 0; };
+  auto size = [](thandle_t h) -> toff_t { return static_cast<Output*>(h)->bytes->size(); };
+  auto map = [](thandle_t, tdata_t*, toff_t*) { return 0; };
+  auto unmap = [](thandle_t, tdata_t, toff_t) {};
+  tif_ = TIFFClientOpenExt("memory", "wm", &output_, read, write, seek, close, size, map, unmap, options.get());
+  if (!tif_) Fail("cannot start writing the TIFF");
+}
+
+void TiffSession::Finish() {
+  if (!TIFFFlush(tif_)) Fail("writing the TIFF failed");
+  TIFFClose(tif_);
+  tif_ = nullptr;
 }
 
 TiffSession::~TiffSession() {

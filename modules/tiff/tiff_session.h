@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/bitmap.h"
 #include "imagefiles/io_params.h"
@@ -17,26 +18,46 @@ class TiffSession {
  public:
   // Reads the TIFF held in data (which must outlive the session).
   explicit TiffSession(std::span<const uint8_t> data);
-  // Creates the file at path for writing.
-  explicit TiffSession(const std::string& path);
+  // Writes a TIFF into out (which must outlive the session); complete after Finish().
+  explicit TiffSession(std::vector<uint8_t>& out);
   ~TiffSession();
   TiffSession(const TiffSession&) = delete;
   TiffSession& operator=(const TiffSession&) = delete;
 
   TIFF* Handle() const { return tif_; }
+  // Writes what is pending of a TIFF being written and closes it; throws CodecError on failure.
+  void Finish();
   // Throws CodecError with what (e.g. "corrupt TIFF data") and libtiff's first error message.
   [[noreturn]] void Fail(const std::string& what) const;
+
+  // Warnings count from here on: the ones libtiff raises while it decodes pixels are about
+  // damaged data, unlike those about the directory's tags before.
+  void StartDecoding() { decoding_ = true; }
+  // After decoding: throws CodecError when a decoder warned that the data ended before the
+  // picture did (libtiff then fills the rest); otherwise the first warning, with the count of
+  // the others, or "".
+  std::string DecodingWarnings() const;
 
  private:
   struct Memory {
     std::span<const uint8_t> data;
     uint64_t offset = 0;
   };
+  struct Output {
+    std::vector<uint8_t>* bytes;
+    uint64_t offset = 0;
+  };
   static int OnError(TIFF*, void* self, const char* module, const char* format, va_list args);
+  static int OnWarning(TIFF*, void* self, const char* module, const char* format, va_list args);
   TIFFOpenOptions* Options();
 
   Memory memory_;
+  Output output_{};
   std::string firstError_;
+  bool decoding_ = false;
+  std::string dataEnd_;  // the warning that the data ended early
+  std::string firstWarning_;
+  int warnings_ = 0;
   TIFF* tif_ = nullptr;
 };
 

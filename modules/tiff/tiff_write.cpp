@@ -36,7 +36,9 @@ void WriteTiff(const std::string& path, const TIEBitmap& source, const TIOParams
                                : colorSamples == 3 ? PHOTOMETRIC_RGB
                                                    : PHOTOMETRIC_MINISBLACK;
 
-  TiffSession session(path);
+  // Encoded in memory and written in one go, so that the temporary file is complete or empty.
+  std::vector<uint8_t> file;
+  TiffSession session(file);
   TIFF* tif = session.Handle();
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
@@ -98,7 +100,8 @@ void WriteTiff(const std::string& path, const TIEBitmap& source, const TIOParams
     }
     if (TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) < 0) session.Fail("writing the TIFF failed");
   }
-  if (!TIFFFlush(tif)) session.Fail("writing the TIFF failed");
+  session.Finish();
+  WriteBytes(path, file);
 }
 
 }  // namespace mondoray

@@ -42,6 +42,7 @@ TEST(CliApply, UsageErrorsExitWithTwoAndSayWhatIsExpected) {
   struct Case {
     std::vector<std::string> args;
     std::string message;
+    std::string environment = {};  // NAME=VALUE for the run
   } cases[] = {
       {{"apply", in, dir.Path("o.png"), "Sharpen"}, "unknown step \"Sharpen\""},
       {{"apply", in, dir.Path("o.png"), "Select=1,2,3"}, "step Select takes 4 argument(s), got 3"},
@@ -51,13 +52,32 @@ TEST(CliApply, UsageErrorsExitWithTwoAndSayWhatIsExpected) {
       {{"apply", in}, "apply needs IN and OUT"},
       {{"frobnicate"}, "unknown command \"frobnicate\""},
       {{"--max-megapixels", "0", "apply", in, dir.Path("o.png")}, "--max-megapixels is \"0\""},
+      {{"apply", in, dir.Path("o.png"), "Resample=-5,-5,Nearest"},
+       "argument 1 (W) is \"-5\", expected a whole number from -1"},
+      {{"apply", in, dir.Path("o.png"), "Resample=10,-2,Nearest"}, "argument 2 (H) is \"-2\""},
+      {{"apply", in, dir.Path("o.png"), "Curve=garbage"}, "argument 1 (X:Y) is \"garbage\""},
+      {{"apply", in, dir.Path("o.png"), "Curve=300:1"}, "argument 1 (X:Y) is \"300:1\""},
+      {{"apply", in, dir.Path("o.png"), "Curve=nan:nan"}, "argument 1 (X:Y) is \"nan:nan\""},
+      {{"apply", in, dir.Path("o.png"), "Curve=10:10"}, "step Curve takes at least 2 points, got 1"},
   };
-  for (const Case& c : cases) {
-    test::CliResult r = RunCliProgram(c.args);
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (const char* value : {"abc", "0", "-5", "0.5", "1e20"})
+    all.push_back({{"apply", in, dir.Path("o.png")}, "MONDORAY_MAX_MEGAPIXELS is \"" + std::string(value) + "\"",
+                   std::string("MONDORAY_MAX_MEGAPIXELS=") + value});
+  for (const Case& c : all) {
+    std::vector<std::string> command = {"env", c.environment, MONDORAY_CLI_PATH};
+    if (c.environment.empty()) command.erase(command.begin(), command.begin() + 2);
+    command.insert(command.end(), c.args.begin(), c.args.end());
+    test::CliResult r = test::RunProgram(command);
     EXPECT_EQ(r.exitCode, 2) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.Path("o.png")));
+  // The option replaces the variable, usable or not.
+  EXPECT_EQ(test::RunProgram({"env", "MONDORAY_MAX_MEGAPIXELS=abc", MONDORAY_CLI_PATH, "--max-megapixels", "5", "apply",
+                              in, dir.Path("o.png")})
+                .exitCode,
+            0);
 }
 
 TEST(CliApply, FailedWorkExitsWithOneAndLeavesOutputAlone) {

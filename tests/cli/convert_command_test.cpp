@@ -84,6 +84,14 @@ TEST(ConvertCommandTest, SkipsExistingOutputsAndGoesOnAfterAFailure) {
   EXPECT_NE(Bytes(dir.Path("a_bw.jpg")), "keep me");
   EXPECT_NE(q.err.find(dir.Path("a.png")), std::string::npos) << q.err;
   EXPECT_EQ(q.err.find("converted"), std::string::npos) << q.err;
+
+  // A symlink at the output counts as an existing file, even one that points nowhere.
+  fs::remove(dir.Path("c_bw.jpg"));
+  fs::create_symlink(dir.Path("nowhere.jpg"), dir.Path("c_bw.jpg"));
+  const test::CliResult d = RunCliProgram({"convert", dir.Path("c.png")});
+  EXPECT_EQ(d.exitCode, 0) << d.err;
+  EXPECT_NE(d.err.find("skipped " + dir.Path("c.png")), std::string::npos) << d.err;
+  EXPECT_TRUE(fs::is_symlink(dir.Path("c_bw.jpg")));
 }
 
 TEST(ConvertCommandTest, OutputFolderSingleOutputFormatAndQuality) {
@@ -95,6 +103,60 @@ TEST(ConvertCommandTest, OutputFolderSingleOutputFormatAndQuality) {
   ASSERT_EQ(RunCliProgram({"convert", "--quiet", "--quality=50", "-o", dir.Path("x.jpeg"), canon}).exitCode, 0);
   EXPECT_EQ(EstimateJpegFileQuality(dir.Path("x.jpeg")), 50);
   EXPECT_FALSE(fs::exists(test::SamplePath("canon_s40_480x360_bw.jpg")));
+}
+
+TEST(ConvertCommandTest, AnOutputThatIsAnInputIsRefusedWhateverItsSpelling) {
+  test::ScratchDir dir;
+  fs::copy_file(test::SamplePath("canon_s40_480x360.jpg"), dir.Path("a.jpg"));
+  fs::copy_file(test::SamplePath("coffee_600x400.png"), dir.Path("a_bw.jpg"));
+  fs::create_symlink(dir.Path("a.jpg"), dir.Path("alias.jpg"));
+  const std::string a = Bytes(dir.Path("a.jpg")), aBw = Bytes(dir.Path("a_bw.jpg"));
+  const std::vector<std::vector<std::string>> cases = {
+      {"convert", "--overwrite", "-o", dir.Path("./a.jpg"), dir.Path("a.jpg")},
+      {"convert", "--overwrite", "-o", dir.Path("alias.jpg"), dir.Path("a.jpg")},
+      {"convert", "-o", dir.Path("a.jpg"), dir.Path("alias.jpg")},
+      // a.jpg's own output is the second input.
+      {"convert", "--overwrite", dir.Path("a.jpg"), dir.Path("a_bw.jpg")},
+      {"apply", dir.Path("a.jpg"), dir.Path("./a.jpg")},
+      {"apply", dir.Path("alias.jpg"), dir.Path("a.jpg"), "Rotate=90"},
+  };
+  for (const auto& args : cases) {
+    const test::CliResult r = RunCliProgram(args);
+    EXPECT_EQ(r.exitCode, 2) << args[args.size() - 2] << ": " << r.err;
+    EXPECT_NE(r.err.find("is the input"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Bytes(dir.Path("a.jpg")), a);
+  EXPECT_EQ(Bytes(dir.Path("a_bw.jpg")), aBw);
+  EXPECT_FALSE(fs::exists(dir.Path("a_bw_bw.jpg")));
+
+  // Two sources whose outputs meet through a symlinked folder: one is converted, one refused.
+  fs::create_directory(dir.Path("real"));
+  fs::create_directory_symlink(dir.Path("real"), dir.Path("link"));
+  fs::copy_file(test::SamplePath("canon_s40_480x360.jpg"), dir.Path("real/p.jpg"));
+  fs::copy_file(test::SamplePath("coffee_600x400.png"), dir.Path("real/p.png"));
+  const test::CliResult r = RunCliProgram({"convert", dir.Path("real/p.jpg"), dir.Path("link/p.png")});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("an earlier file is saved as"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("converted 1 of 2 files"), std::string::npos) << r.err;
+}
+
+TEST(ConvertCommandTest, APictureTheOutputFormatCannotHoldIsRefusedBeforeTheWorkNamingTheInput) {
+  test::ScratchDir dir;
+  TIEBitmap wide;
+  test::MakeGray(wide, 65501, 2, [](int x, int) { return static_cast<uint8_t>(x); });
+  SaveToFile(dir.Path("wide.png"), wide, TIOParamsVals{});
+  const std::string expected = dir.Path("wide.png") + ": the image is 65501 x 2 pixels, more than a JPEG file holds "
+                                                      "(65500 pixels a side), the format of ";
+  const test::CliResult c = RunCliProgram({"convert", dir.Path("wide.png")});
+  EXPECT_EQ(c.exitCode, 1);
+  EXPECT_NE(c.err.find(expected + dir.Path("wide_bw.jpg")), std::string::npos) << c.err;
+  const test::CliResult a = RunCliProgram({"apply", dir.Path("wide.png"), dir.Path("out.jpg")});
+  EXPECT_EQ(a.exitCode, 1);
+  EXPECT_NE(a.err.find(expected + dir.Path("out.jpg")), std::string::npos) << a.err;
+  EXPECT_FALSE(fs::exists(dir.Path("wide_bw.jpg")));
+  EXPECT_FALSE(fs::exists(dir.Path("out.jpg")));
+  // Formats without such a limit take it.
+  EXPECT_EQ(RunCliProgram({"convert", "--quiet", "--format", "tif", dir.Path("wide.png")}).exitCode, 0);
 }
 
 TEST(ConvertCommandTest, UsageErrors) {

@@ -6,6 +6,7 @@
 
 #include "engine/errors.h"
 #include "imagefiles/image_io.h"
+#include "imagefiles/le_bytes.h"
 #include "test_support.h"
 
 namespace mondoray {
@@ -79,8 +80,9 @@ TEST(Gif, InterlacedFrameComesOutInPictureOrder) {
   EXPECT_FALSE(image.HasAlphaChannel());
 }
 
-TEST(Gif, TransparencyAndUncoveredScreenBecomeAlpha) {
-  // A 2 x 2 frame at (3, 1) on a 6 x 4 screen; its colour 1 is transparent.
+TEST(Gif, ThePictureIsTheFirstFrameWithItsTransparentColourAsAlpha) {
+  // A 2 x 2 frame at (3, 1) on a 6 x 4 screen; its colour 1 is transparent. The screen
+  // around it holds no pixels of the file: nothing is made up for it.
   Frame f;
   f.left = 3;
   f.top = 1;
@@ -89,17 +91,21 @@ TEST(Gif, TransparencyAndUncoveredScreenBecomeAlpha) {
   f.transparent = 1;
   f.index = [](int x, int y) { return static_cast<uint8_t>(x == 0 && y == 0 ? 1 : 2); };
   TIEBitmap image = Decode(MakeGif(6, 4, 3, f));
-  ASSERT_EQ(image.Width(), 6);
-  ASSERT_EQ(image.Height(), 4);
+  ASSERT_EQ(image.Width(), 2);
+  ASSERT_EQ(image.Height(), 2);
   ASSERT_TRUE(image.HasAlphaChannel());
   const TIEBitmap& alpha = image.AlphaChannel();
-  EXPECT_EQ(alpha.GetScanLine(1)[3], 0);  // transparent colour
-  EXPECT_EQ(alpha.GetScanLine(1)[4], 255);
-  EXPECT_EQ(alpha.GetScanLine(2)[3], 255);
-  EXPECT_EQ(image.GetScanLine(2)[4], 2);
-  EXPECT_EQ(alpha.GetScanLine(0)[0], 0);  // outside the frame
-  EXPECT_EQ(image.GetScanLine(0)[0], 3);  // background colour index
-  EXPECT_EQ(alpha.GetScanLine(3)[5], 0);
+  EXPECT_EQ(alpha.GetScanLine(0)[0], 0);  // transparent colour
+  EXPECT_EQ(alpha.GetScanLine(0)[1], 255);
+  EXPECT_EQ(alpha.GetScanLine(1)[0], 255);
+  EXPECT_EQ(image.GetScanLine(1)[1], 2);
+
+  // A few dozen bytes: a one-pixel frame on a screen of 16000 x 16000 pixels.
+  f = Frame{0, 0, 1, 1, false, -1, [](int, int) { return uint8_t{2}; }};
+  image = Decode(MakeGif(16000, 16000, 0, f));
+  EXPECT_EQ(image.Width(), 1);
+  EXPECT_EQ(image.Height(), 1);
+  EXPECT_FALSE(image.HasAlphaChannel());
 }
 
 std::string DecodeError(const std::vector<uint8_t>& bytes) {
@@ -116,7 +122,11 @@ TEST(Gif, HostileAndBrokenFilesGiveAClearError) {
   f.width = 4;
   f.height = 4;
   f.index = [](int, int) { return uint8_t{1}; };
-  EXPECT_NE(DecodeError(MakeGif(65535, 65535, 0, f)).find("the image is 65535 x 65535 pixels"), std::string::npos);
+  std::vector<uint8_t> huge = MakeGif(4, 4, 0, f);  // the frame (after screen and table) says 65535 x 65535
+  ASSERT_EQ(huge[25], ',');
+  PutLE16(&huge[30], 65535);
+  PutLE16(&huge[32], 65535);
+  EXPECT_NE(DecodeError(huge).find("the image is 65535 x 65535 pixels"), std::string::npos) << DecodeError(huge);
 
   std::vector<uint8_t> good = MakeGif(40, 40, 0, Frame{0, 0, 40, 40, false, -1, [](int x, int) { return uint8_t(x % 4); }});
   std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size()) - 12);

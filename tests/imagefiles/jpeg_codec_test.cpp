@@ -159,6 +159,8 @@ TEST(JpegCodecTest, RefusesDamagedAndHostileStreams) {
   std::vector<uint8_t> half(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
   std::vector<uint8_t> noEnd(good.begin(), good.end() - 2);  // without the end-of-image marker
   std::vector<uint8_t> headerOnly(good.begin(), good.begin() + 20);
+  std::vector<uint8_t> halfEnded = half;  // the end-of-image marker after half the data
+  halfEnded.insert(halfEnded.end(), {0xFF, 0xD9});
   // A stream (without EXIF thumbnail, whose frame header would come first) claiming
   // 60000 x 60000 pixels in its frame header.
   std::vector<uint8_t> huge = ReadSample("jpeg_gray_snake_600x450.jpg");
@@ -187,7 +189,8 @@ TEST(JpegCodecTest, RefusesDamagedAndHostileStreams) {
       {"sample cut by its source", ReadSample("jpeg_truncated_premature_end.jpg"), "Premature end"},
       {"half a stream", half, "Premature end"},
       {"no end-of-image marker", noEnd, "Premature end"},
-      {"header only", headerOnly, "corrupt JPEG data"},
+      {"half the data, then the end", halfEnded, "the image data ends before the picture is complete"},
+      {"header only", headerOnly, "the image data ends before the picture is complete"},
       {"60000 x 60000 pixels", huge, "above the limit of 256.0 megapixels"},
   };
   for (const Case& c : cases) {
@@ -203,6 +206,39 @@ TEST(JpegCodecTest, RefusesDamagedAndHostileStreams) {
   const std::vector<uint8_t> whole = EncodeJpeg(large, 90);
   const std::string message = LoadError(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
   EXPECT_NE(message.find("Premature end"), std::string::npos) << message;
+}
+
+// The sample with sixteen 1-bits, which no Huffman code has, near the end of its pixel data.
+std::vector<uint8_t> BadHuffmanCode() {
+  std::vector<uint8_t> bytes = ReadSample("canon_s40_480x360.jpg");
+  size_t scan = 0;
+  for (size_t i = 0; i + 3 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) scan = i + 2 + (bytes[i + 2] << 8 | bytes[i + 3]);
+  const size_t at = scan + (bytes.size() - 2 - scan) * 9 / 10;
+  for (size_t i = 0; i < 8; i += 2) {
+    bytes[at + i] = 0xFF;  // a stuffed 0xFF data byte
+    bytes[at + i + 1] = 0x00;
+  }
+  return bytes;
+}
+
+TEST(JpegCodecTest, DamagedButCompleteDataLoadsWithTheDecodersWarning) {
+  TIEBitmap bitmap;
+  TIOParamsVals params;
+  LoadFromMemory(BadHuffmanCode(), "damaged.jpg", bitmap, params);
+  EXPECT_EQ(bitmap.Width(), 480);
+  EXPECT_NE(params.LoadWarning.find("Corrupt JPEG data: bad Huffman code"), std::string::npos) << params.LoadWarning;
+  // A sound file after it clears the warning.
+  LoadFromMemory(ReadSample("canon_s40_480x360.jpg"), "sound.jpg", bitmap, params);
+  EXPECT_EQ(params.LoadWarning, "");
+
+  test::ScratchDir dir;
+  WriteBytes(dir.Path("damaged.jpg"), BadHuffmanCode());
+  const test::CliResult r = test::RunCliProgram({"convert", dir.Path("damaged.jpg")});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: " + dir.Path("damaged.jpg") + ": Corrupt JPEG data: bad Huffman code"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(JpegCodecTest, WritesAtTheQualityParameterAndKeepsGreyGrey) {

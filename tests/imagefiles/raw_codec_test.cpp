@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/errors.h"
@@ -74,9 +75,25 @@ TEST(Raw, DamagedRawFilesGiveAClearError) {
 
   const std::string path = test::SharedSamplePath(kCr2);
   if (!std::filesystem::exists(path)) return;
-  std::vector<uint8_t> cr2 = ReadWholeFile(path);
-  cr2.resize(cr2.size() / 3);
-  EXPECT_THROW(LoadFromMemory(cr2, "cut.cr2", image, params), ImageFileError);
+  const std::vector<uint8_t> whole = ReadWholeFile(path);
+  std::vector<uint8_t> cr2 = whole;
+  cr2.resize(cr2.size() * 7 / 10);
+  try {
+    LoadFromMemory(cr2, "cut.cr2", image, params);
+    ADD_FAILURE() << "loaded";
+  } catch (const ImageFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("cut.cr2: the image data ends before the picture is complete"),
+              std::string::npos)
+        << e.what();
+  }
+
+  // Damaged in the middle of the sensor data but complete: the picture, and a warning.
+  cr2 = whole;
+  std::fill(cr2.begin() + static_cast<long>(cr2.size() / 2), cr2.begin() + static_cast<long>(cr2.size() / 2) + 64,
+            uint8_t{0xFF});
+  LoadFromMemory(cr2, "damaged.cr2", image, params);
+  EXPECT_GT(image.Width(), 0);
+  EXPECT_EQ(params.LoadWarning.rfind("corrupt camera raw data near byte ", 0), 0u) << params.LoadWarning;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/errors.h"
 #include "imagefiles/atomic_file.h"
 #include "imagefiles/image_io.h"
+#include "imagefiles/le_bytes.h"
 #include "test_support.h"
 
 namespace mondoray {
@@ -211,6 +212,20 @@ TEST(Tiff, HostileAndBrokenFilesGiveAClearError) {
   std::fputs("not a picture at all", f);
   std::fclose(f);
   EXPECT_NE(LoadError(text).find("notes.tif: not a readable TIFF file"), std::string::npos) << LoadError(text);
+
+  // The fax sample's one strip said to be half its length: the decoder runs out of data and
+  // would fill the lower half of the page with white.
+  std::vector<uint8_t> fax = ReadWholeFile(test::SamplePath("tiff_1bit_g4_fax_1728x2292.tif"));
+  const uint32_t directory = LE32(&fax[4]);
+  for (uint32_t i = 0, entries = LE16(&fax[directory]); i < entries; ++i) {
+    uint8_t* entry = &fax[directory + 2 + 12 * i];
+    if (LE16(entry) == TIFFTAG_STRIPBYTECOUNTS) PutLE32(entry + 8, LE32(entry + 8) / 2);
+  }
+  WriteBytes(dir.Path("half-fax.tif"), fax);
+  EXPECT_NE(LoadError(dir.Path("half-fax.tif"))
+                .find("half-fax.tif: the image data ends before the picture is complete (Fax4Decode: Premature EOF"),
+            std::string::npos)
+      << LoadError(dir.Path("half-fax.tif"));
 }
 
 }  // namespace

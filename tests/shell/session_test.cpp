@@ -1,6 +1,7 @@
 #include "shell/session.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -96,8 +97,10 @@ TEST_F(SessionTest, FailedOpenChangesNothing) {
   const std::vector<uint8_t> good = ReadWholeFile(Path("one/q60.jpeg"));
   WriteBytes(Path("two/cut.jpg"), std::vector<uint8_t>(good.begin(), good.begin() + 300));
   session.View().OnChange = [](TViewChange) { ADD_FAILURE() << "a failed open changed the view"; };
+  ASSERT_EQ(::mkfifo(Path("two/pipe.jpg").c_str(), 0600), 0);  // would block a reader that waits for a writer
 
-  for (const std::string& bad : {Path("two/cut.jpg"), Path("two/missing.jpg"), Path("two/missing.png")}) {
+  for (const std::string& bad :
+       {Path("two/cut.jpg"), Path("two/missing.jpg"), Path("two/missing.png"), Path("two/pipe.jpg")}) {
     try {
       session.Open(bad);
       ADD_FAILURE() << bad << ": no exception";

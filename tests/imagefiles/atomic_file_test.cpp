@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+// Reading a file whole: only regular files, and none larger than an image within the pixel limit.
+// Writing one: an interrupt leaves neither a temporary file nor a changed target.
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/global_settings.h"
+#include "imagefiles/atomic_file.h"
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+std::string ReadError(const std::string& path) {
+  try {
+    ReadFileBytes(path);
+  } catch (const ImageFileError& e) {
+    return e.what();
+  }
+  return "read";
+}
+
+TEST(ReadFileBytes, RefusesWhatIsNotARegularFileWithoutReadingOrWaiting) {
+  test::ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.Path("pipe.jpg").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.Path("folder.jpg"));
+  std::filesystem::create_symlink("/dev/zero", dir.Path("zero.jpg"));
+  const struct {
+    std::string path, kind;
+  } cases[] = {
+      {"/dev/zero", "a device"},
+      {dir.Path("zero.jpg"), "a device"},
+      {dir.Path("pipe.jpg"), "a named pipe"},
+      {dir.Path("folder.jpg"), "a folder"},
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadError(c.path), c.path + ": not a regular file (" + c.kind + ")");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(ReadFileBytes, RefusesAFileLargerThanAnyImageWithinThePixelLimitBeforeReadingIt) {
+  test::ScratchDir dir;
+  struct LimitGuard {
+    int64_t saved = IEGlobalSettings().MaxPixels;
+    ~LimitGuard() { IEGlobalSettings().MaxPixels = saved; }
+  } guard;
+  IEGlobalSettings().MaxPixels = 1'000'000;
+  const uint64_t largest = LargestImageFileSize();
+  // Sparse: the size costs no disk and, refused before reading, no memory.
+  const std::string path = dir.Path("huge.tif");
+  std::fclose(std::fopen(path.c_str(), "wb"));
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(largest + 1)), 0);
+  EXPECT_NE(ReadError(path).find("huge.tif: the file is " + std::to_string(largest + 1) + " bytes"), std::string::npos)
+      << ReadError(path);
+  ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
+  EXPECT_EQ(ReadFileBytes(path).Size(), 1000u);
+}
+
+TEST(WriteFileAtomically, AnInterruptRemovesTheTemporaryFileAndExitsWithTheSignalsCode) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    test::ScratchDir dir;
+    const std::string target = dir.Path("out.tif");
+    { std::ofstream(target) << "old"; }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      RemoveTemporaryFilesOnSignals();
+      WriteFileAtomically(target, [signal](const std::string& tempPath) {
+        std::ofstream(tempPath) << std::string(1 << 20, 'x');
+        std::raise(signal);
+      });
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << signal;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Dir())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"out.tif"}) << signal;
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  }
+}
+
+}  // namespace
+}  // namespace mondoray
