@@ -353,14 +353,19 @@ void MainWindow::OpenFile(const QString& path) {
 }
 
 void MainWindow::Open(const QString& path) {
-  BusyScope busy(*this);
-  openScope_ = &busy;
-  struct Forget {
-    BusyScope*& scope;
-    ~Forget() { scope = nullptr; }
-  } forget{openScope_};
-  progress_->setValue(0);
-  session_.Open(Encode(path));  // commits the picture and runs ConvertLoaded, or changes nothing
+  {
+    BusyScope busy(*this);
+    openScope_ = &busy;
+    struct Forget {
+      BusyScope*& scope;
+      ~Forget() { scope = nullptr; }
+    } forget{openScope_};
+    progress_->setValue(0);
+    session_.Open(Encode(path));  // commits the picture and runs ConvertLoaded, or changes nothing
+  }
+  // Damaged data the reader could still read whole: the picture is shown, and so is the damage.
+  if (const std::string& warning = session_.Params.LoadWarning; !warning.empty())
+    ShowError(path + QStringLiteral(": ") + QString::fromStdString(warning));
 }
 
 // The picture is loaded and committed: from here on the window shows it, whatever follows.

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QWidgetAction>
 #include <filesystem>
+#include <fstream>
 
 #include "app/histogram_widget.h"
 #include "app/image_view.h"
@@ -209,6 +210,32 @@ TEST_F(MainWindowTest, AFailedOpenShowsOneMessageAndKeepsEverything) {
   EXPECT_EQ(w.View().DisplayCopy(), shown);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(w.Action(TCommand::SaveImage)->isEnabled());
+}
+
+// Damaged but complete data: the picture opens, and the window tells of the damage.
+TEST_F(MainWindowTest, DamagedDataOpensWithANotice) {
+  std::ifstream in(test::SamplePath("canon_s40_480x360.jpg"), std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t scan = 0;
+  for (size_t i = 0; i + 3 < bytes.size(); ++i)
+    if (uint8_t(bytes[i]) == 0xFF && uint8_t(bytes[i + 1]) == 0xDA)
+      scan = i + 2 + (uint8_t(bytes[i + 2]) << 8 | uint8_t(bytes[i + 3]));
+  const size_t at = scan + (bytes.size() - 2 - scan) * 9 / 10;
+  for (size_t i = 0; i < 8; i += 2) {
+    bytes[at + i] = char(0xFF);  // sixteen 1-bits: no Huffman code has them
+    bytes[at + i + 1] = 0;
+  }
+  const std::string damaged = scratch.Path("damaged.jpg");
+  std::ofstream(damaged, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+  MainWindow& w = Window();
+  w.OpenFile(QString::fromStdString(damaged));
+  EXPECT_TRUE(w.ImageLoaded());
+  EXPECT_EQ(w.Session().FileName, damaged);
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages[0].contains("damaged.jpg")) << dialogs.messages[0].toStdString();
+  EXPECT_TRUE(dialogs.messages[0].contains("Huffman")) << dialogs.messages[0].toStdString();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MainWindowTest, AConversionThatThrowsLeavesNothingStuck) {
