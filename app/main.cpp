@@ -8,6 +8,7 @@
 #include "app/darkroom.h"
 #include "app/dialogs.h"
 #include "app/main_window.h"
+#include "engine/global_settings.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -24,6 +25,13 @@ int main(int argc, char* argv[]) {
     QApplication::installTranslator(&qtTexts);
 
   mondoray::QtDialogs dialogs;
+  // An unusable pixel limit is told, not silently dropped; the built-in limit then holds.
+  if (const QByteArray limit = qgetenv("MONDORAY_MAX_MEGAPIXELS"); !limit.isEmpty() && !mondoray::ParseMaxMegapixels(limit.toStdString()))
+    dialogs.ShowMessage(nullptr, mondoray::kMessageCaption,
+                        QStringLiteral("MONDORAY_MAX_MEGAPIXELS ist „%1“, erwartet wird eine ganze Zahl von 1 bis 1000000 "
+                                       "(Megapixel). Es gilt die Grenze von %2 Megapixeln.")
+                            .arg(QString::fromLocal8Bit(limit))
+                            .arg(mondoray::IEGlobalSettings().MaxPixels / 1'000'000));
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
   mondoray::MainWindow window(dialogs, arguments);
