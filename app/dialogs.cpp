@@ -65,6 +65,6 @@ namespace mondoray {
 
 int QtDialogs::Exec(QDialog& dialog) { return dialog.exec(); }
 
-void QtDialogs::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+bool QtDialogs::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 }  // namespace mondoray

@@ -23,8 +23,8 @@ class Dialogs {
   virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text) = 0;
   // Shows a dialog of the program modally; its result code.
   virtual int Exec(QDialog& dialog) = 0;
-  // Hands an address to the user's browser.
-  virtual void OpenUrl(const QUrl& url) = 0;
+  // Hands an address to the user's browser; false when no browser took it.
+  virtual bool OpenUrl(const QUrl& url) = 0;
 };
 
 class QtDialogs : public Dialogs {
@@ -33,7 +33,7 @@ class QtDialogs : public Dialogs {
   std::optional<QString> SaveFileName(QWidget* parent, const QString& folder, const QString& proposedName) override;
   void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
   int Exec(QDialog& dialog) override;
-  void OpenUrl(const QUrl& url) override;
+  bool OpenUrl(const QUrl& url) override;
 };
 
 // A "label|pat;pat|..." filter as Qt file dialog name filters: each entry's label followed by

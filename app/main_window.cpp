@@ -491,7 +491,11 @@ void MainWindow::ToneCurve() {
 
 void MainWindow::ShowAbout() { dialogs_.Exec(*about_); }
 
-void MainWindow::ShowForUpdates() { dialogs_.OpenUrl(QUrl(QStringLiteral(MONDORAY_HOME_PAGE))); }
+void MainWindow::ShowForUpdates() {
+  const QUrl homePage(QStringLiteral(MONDORAY_HOME_PAGE));
+  if (!dialogs_.OpenUrl(homePage))
+    ShowError(QStringLiteral("Es konnte kein Browser geöffnet werden. Die Adresse ist %1").arg(homePage.toString()));
+}
 
 // --- window events
 

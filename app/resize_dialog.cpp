@@ -3,12 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QIntValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 
+#include "engine/global_settings.h"
 #include "shell/resize_coupling.h"
 
 namespace mondoray {
@@ -71,6 +73,11 @@ ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent) {
   layout->addStretch();
   layout->addLayout(buttons);
 
+  // Whole numbers only, up to the largest side a picture within the pixel limit can have; a
+  // size the limit refuses then gets the resampler's own message.
+  const auto maxSide = static_cast<int>(std::min<int64_t>(IEGlobalSettings().MaxPixels, INT32_MAX));
+  for (QLineEdit* edit : {edit1_, edit2_}) edit->setValidator(new QIntValidator(0, maxSide, edit));
+
   connect(edit1_, &QLineEdit::textChanged, this, [this] { Couple(*edit1_, *edit2_, orgWidth_, orgHeight_); });
   connect(edit2_, &QLineEdit::textChanged, this, [this] { Couple(*edit2_, *edit1_, orgHeight_, orgWidth_); });
   setFixedSize(QSize(338, 162).expandedTo(sizeHint()));
@@ -95,9 +102,11 @@ void ResizeDialog::showEvent(QShowEvent* event) {
 }
 
 void ResizeDialog::Couple(QLineEdit& typed, QLineEdit& other, int thisSide, int otherSide) {
-  if (dontChange_ || !checkBox1_->isChecked() || thisSide <= 0) return;
+  if (dontChange_ || !checkBox1_->isChecked()) return;
+  const std::optional<std::string> coupled = CoupledSide(typed.text().toStdString(), thisSide, otherSide);
+  if (!coupled) return;
   dontChange_ = true;
-  other.setText(QString::fromStdString(CoupledSide(typed.text().toStdString(), thisSide, otherSide)));
+  other.setText(QString::fromStdString(*coupled));
   dontChange_ = false;
 }
 

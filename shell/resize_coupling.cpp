@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 
 namespace mondoray {
@@ -21,11 +22,12 @@ int EditValue(std::string_view text) {
   return value;
 }
 
-std::string CoupledSide(std::string_view typed, int thisSide, int otherSide) {
-  // The product wraps in 32 bits like the integer arithmetic it comes from.
-  const auto product = static_cast<int32_t>(static_cast<uint32_t>(EditValue(typed)) * static_cast<uint32_t>(otherSide));
+std::optional<std::string> CoupledSide(std::string_view typed, int thisSide, int otherSide) {
+  if (thisSide <= 0 || otherSide <= 0) return std::nullopt;
+  const int64_t product = int64_t{EditValue(typed)} * otherSide;  // no 32-bit wrap for wide sides
   const long double quotient = static_cast<long double>(product) / static_cast<long double>(thisSide);
-  return std::to_string(std::llrint(quotient));  // the default rounding mode: ties to even
+  const long double limited = std::clamp(quotient, 0.0L, static_cast<long double>(INT32_MAX));
+  return std::to_string(std::llrint(limited));  // the default rounding mode: ties to even
 }
 
 }  // namespace mondoray

@@ -2,6 +2,7 @@
 // The resize dialog's rules, without the dialog: how its edits read and how, with "Aspect ratio"
 // checked, a typed side sets the other.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,9 @@ namespace mondoray {
 int EditValue(std::string_view text);
 
 // The other side for a typed side of the given text, keeping the proportion of the picture's
-// sides: Round(typed x otherSide / thisSide), the product taken in 32 bits as the dialog has
-// always done, the quotient in floating point, ties to even. thisSide > 0.
-std::string CoupledSide(std::string_view typed, int thisSide, int otherSide);
+// sides: Round(typed x otherSide / thisSide), the product in 64 bits, the quotient in floating
+// point, ties to even, the result limited to 0 .. 2147483647. Nothing while either side of the
+// picture is 0 or less.
+std::optional<std::string> CoupledSide(std::string_view typed, int thisSide, int otherSide);
 
 }  // namespace mondoray

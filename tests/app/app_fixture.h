@@ -43,7 +43,10 @@ class ScriptedDialogs : public Dialogs {
     ++execCalls;
     return onExec ? onExec(dialog) : QDialog::Rejected;
   }
-  void OpenUrl(const QUrl& url) override { urls << url; }
+  bool OpenUrl(const QUrl& url) override {
+    urls << url;
+    return browser;
+  }
 
   std::optional<QString> openAnswer, saveAnswer;
   QString openFolder, saveFolder, proposedName;
@@ -51,6 +54,7 @@ class ScriptedDialogs : public Dialogs {
   std::function<int(QDialog&)> onExec;
   QList<QUrl> urls;
   int openCalls = 0, saveCalls = 0, execCalls = 0;
+  bool browser = true;  // a browser takes the addresses handed to it
 };
 
 inline QString Sample(const char* name) { return QString::fromStdString(SamplePath(name)); }

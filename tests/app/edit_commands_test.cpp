@@ -163,6 +163,12 @@ TEST_F(EditCommandsTest, AboutBoxAndHomePage) {
   Trigger(TCommand::ShowForUpdates);
   ASSERT_EQ(dialogs.urls.size(), 1);
   EXPECT_EQ(dialogs.urls[0], QUrl(QStringLiteral(MONDORAY_HOME_PAGE)));
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  // Without a browser the user still learns the address.
+  dialogs.browser = false;
+  Trigger(TCommand::ShowForUpdates);
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral(MONDORAY_HOME_PAGE)));
 }
 
 }  // namespace

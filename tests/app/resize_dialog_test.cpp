@@ -27,7 +27,7 @@ TEST(ResizeDialog, TypedSidesCoupleTheOtherSide) {
       {3, 2, true, "9", true, "6"},            {4, 2, true, "5", true, "2"},  // ties to even
       {4, 2, true, "7", true, "4"},            {3000, 2000, false, "400", true, "600"},
       {3000, 2000, true, "500", false, "2000"},  // unchecked: the height stays
-      {1, 50000, true, "100000", true, "705032704"},  // the 32-bit product wraps
+      {3000, 2000, true, "1100000", true, "733333"},  // a 32-bit product would wrap
   };
   ResizeDialog dialog;
   for (const Case& c : cases) {
@@ -61,8 +61,10 @@ TEST(ResizeDialog, EachShowingStartsFromThePictureWithLanczos3AndKeepsTheBox) {
   EXPECT_TRUE(dialog.WidthEdit().hasFocus());
   dialog.AspectRatio().setChecked(false);
   dialog.Filter().setCurrentIndex(1);
-  QTest::keyClicks(&dialog.WidthEdit(), "x");
-  EXPECT_EQ(dialog.Chosen().width, 0);  // not an integer
+  QTest::keyClicks(&dialog.WidthEdit(), "x-");
+  EXPECT_EQ(dialog.WidthEdit().text(), "640");  // only whole numbers go in
+  dialog.WidthEdit().clear();
+  EXPECT_EQ(dialog.Chosen().width, 0);
   dialog.hide();
   dialog.Prepare(3, 2);
   dialog.show();

@@ -15,11 +15,15 @@ TEST(ResizeCoupling, TheOtherSideKeepsTheProportionRoundingTiesToEven) {
       {"1000", 3000, 2000, "667"}, {"1001", 3000, 2000, "667"}, {"75", 3000, 2000, "50"},
       {"1", 3, 2, "1"},            {"9", 3, 2, "6"},            {"5", 4, 2, "2"},  // 2.5 -> 2
       {"7", 4, 2, "4"},                                                              // 3.5 -> 4
-      {"", 3000, 2000, "0"},       {"abc", 3000, 2000, "0"},    {"-30", 3, 2, "-20"},
-      // 100000 x 50000 wraps in 32 bits: the dialog always computed it so.
-      {"100000", 1, 50000, "705032704"},
+      {"", 3000, 2000, "0"},       {"abc", 3000, 2000, "0"},    {"-30", 3, 2, "0"},
+      // Wide sides: a 32-bit product would wrap to 705032704 and 1100000 x 2000 to a negative.
+      {"100000", 1, 50000, "2147483647"}, {"1100000", 3000, 2000, "733333"},
+      {"100000", 2, 50000, "2147483647"}, {"2147483647", 2147483647, 1, "1"},
   };
   for (const Case& c : cases) EXPECT_EQ(CoupledSide(c.typed, c.thisSide, c.otherSide), c.expected) << c.typed;
+  // A side of 0 couples nothing.
+  EXPECT_EQ(CoupledSide("10", 0, 5), std::nullopt);
+  EXPECT_EQ(CoupledSide("10", 5, 0), std::nullopt);
 }
 
 TEST(ResizeCoupling, EditValuesAreDecimalIntegersOrZero) {
