@@ -106,16 +106,19 @@ TEST_F(EditCommandsTest, ResizeDialogStartsFromThePictureAndCouplesTheSides) {
     const char* height;  // typed after the width; nullptr to leave the coupled value
     int accept;
     QSize expected;
+    bool refused = false;  // the core's message is shown
   };
   const Step steps[] = {
       {true, "300", nullptr, QDialog::Accepted, {300, 200}},
       {false, "150", "150", QDialog::Accepted, {150, 150}},  // stretched
       {false, "abc", nullptr, QDialog::Accepted, {150, 150}},  // nothing resampled
+      {false, "100000", "100000", QDialog::Accepted, {150, 150}, true},  // beyond the pixel limit
       {true, "10", nullptr, QDialog::Rejected, {150, 150}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.width);
     const QSize before(Image().Width(), Image().Height());
+    const qsizetype messages = dialogs.messages.size();
     window.View().SetAutoFit(true);
     bool seen = false;
     dialogs.onExec = [&](QDialog& dialog) {
@@ -143,8 +146,10 @@ TEST_F(EditCommandsTest, ResizeDialogStartsFromThePictureAndCouplesTheSides) {
     Trigger(TCommand::Resize);
     EXPECT_TRUE(seen);
     EXPECT_EQ(QSize(Image().Width(), Image().Height()), step.expected);
-    // OK always ends at 100 %, resampled or not; Cancel changes nothing.
-    EXPECT_EQ(window.View().AutoFit(), step.accept != QDialog::Accepted);
+    ASSERT_EQ(dialogs.messages.size() - messages, step.refused ? 1 : 0);
+    if (step.refused) EXPECT_TRUE(dialogs.messages.back().contains("more than the limit"));
+    // OK ends at 100 %, resampled or not; Cancel and a refused size change nothing.
+    EXPECT_EQ(window.View().AutoFit(), step.accept != QDialog::Accepted || step.refused);
   }
   // "Aspect ratio" keeps its last state between showings.
   EXPECT_TRUE(window.Resizer().AspectRatio().isChecked());
