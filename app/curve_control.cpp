@@ -1,6 +1,7 @@
 #include "app/curve_control.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,6 +32,10 @@ Qt::PenStyle PenStyle(TPenStyle style) {
 CurveControl::CurveControl(TRGBCurvesEditor& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
   setObjectName(QStringLiteral("RGBCurves"));
   setAccessibleName(QStringLiteral("Gradationskurve"));
+  setAccessibleDescription(QStringLiteral(
+      "Bild auf/ab: Punkt wählen, Pfeiltasten: Punkt verschieben (mit Umschalt in Zehnerschritten), "
+      "Einfg: Punkt einfügen, Entf: Punkt löschen"));
+  setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::CrossCursor);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -106,6 +111,17 @@ void CurveControl::paintEvent(QPaintEvent*) {
     drawPoints();
     drawCurve();
   }
+  // With the keyboard on the control, a ring shows which point the keys move.
+  if (hasFocus()) {
+    const std::vector<std::array<double, 2>> centres = editor_.PointCentres();
+    const int current = editor_.Curves().Points().CurrentIdx();
+    if (current >= 0 && current < static_cast<int>(centres.size())) {
+      const double r = layout.PointSize() / 2.0 + 3;
+      painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+      painter.setBrush(Qt::NoBrush);
+      painter.drawEllipse(QPointF(centres[current][0] + 0.5, centres[current][1] + 0.5), r, r);
+    }
+  }
 
   painter.setPen(Qt::black);
   const QFontMetrics metrics(font());
@@ -136,6 +152,38 @@ void CurveControl::mouseMoveEvent(QMouseEvent* event) {
 
 void CurveControl::mouseReleaseEvent(QMouseEvent*) {
   if (editor_.MouseUp()) CurveChanged();
+}
+
+void CurveControl::keyPressEvent(QKeyEvent* event) {
+  using Key = TRGBCurvesEditor::Key;
+  Key key{};
+  switch (event->key()) {
+    case Qt::Key_PageUp: key = Key::PreviousPoint; break;
+    case Qt::Key_PageDown: key = Key::NextPoint; break;
+    case Qt::Key_Left: key = Key::Left; break;
+    case Qt::Key_Right: key = Key::Right; break;
+    case Qt::Key_Up: key = Key::Up; break;
+    case Qt::Key_Down: key = Key::Down; break;
+    case Qt::Key_Insert: key = Key::Add; break;
+    case Qt::Key_Delete: key = Key::Remove; break;
+    default: QWidget::keyPressEvent(event); return;
+  }
+  const double step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+  if (editor_.KeyPress(key, step)) {
+    CurveChanged();
+  } else {
+    update();  // the chosen point's ring
+  }
+}
+
+void CurveControl::focusInEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void CurveControl::focusOutEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusOutEvent(event);
 }
 
 void CurveControl::CurveChanged() {

@@ -29,6 +29,7 @@ CurveDialog::CurveDialog(QWidget* parent) : QDialog(parent) {
   control_ = new CurveControl(editor_, this);
   control_->setFixedSize(300, 300);
   control_->OnChangeCurve = [this] { preview_.Refresh(); };
+  control_->setFocus();  // the keys shape the curve from the start; Enter still means "Ok"
   auto* btnOk = new QPushButton(QStringLiteral("Ok"), this);
   btnOk->setObjectName(QStringLiteral("btnOk"));
   btnOk->setDefault(true);

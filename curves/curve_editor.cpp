@@ -250,20 +250,60 @@ bool TRGBCurvesEditor::MouseMove(double mouseX, double mouseY, Cursor& cursor) {
     return false;
   }
   cursor = Cursor::HandPoint;
-  const int index = points.CurrentIdx();
+  // The snapshot taken at mouse down, not the point's present position.
+  return MovePoint(points.CurrentIdx(), points.CurrentPoint(), at);
+}
+
+bool TRGBCurvesEditor::MovePoint(int index, TRGBCurves_doublePoint recorded, TRGBCurves_doublePoint wanted) {
+  const TRGBCurves_PointList& points = curves_.Points();
   const double lo = index == 0 ? 0 : points.Data(index - 1).x + 1;
   const double hi = index == points.Count() - 1 ? 255 : points.Data(index + 1).x - 1;
-  // The snapshot taken at mouse down, not the point's present position.
-  const TRGBCurves_doublePoint recorded = points.CurrentPoint();
   TRGBCurves_CanMoveType canMove = cm_XY;
   if (OnMovePoint) OnMovePoint(recorded, index, canMove);
   if (canMove == cm_CannotMove) return false;
   TRGBCurves_doublePoint moved = recorded;
-  if (canMove == cm_XY || canMove == cm_X_only) moved.x = std::min(std::max(at.x, lo), hi);
-  if (canMove == cm_XY || canMove == cm_Y_only) moved.y = std::clamp(at.y, 0.0, 255.0);
+  if (canMove == cm_XY || canMove == cm_X_only) moved.x = std::min(std::max(wanted.x, lo), hi);
+  if (canMove == cm_XY || canMove == cm_Y_only) moved.y = std::clamp(wanted.y, 0.0, 255.0);
   if (OnMovingPoint) OnMovingPoint(moved);
   curves_.SetthePoint(index, moved, false);
   return true;
+}
+
+bool TRGBCurvesEditor::KeyPress(Key key, double step) {
+  if (!ShowsPoints() || curves_.EditMode() != emNil) return false;
+  TRGBCurves_PointList& points = curves_.Points();
+  const int last = points.Count() - 1;
+  const int index = std::clamp(points.CurrentIdx(), 0, last);
+  const TRGBCurves_doublePoint p = points.Data(index);
+  switch (key) {
+    case Key::PreviousPoint:
+    case Key::NextPoint:
+      points.SetCurrentIdx(points.CurrentIdx() < 0 ? 0 : std::clamp(index + (key == Key::NextPoint ? 1 : -1), 0, last));
+      return false;
+    case Key::Left: return MovePoint(index, p, {p.x - step, p.y});
+    case Key::Right: return MovePoint(index, p, {p.x + step, p.y});
+    case Key::Up: return MovePoint(index, p, {p.x, p.y + step});
+    case Key::Down: return MovePoint(index, p, {p.x, p.y - step});
+    case Key::Add: {
+      if (!curves_.Options()[Opt_Allow_AddPoints]) return false;
+      // Halfway to the right-hand neighbour (from the last point, to the left one), on the curve
+      // as it is, so adding changes nothing until the point is moved.
+      const int other = index == last ? index - 1 : index + 1;
+      const double x = std::nearbyint((p.x + points.Data(other).x) / 2);
+      if (std::fabs(x - p.x) < 1 || std::fabs(x - points.Data(other).x) < 1) return false;
+      TRGBCurves_LUT lut{};
+      BuildCurveLUT(points, curves_.InterpLinear_Min(), curves_.InterpLinear_Max(), lut);
+      curves_.AddPoint({x, static_cast<double>(lut[static_cast<size_t>(x)])}, false);
+      return true;
+    }
+    case Key::Remove: {
+      if (!curves_.Options()[Opt_Allow_RemovePoints] || points.Count() <= 2) return false;
+      points.SetCurrentIdx(index);
+      curves_.RemovePoint_Current(false);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool TRGBCurvesEditor::MouseUp() {

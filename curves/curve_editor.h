@@ -166,6 +166,13 @@ class TRGBCurvesEditor {
   bool MouseMove(double mouseX, double mouseY, Cursor& cursor);
   bool MouseUp();
 
+  // Keyboard editing, so the curve can be shaped without a mouse: choose the previous or next
+  // point, move the chosen one by Step curve units within the same bounds as a drag, add a
+  // point halfway to its right-hand neighbour on the present curve, or remove it. The chosen
+  // point is the list's current one. Returns true when the curve changed.
+  enum class Key { PreviousPoint, NextPoint, Left, Right, Up, Down, Add, Remove };
+  bool KeyPress(Key key, double step = 1);
+
   // What to draw. The curve: the 256 table values of the edited list as screen points, already
   // simplified as the antialiased polyline rule says; updates MaxFittingX / MinFittingX.
   std::vector<std::array<double, 2>> CurvePolyline();
@@ -195,6 +202,9 @@ class TRGBCurvesEditor {
   int maxFittingX_ = 255, minFittingX_ = 0;
 
   void UpdateGeometry();
+  // Moves point index towards wanted, clamped between its neighbours and into the graph, with
+  // the drag handlers' say. False when the handlers forbid the move.
+  bool MovePoint(int index, TRGBCurves_doublePoint recorded, TRGBCurves_doublePoint wanted);
   // The curve and its points are drawn and edited only when built from points.
   bool ShowsPoints() const { return geometry_.drawable && curves_.CurveMode() == cmBuildCurves; }
 };

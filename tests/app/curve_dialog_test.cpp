@@ -174,6 +174,29 @@ TEST_F(ToneCurveCommandTest, OkCancelEscAndUndo) {
   }
 }
 
+TEST_F(ToneCurveCommandTest, TheKeyboardShapesTheCurve) {
+  dialogs.onExec = [&](QDialog& dialog) {
+    auto& curves = dynamic_cast<CurveDialog&>(dialog);
+    CurveControl& control = curves.Control();
+    EXPECT_TRUE(control.focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(control.accessibleDescription().isEmpty());
+    dialog.show();
+    control.setFocus();
+    // A point halfway along the identity, lifted by 20 levels.
+    QTest::keyClick(&control, Qt::Key_PageUp);
+    QTest::keyClick(&control, Qt::Key_Insert);
+    QTest::keyClick(&control, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(&control, Qt::Key_Up, Qt::ShiftModifier);
+    const TRGBCurves_PointList& points = curves.Curves().Points();
+    EXPECT_EQ(points.Count(), 3);
+    EXPECT_EQ(points.Data(1).y - points.Data(1).x, 20);
+    dialog.hide();
+    return QDialog::Accepted;
+  };
+  window.Action(TCommand::RGBKurveShow)->trigger();
+  EXPECT_GT(Image().RGBRow(200)[300].r, before.RGBRow(200)[300].r);
+}
+
 TEST_F(ToneCurveCommandTest, EscCancelsTheRealDialog) {
   dialogs.onExec = [](QDialog& dialog) {
     QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });

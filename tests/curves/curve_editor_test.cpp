@@ -1,5 +1,7 @@
 #include "curves/curve_editor.h"
 
+#include "curves/curve_lut.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -319,6 +321,66 @@ TEST(CurveEditorTest, AnAddedPointIsDraggedOnlyAfterANewPress) {
   EXPECT_TRUE(editor.MouseMove(150, 100, cursor));
   EXPECT_EQ(dialog.curves.Points().Data(1).x, added.x);
   EXPECT_NEAR(dialog.curves.Points().Data(1).y, 178.5, 1e-4);  // (300 - 100 - 25) * 255 / 250
+}
+
+TEST(CurveEditorTest, KeysChooseMoveAddAndRemoveThePoints) {
+  using Key = TRGBCurvesEditor::Key;
+  Dialog dialog({{0, 0}, {128, 100}, {255, 255}});
+  TRGBCurvesEditor& editor = dialog.editor;
+  TRGBCurves_PointList& points = dialog.curves.Points();
+  points.SetCurrentIdx(1);
+  struct Step {
+    const char* what;
+    Key key;
+    double step;
+    bool changes;
+    int current;
+    Points expected;
+  };
+  const Points start{{0, 0}, {128, 100}, {255, 255}};
+  for (const Step& s : std::vector<Step>{
+           {"next", Key::NextPoint, 1, false, 2, start},
+           {"next at the end stays", Key::NextPoint, 1, false, 2, start},
+           {"back to the first", Key::PreviousPoint, 1, false, 1, start},
+           {"", Key::PreviousPoint, 1, false, 0, start},
+           {"previous at the start stays", Key::PreviousPoint, 1, false, 0, start},
+           {"right", Key::Right, 10, true, 0, {{10, 0}, {128, 100}, {255, 255}}},
+           {"down below the graph", Key::Down, 1, true, 0, {{10, 0}, {128, 100}, {255, 255}}},
+           {"", Key::NextPoint, 1, false, 1, {{10, 0}, {128, 100}, {255, 255}}},
+           {"left up to the neighbour", Key::Left, 500, true, 1, {{10, 0}, {11, 100}, {255, 255}}},
+           {"up to the top", Key::Up, 500, true, 1, {{10, 0}, {11, 255}, {255, 255}}},
+           {"remove", Key::Remove, 1, true, 0, {{10, 0}, {255, 255}}},
+           {"two points stay", Key::Remove, 1, false, 0, {{10, 0}, {255, 255}}},
+       }) {
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(editor.KeyPress(s.key, s.step), s.changes);
+    EXPECT_EQ(points.CurrentIdx(), s.current);
+    EXPECT_EQ(dialog.Current(), s.expected);
+  }
+
+  // A point added by key lies halfway to the right-hand neighbour, on the curve as it was.
+  TRGBCurves_LUT before{};
+  BuildCurveLUT(points, dialog.curves.InterpLinear_Min(), dialog.curves.InterpLinear_Max(), before);
+  EXPECT_TRUE(editor.KeyPress(Key::Add));
+  ASSERT_EQ(points.Count(), 3);
+  EXPECT_EQ(points.CurrentIdx(), 1);
+  EXPECT_EQ(points.Data(1).x, 132);  // round(132.5) to even
+  EXPECT_EQ(points.Data(1).y, before[132]);
+  // From the last point, halfway to the left one.
+  points.SetCurrentIdx(2);
+  EXPECT_TRUE(editor.KeyPress(Key::Add));
+  EXPECT_EQ(points.Data(2).x, 194);  // round(193.5)
+
+  // Not while dragging, not without the option, not on formula curves.
+  dialog.curves.SetEditMode(emMovePoint);
+  EXPECT_FALSE(editor.KeyPress(Key::Right));
+  dialog.curves.SetEditMode(emNil);
+  dialog.curves.SetOptions(TRGBCurves_Options{});
+  EXPECT_FALSE(editor.KeyPress(Key::Add));
+  EXPECT_FALSE(editor.KeyPress(Key::Remove));
+  dialog.curves.SetCurveMode(cmFormulaCurves);
+  EXPECT_FALSE(editor.KeyPress(Key::Right));
+  EXPECT_EQ(points.Count(), 4);
 }
 
 TEST(CurveEditorTest, DragStaysBetweenTheNeighboursAndInsideTheGraph) {
