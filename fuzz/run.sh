@@ -11,6 +11,9 @@ reader=$1
 seconds=$2
 samples=${3:-../shared/samples}
 build=${BUILD_DIR:-build-fuzz}
+# Seconds before an input counts as a hang; on a loaded machine 10 s stopped a run on an input
+# that takes 0.4 s alone.
+timeout=${FUZZ_TIMEOUT:-30}
 corpus=$build/corpus/$reader
 findings=$build/findings/$reader
 mkdir -p "$corpus" "$findings"
@@ -47,5 +50,5 @@ if [ "$reader" = tiff ] && command -v tiffcp >/dev/null; then
   tiffcp -c jpeg -r 16 "$small" "$corpus/ycbcr-jpeg.tif" || true
 fi
 LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-  "$build/fuzz_$reader" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  "$build/fuzz_$reader" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="$timeout" -print_final_stats=1 \
   -artifact_prefix="$findings/" "$corpus"
