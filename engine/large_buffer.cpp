@@ -130,6 +130,14 @@ constinit BlockCache cache;
 
 }  // namespace
 
+namespace {
+thread_local bool tRepeatedWork = false;
+}  // namespace
+
+bool RepeatedWorkExpected() { return tRepeatedWork; }
+ScopedRepeatedWork::ScopedRepeatedWork(bool expected) : previous_(tRepeatedWork) { tRepeatedWork = expected; }
+ScopedRepeatedWork::~ScopedRepeatedWork() { tRepeatedWork = previous_; }
+
 void ReleaseKeptLargeBuffers() {
   cache.ReleaseAll();
   malloc_trim(0);

@@ -200,127 +200,142 @@ void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend
       },
       progress);
 
-  // The second stage and the colours in blocks of rows, top down and then bottom up, so that its
-  // blur needs no plane of its own: the top-down pass keeps only the state of the column runs at
-  // each block's start; the bottom-up pass makes each block's rows and forward run again from it,
-  // runs the backward run through the block, adapts A2 = A1 * (1 + A) / (A1 + A) and rebuilds the
-  // colours of its rows while they are at hand. The blocks stay in the cache.
+  // Colours rebuilt around the new luma through the gamma 2.2 table and the caller's gamma, and
+  // their saturation scaled, in one pass.
   const DepthColours colours(gamma, saturation, levels.value);
-  const TRecursiveGaussian k2 = RecursiveGaussianCoefficients(1.5);
-  // As ParallelRows: a thread for every 2^18 pixels at most, and bands at least 16 columns wide.
-  ThreadTeam threads(std::clamp(static_cast<int>(std::min<int64_t>(WorkerThreads(), int64_t{pw} * ph >> 18)), 1,
-                                std::max(1, pw / 16)));
-  const int T = threads.Size();
-  std::vector<int> edges(static_cast<size_t>(T) + 1);  // the bands of columns, whole multiples of 16
-  for (int t = 0; t < T; ++t) edges[static_cast<size_t>(t)] = static_cast<int>(int64_t{pw} * t / T) / 16 * 16;
-  edges[static_cast<size_t>(T)] = pw;
-  constexpr int kBlock = 64;
-  std::vector<int> starts;  // block b holds rows starts[b] .. starts[b + 1] - 1, at least 3
-  for (int y = 0; y < ph; y += kBlock) starts.push_back(y);
-  if (ph - starts.back() < 3 && starts.size() > 1) starts.pop_back();
-  starts.push_back(ph);
-  const int blocks = static_cast<int>(starts.size()) - 1;
-  const size_t row = static_cast<size_t>(pw);
-  std::vector<float> block(row * (kBlock + 2));
-  // The forward run's last three rows before each block, the newest first.
-  std::vector<float> states(row * 3 * static_cast<size_t>(blocks));
-  const auto state = [&](int b, int i) { return states.data() + row * (3 * static_cast<size_t>(b) + i); };
-  const auto blockRow = [&](int r) { return block.data() + row * static_cast<size_t>(r); };
-
-  // The rows of block b blurred along the rows into the block buffer.
-  const auto rowPass = [&](int b, int t) {
-    const int first = starts[b], count = starts[b + 1] - first;
-    const int groups = (count + 7) / 8;
-    for (int g = groups * t / T; g < groups * (t + 1) / T; ++g) {
-      const float* in[8];
-      float* out[8];
-      const int rows = std::min(8, count - 8 * g);
-      for (int r = 0; r < rows; ++r) {
-        in[r] = adapted.Row(first + 8 * g + r);
-        out[r] = blockRow(8 * g + r);
-      }
-      GaussianRows(k2, in, out, rows, pw);
+  const auto colourRow = [&](int y, const float* a2) {
+    TRGB* px = work.RGBRow(y);
+    thread_local std::vector<uint8_t> lumaRow, before;
+    lumaRow.resize(static_cast<size_t>(width));
+    DepthLumaRow(px, lumaRow.data(), width);
+    if (!blendOver) {
+      colours.Row(px, lumaRow.data(), a2, width);
+      return;
     }
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(px);
+    before.assign(bytes, bytes + 3 * static_cast<size_t>(width));
+    colours.Row(px, lumaRow.data(), a2, width);
+    blendOver->Row(reinterpret_cast<uint8_t*>(px), before.data(), 3 * width);
   };
-  // The forward run through block b in the columns of band t.
-  const auto forward = [&](int b, int t) {
-    const int x1 = edges[static_cast<size_t>(t)], x2 = edges[static_cast<size_t>(t) + 1];
-    const int count = starts[b + 1] - starts[b];
-    if (b == 0) GaussianColumnStart(k2, blockRow(0) + x1, state(0, 0) + x1, x2 - x1);
-    const float* start = state(0, 0) + x1;
-    const float* w1 = b == 0 ? start : state(b, 0) + x1;
-    const float* w2 = b == 0 ? start : state(b, 1) + x1;
-    const float* w3 = b == 0 ? start : state(b, 2) + x1;
-    float* rows[kBlock + 2];
-    for (int r = 0; r < count; ++r) rows[r] = blockRow(r) + x1;
-    GaussianColumnsForward(k2, rows, count, w1, w2, w3, x2 - x1);
-  };
+  if (RepeatedWorkExpected()) {
+    // More pictures of this kind follow and get the buffers this one frees: a second plane then
+    // costs no fresh memory, and it saves making the second blur's rows twice.
+    FloatPlane adapted2(pw, ph);
+    const auto adaptedRows = [&](int first, int count, std::vector<float>&, const float** rows) {
+      for (int r = 0; r < count; ++r) rows[r] = adapted.Row(first + r);
+    };
+    Blur(
+        ph, adaptedRows, adapted2, 1.5, [&] { return HalfMean(adapted, [](float v) { return v; }); },
+        [&](int y, int x1, int x2) { AdaptRow(adapted.Row(y) + x1, adapted2.Row(y) + x1, x2 - x1); }, progress);
+    ParallelRows(
+        0, ph, pw, [&](int y) { if (y < height) colourRow(y, adapted2.Row(y) + kBorder); },
+        [&](int y) { progress.Report(y); });
+    progress.NextStage();
+  } else {
+    // The second stage and the colours in blocks of rows, top down and then bottom up, so that its
+    // blur needs no plane of its own: the top-down pass keeps only the state of the column runs at
+    // each block's start; the bottom-up pass makes each block's rows and forward run again from it,
+    // runs the backward run through the block, adapts A2 = A1 * (1 + A) / (A1 + A) and rebuilds the
+    // colours of its rows while they are at hand. The blocks stay in the cache.
+    const TRecursiveGaussian k2 = RecursiveGaussianCoefficients(1.5);
+    // As ParallelRows: a thread for every 2^18 pixels at most, and bands at least 16 columns wide.
+    ThreadTeam threads(std::clamp(static_cast<int>(std::min<int64_t>(WorkerThreads(), int64_t{pw} * ph >> 18)), 1,
+                                  std::max(1, pw / 16)));
+    const int T = threads.Size();
+    std::vector<int> edges(static_cast<size_t>(T) + 1);  // the bands of columns, whole multiples of 16
+    for (int t = 0; t < T; ++t) edges[static_cast<size_t>(t)] = static_cast<int>(int64_t{pw} * t / T) / 16 * 16;
+    edges[static_cast<size_t>(T)] = pw;
+    constexpr int kBlock = 64;
+    std::vector<int> starts;  // block b holds rows starts[b] .. starts[b + 1] - 1, at least 3
+    for (int y = 0; y < ph; y += kBlock) starts.push_back(y);
+    if (ph - starts.back() < 3 && starts.size() > 1) starts.pop_back();
+    starts.push_back(ph);
+    const int blocks = static_cast<int>(starts.size()) - 1;
+    const size_t row = static_cast<size_t>(pw);
+    std::vector<float> block(row * (kBlock + 2));
+    // The forward run's last three rows before each block, the newest first.
+    std::vector<float> states(row * 3 * static_cast<size_t>(blocks));
+    const auto state = [&](int b, int i) { return states.data() + row * (3 * static_cast<size_t>(b) + i); };
+    const auto blockRow = [&](int r) { return block.data() + row * static_cast<size_t>(r); };
 
-  // Top down: the forward run's state at every block's start. The half mean of A1 is formed beside.
-  std::future<double> h2 = std::async(T > 1 ? std::launch::async : std::launch::deferred,
-                                      [&] { return HalfMean(adapted, [](float v) { return v; }); });
-  StageRun topDown(progress, 2, ph);
-  for (int b = 0; b + 1 < blocks; ++b) {
-    threads.Run([&](int t) { rowPass(b, t); });
-    threads.Run([&](int t) {
-      forward(b, t);
+    // The rows of block b blurred along the rows into the block buffer.
+    const auto rowPass = [&](int b, int t) {
+      const int first = starts[b], count = starts[b + 1] - first;
+      const int groups = (count + 7) / 8;
+      for (int g = groups * t / T; g < groups * (t + 1) / T; ++g) {
+        const float* in[8];
+        float* out[8];
+        const int rows = std::min(8, count - 8 * g);
+        for (int r = 0; r < rows; ++r) {
+          in[r] = adapted.Row(first + 8 * g + r);
+          out[r] = blockRow(8 * g + r);
+        }
+        GaussianRows(k2, in, out, rows, pw);
+      }
+    };
+    // The forward run through block b in the columns of band t.
+    const auto forward = [&](int b, int t) {
       const int x1 = edges[static_cast<size_t>(t)], x2 = edges[static_cast<size_t>(t) + 1];
       const int count = starts[b + 1] - starts[b];
-      for (int i = 0; i < 3; ++i) std::copy(blockRow(count - 1 - i) + x1, blockRow(count - 1 - i) + x2, state(b + 1, i) + x1);
-    });
-    topDown.Advance(starts[b + 1], ph);
-  }
-  topDown.Advance(ph, ph);
-
-  // Bottom up.
-  const double add = h2.get();
-  std::vector<float> backward(row * 4);  // the backward run's last three rows, and u
-  float* const u = backward.data() + 3 * row;
-  std::vector<std::array<float*, 3>> newest(static_cast<size_t>(T));
-  for (int t = 0; t < T; ++t)
-    for (int i = 0; i < 3; ++i) newest[static_cast<size_t>(t)][static_cast<size_t>(i)] = backward.data() + row * i + edges[static_cast<size_t>(t)];
-  StageRun bottomUp(progress, 3, ph);
-  for (int b = blocks - 1; b >= 0; --b) {
-    const int first = starts[b], count = starts[b + 1] - first;
-    threads.Run([&](int t) { rowPass(b, t); });
-    threads.Run([&](int t) {
-      const int x1 = edges[static_cast<size_t>(t)], x2 = edges[static_cast<size_t>(t) + 1];
-      const bool last = b == blocks - 1;
-      if (last) GaussianColumnEnd(k2, blockRow(count - 1) + x1, u + x1, x2 - x1);
-      forward(b, t);
+      if (b == 0) GaussianColumnStart(k2, blockRow(0) + x1, state(0, 0) + x1, x2 - x1);
+      const float* start = state(0, 0) + x1;
+      const float* w1 = b == 0 ? start : state(b, 0) + x1;
+      const float* w2 = b == 0 ? start : state(b, 1) + x1;
+      const float* w3 = b == 0 ? start : state(b, 2) + x1;
       float* rows[kBlock + 2];
       for (int r = 0; r < count; ++r) rows[r] = blockRow(r) + x1;
-      float** y = newest[static_cast<size_t>(t)].data();
-      int backwardRows = count;
-      if (last) {
-        GaussianColumnsBoundary(k2, u + x1, rows[count - 1], rows[count - 2], rows[count - 3], y, add, x2 - x1);
-        --backwardRows;
-      }
-      GaussianColumnsBackward(k2, rows, backwardRows, y, add, x2 - x1);
-      for (int r = count - 1; r >= 0; --r) AdaptRow(adapted.Row(first + r) + x1, rows[r], x2 - x1);
-    });
-    // Colours rebuilt around the new luma through the gamma 2.2 table and the caller's gamma, and
-    // their saturation scaled, in one pass.
-    threads.Run([&](int t) {
-      const int end = std::min(starts[b + 1], height);
-      const int n = std::max(0, end - first);
-      thread_local std::vector<uint8_t> lumaRow, before;
-      lumaRow.resize(static_cast<size_t>(width));
-      for (int y = first + n * t / T; y < first + n * (t + 1) / T; ++y) {
-        TRGB* px = work.RGBRow(y);
-        DepthLumaRow(px, lumaRow.data(), width);
-        const float* a2 = blockRow(y - first) + kBorder;
-        if (!blendOver) {
-          colours.Row(px, lumaRow.data(), a2, width);
-          continue;
+      GaussianColumnsForward(k2, rows, count, w1, w2, w3, x2 - x1);
+    };
+
+    // Top down: the forward run's state at every block's start. The half mean of A1 is formed beside.
+    std::future<double> h2 = std::async(T > 1 ? std::launch::async : std::launch::deferred,
+                                        [&] { return HalfMean(adapted, [](float v) { return v; }); });
+    StageRun topDown(progress, 2, ph);
+    for (int b = 0; b + 1 < blocks; ++b) {
+      threads.Run([&](int t) { rowPass(b, t); });
+      threads.Run([&](int t) {
+        forward(b, t);
+        const int x1 = edges[static_cast<size_t>(t)], x2 = edges[static_cast<size_t>(t) + 1];
+        const int count = starts[b + 1] - starts[b];
+        for (int i = 0; i < 3; ++i) std::copy(blockRow(count - 1 - i) + x1, blockRow(count - 1 - i) + x2, state(b + 1, i) + x1);
+      });
+      topDown.Advance(starts[b + 1], ph);
+    }
+    topDown.Advance(ph, ph);
+
+    // Bottom up.
+    const double add = h2.get();
+    std::vector<float> backward(row * 4);  // the backward run's last three rows, and u
+    float* const u = backward.data() + 3 * row;
+    std::vector<std::array<float*, 3>> newest(static_cast<size_t>(T));
+    for (int t = 0; t < T; ++t)
+      for (int i = 0; i < 3; ++i) newest[static_cast<size_t>(t)][static_cast<size_t>(i)] = backward.data() + row * i + edges[static_cast<size_t>(t)];
+    StageRun bottomUp(progress, 3, ph);
+    for (int b = blocks - 1; b >= 0; --b) {
+      const int first = starts[b], count = starts[b + 1] - first;
+      threads.Run([&](int t) { rowPass(b, t); });
+      threads.Run([&](int t) {
+        const int x1 = edges[static_cast<size_t>(t)], x2 = edges[static_cast<size_t>(t) + 1];
+        const bool last = b == blocks - 1;
+        if (last) GaussianColumnEnd(k2, blockRow(count - 1) + x1, u + x1, x2 - x1);
+        forward(b, t);
+        float* rows[kBlock + 2];
+        for (int r = 0; r < count; ++r) rows[r] = blockRow(r) + x1;
+        float** y = newest[static_cast<size_t>(t)].data();
+        int backwardRows = count;
+        if (last) {
+          GaussianColumnsBoundary(k2, u + x1, rows[count - 1], rows[count - 2], rows[count - 3], y, add, x2 - x1);
+          --backwardRows;
         }
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(px);
-        before.assign(bytes, bytes + 3 * static_cast<size_t>(width));
-        colours.Row(px, lumaRow.data(), a2, width);
-        blendOver->Row(reinterpret_cast<uint8_t*>(px), before.data(), 3 * width);
-      }
-    });
-    bottomUp.Advance(ph - first, ph);
+        GaussianColumnsBackward(k2, rows, backwardRows, y, add, x2 - x1);
+        for (int r = count - 1; r >= 0; --r) AdaptRow(adapted.Row(first + r) + x1, rows[r], x2 - x1);
+      });
+      threads.Run([&](int t) {
+        const int n = std::max(0, std::min(starts[b + 1], height) - first);
+        for (int y = first + n * t / T; y < first + n * (t + 1) / T; ++y) colourRow(y, blockRow(y - first) + kBorder);
+      });
+      bottomUp.Advance(ph - first, ph);
+    }
   }
   for (int y = 0; y < ph; ++y) progress.Report(y, ph);
 
