@@ -81,18 +81,22 @@ void LumaPart(const TIEBitmap& work, int y, int x1, int x2, uint8_t* out) {
   if (x2 > from) DepthLumaRow(work.RGBRow(y) + (from - kBorder), out + (from - x1), x2 - from);
 }
 
-// The padded luma plane, made row by row from the image as it is read.
+// The padded luma plane: stored (width bytes a row), or else made row by row from the image as it
+// is read.
 struct LumaRows {
   const TIEBitmap& work;
+  const uint8_t* stored;
   int width, height;
   mutable std::vector<uint8_t> row;
   int Width() const { return width; }
   int Height() const { return height; }
-  const uint8_t* Row(int y) const {
-    row.resize(static_cast<size_t>(width));
-    LumaPart(work, y, 0, width, row.data());
-    return row.data();
+  const uint8_t* Part(int y, int x1, int x2, std::vector<uint8_t>& scratch) const {
+    if (stored) return stored + static_cast<size_t>(y) * static_cast<size_t>(width) + x1;
+    scratch.resize(static_cast<size_t>(x2 - x1));
+    LumaPart(work, y, x1, x2, scratch.data());
+    return scratch.data();
   }
+  const uint8_t* Row(int y) const { return Part(y, 0, width, row); }
 };
 
 // The luma levels L = Y * (1/255) as singles; the luma plane holds Y and is read through these.
@@ -168,11 +172,23 @@ void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend
   StageProgress progress(proc, ph);
 
   // Luma Y = Trunc(0.299 R + 0.587 G + 0.114 B), zero in the border; L = Y / 255 is read from it
-  // through the level table. The luma is made again from the image wherever it is needed: cheaper
-  // than an image-sized plane, whose fresh pages cost more than the arithmetic.
+  // through the level table. Where more pictures follow, the second stage's plane is taken now and
+  // the luma bytes live at its start, which nothing writes before the first stage has used them.
+  // Otherwise the luma is made again from the image wherever it is needed: cheaper than fresh
+  // image-sized memory, whose pages cost more than the arithmetic.
   static const Levels levels;
   const auto level = [&](uint8_t y) { return levels.value[y]; };
-  for (int y = 0; y < ph; ++y) progress.Report(y);
+  std::optional<FloatPlane> adapted2;
+  if (RepeatedWorkExpected()) adapted2.emplace(pw, ph);
+  uint8_t* const stored = adapted2 ? reinterpret_cast<uint8_t*>(adapted2->Row(0)) : nullptr;
+  const LumaRows luma{work, stored, pw, ph, {}};
+  if (stored) {
+    ParallelRows(
+        0, ph, pw, [&](int y) { LumaPart(work, y, 0, pw, stored + static_cast<size_t>(y) * pw); },
+        [&](int y) { progress.Report(y); });
+  } else {
+    for (int y = 0; y < ph; ++y) progress.Report(y);
+  }
   progress.NextStage();
 
   // Two stages of local adaptation, at sigma 3 and 1.5, each against its blurred input plus half
@@ -180,23 +196,20 @@ void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend
   FloatPlane adapted(pw, ph);
   const auto lumaRows = [&](int first, int count, std::vector<float>& scratch, const float** rows) {
     thread_local std::vector<uint8_t> bytes;
-    bytes.resize(static_cast<size_t>(pw));
     scratch.resize(static_cast<size_t>(count) * pw);
     for (int r = 0; r < count; ++r) {
       float* row = scratch.data() + static_cast<size_t>(r) * pw;
-      LumaPart(work, first + r, 0, pw, bytes.data());
-      for (int x = 0; x < pw; ++x) row[x] = levels.value[bytes[x]];
+      const uint8_t* y = luma.Part(first + r, 0, pw, bytes);
+      for (int x = 0; x < pw; ++x) row[x] = levels.value[y[x]];
       rows[r] = row;
     }
   };
   // Each blurred row part is adapted as it is made: L1 = L * (1 + A) / (L + A).
   Blur(
-      ph, lumaRows, adapted, 3, [&] { return HalfMean(LumaRows{work, pw, ph, {}}, level); },
+      ph, lumaRows, adapted, 3, [&] { return HalfMean(LumaRows{work, stored, pw, ph, {}}, level); },
       [&](int y, int x1, int x2) {
         thread_local std::vector<uint8_t> bytes;
-        bytes.resize(static_cast<size_t>(x2 - x1));
-        LumaPart(work, y, x1, x2, bytes.data());
-        AdaptRow(bytes.data(), levels.value, adapted.Row(y) + x1, x2 - x1);
+        AdaptRow(luma.Part(y, x1, x2, bytes), levels.value, adapted.Row(y) + x1, x2 - x1);
       },
       progress);
 
@@ -217,18 +230,17 @@ void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend
     colours.Row(px, lumaRow.data(), a2, width);
     blendOver->Row(reinterpret_cast<uint8_t*>(px), before.data(), 3 * width);
   };
-  if (RepeatedWorkExpected()) {
+  if (adapted2) {
     // More pictures of this kind follow and get the buffers this one frees: a second plane then
     // costs no fresh memory, and it saves making the second blur's rows twice.
-    FloatPlane adapted2(pw, ph);
     const auto adaptedRows = [&](int first, int count, std::vector<float>&, const float** rows) {
       for (int r = 0; r < count; ++r) rows[r] = adapted.Row(first + r);
     };
     Blur(
-        ph, adaptedRows, adapted2, 1.5, [&] { return HalfMean(adapted, [](float v) { return v; }); },
-        [&](int y, int x1, int x2) { AdaptRow(adapted.Row(y) + x1, adapted2.Row(y) + x1, x2 - x1); }, progress);
+        ph, adaptedRows, *adapted2, 1.5, [&] { return HalfMean(adapted, [](float v) { return v; }); },
+        [&](int y, int x1, int x2) { AdaptRow(adapted.Row(y) + x1, adapted2->Row(y) + x1, x2 - x1); }, progress);
     ParallelRows(
-        0, ph, pw, [&](int y) { if (y < height) colourRow(y, adapted2.Row(y) + kBorder); },
+        0, ph, pw, [&](int y) { if (y < height) colourRow(y, adapted2->Row(y) + kBorder); },
         [&](int y) { progress.Report(y); });
     progress.NextStage();
   } else {
