@@ -22,6 +22,7 @@
 #include "cli/usage_error.h"
 #include "engine/errors.h"
 #include "engine/text.h"
+#include "engine/large_buffer.h"
 #include "engine/parallel_rows.h"
 #include "imagefiles/codec.h"
 #include "imagefiles/file_identity.h"
@@ -306,6 +307,8 @@ int RunConvert(const std::vector<std::string>& args) {
   auto runJob = [&](size_t job) {
     // The cores are shared out: each job's operations use their part of them.
     ScopedWorkerThreads share(std::max<int>(1, cores / static_cast<int>(jobs)));
+    // Each job converts several files: their buffers are taken over from file to file.
+    ScopedRepeatedWork repeated(work.size() > jobs);
     for (size_t k; (k = next.fetch_add(1)) < work.size();) {
       const size_t i = work[k];
       outcomes[i] = ConvertOne(o, o.files[i], outputs[i], job, display);

@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <mutex>
@@ -18,14 +19,17 @@ constexpr size_t kLargePage = size_t{2} << 20;
 
 // Freed large blocks are kept for the next buffer of about their size: a fresh block costs a page
 // fault and a cleared page for every page on its first write, which for an image-sized buffer
-// takes about as long as the operation that fills it. A request that no kept block fits releases
-// all kept blocks before asking the system, so the memory in use never exceeds what it would be
-// without them by more than the slack of one reused block. Trivially destructible: buffers may be
-// freed after static destructors have run.
+// takes about as long as the operation that fills it. Kept blocks outlive requests they cannot
+// serve (a batch reads a file, saves one and converts the next between two uses of its image-sized
+// buffers) as long as the blocks kept and in use together stay within the most that was ever in use
+// at once; beyond that the oldest kept blocks go first. So the memory held never exceeds the peak
+// it would have without keeping blocks by more than the slack of reused blocks. Trivially
+// destructible: buffers may be freed after static destructors have run.
 class BlockCache {
  public:
   void* Take(size_t bytes) {
     std::array<void*, kMaxKept> release{};
+    int released = 0;
     {
       std::lock_guard lock(mutex_);
       int best = -1;
@@ -33,15 +37,21 @@ class BlockCache {
         if (Fits(kept_[i].bytes, bytes) && (best < 0 || kept_[i].bytes < kept_[best].bytes)) best = i;
       if (best >= 0) {
         void* p = kept_[best].p;
-        kept_[best] = kept_[--count_];
+        inUse_ += kept_[best].bytes;
+        keptBytes_ -= kept_[best].bytes;
+        for (int i = best + 1; i < count_; ++i) kept_[i - 1] = kept_[i];
+        --count_;
         return p;
       }
-      for (int i = 0; i < count_; ++i) release[i] = kept_[i].p;
-      count_ = 0;
+      while (count_ > 0 && inUse_ + keptBytes_ + bytes > highWater_) release[released++] = PopOldest();
     }
-    for (void* p : release) std::free(p);
+    for (int i = 0; i < released; ++i) std::free(release[i]);
     void* p = std::aligned_alloc(kLargePage, bytes);
-    if (p) madvise(p, bytes, MADV_HUGEPAGE);
+    if (!p) return nullptr;
+    madvise(p, bytes, MADV_HUGEPAGE);
+    std::lock_guard lock(mutex_);
+    inUse_ += malloc_usable_size(p);
+    highWater_ = std::max(highWater_, inUse_);
     return p;
   }
 
@@ -51,6 +61,8 @@ class BlockCache {
       std::lock_guard lock(mutex_);
       for (int i = 0; i < count_; ++i) release[i] = kept_[i].p;
       count_ = 0;
+      keptBytes_ = 0;
+      highWater_ = inUse_;
     }
     for (void* p : release) std::free(p);
   }
@@ -64,12 +76,24 @@ class BlockCache {
     void* evicted = nullptr;
     {
       std::lock_guard lock(mutex_);
-      if (count_ == static_cast<int>(kMaxKept)) {  // the oldest goes
-        evicted = kept_[0].p;
-        for (int i = 1; i < count_; ++i) kept_[i - 1] = kept_[i];
-        --count_;
+      inUse_ -= std::min(inUse_, bytes);
+      if (count_ == static_cast<int>(kMaxKept)) {  // the smallest goes, maybe this one
+        int smallest = 0;
+        for (int i = 1; i < count_; ++i)
+          if (kept_[i].bytes < kept_[smallest].bytes) smallest = i;
+        if (kept_[smallest].bytes >= bytes) {
+          evicted = p;
+        } else {
+          evicted = kept_[smallest].p;
+          keptBytes_ -= kept_[smallest].bytes;
+          for (int i = smallest + 1; i < count_; ++i) kept_[i - 1] = kept_[i];
+          --count_;
+        }
       }
-      kept_[count_++] = {p, bytes};
+      if (evicted != p) {
+        kept_[count_++] = {p, bytes};
+        keptBytes_ += bytes;
+      }
     }
     std::free(evicted);
   }
@@ -79,19 +103,40 @@ class BlockCache {
     void* p;
     size_t bytes;  // usable
   };
-  static constexpr size_t kMaxKept = 4;
+  // Two parallel jobs of a batch each hold a few image-sized buffers.
+  static constexpr size_t kMaxKept = 8;
 
   // A block serves a request up to half again smaller (plus the alignment slack of a fresh block).
   static bool Fits(size_t block, size_t request) { return block >= request && block <= request + request / 2 + kLargePage; }
 
+  // Under the mutex.
+  void* PopOldest() {
+    void* p = kept_[0].p;
+    keptBytes_ -= kept_[0].bytes;
+    for (int i = 1; i < count_; ++i) kept_[i - 1] = kept_[i];
+    --count_;
+    return p;
+  }
+
   std::mutex mutex_;
-  std::array<Block, kMaxKept> kept_{};
+  std::array<Block, kMaxKept> kept_{};  // oldest first
   int count_ = 0;
+  size_t keptBytes_ = 0;
+  size_t inUse_ = 0;      // blocks handed out from here
+  size_t highWater_ = 0;  // the most ever in use at once (since the last release of all)
 };
 
 constinit BlockCache cache;
 
 }  // namespace
+
+namespace {
+thread_local bool tRepeatedWork = false;
+}  // namespace
+
+bool RepeatedWorkExpected() { return tRepeatedWork; }
+ScopedRepeatedWork::ScopedRepeatedWork(bool expected) : previous_(tRepeatedWork) { tRepeatedWork = expected; }
+ScopedRepeatedWork::~ScopedRepeatedWork() { tRepeatedWork = previous_; }
 
 void ReleaseKeptLargeBuffers() {
   cache.ReleaseAll();

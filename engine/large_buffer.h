@@ -22,6 +22,21 @@ using LargeBuffer = std::unique_ptr<T[], LargeBufferFree>;
 // that at rest it holds only the buffers in use.
 void ReleaseKeptLargeBuffers();
 
+// Whether more work of the same kind follows on this thread and gets the buffers this work frees
+// (a batch with files to go): an operation may then hold more buffers at once to save time, since
+// their memory is reused rather than taken fresh.
+bool RepeatedWorkExpected();
+class ScopedRepeatedWork {
+ public:
+  explicit ScopedRepeatedWork(bool expected);
+  ~ScopedRepeatedWork();
+  ScopedRepeatedWork(const ScopedRepeatedWork&) = delete;
+  ScopedRepeatedWork& operator=(const ScopedRepeatedWork&) = delete;
+
+ private:
+  bool previous_;
+};
+
 // Uninitialised; throws std::bad_alloc.
 void* AllocateLargeBytes(size_t bytes);
 

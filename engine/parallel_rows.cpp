@@ -210,4 +210,61 @@ void ParallelBands(int width, int steps, int64_t pixelsPerStep,
   if (shared.error) std::rethrow_exception(shared.error);
 }
 
+ThreadTeam::ThreadTeam(int threads) {
+  for (int t = 1; t < threads; ++t) threads_.emplace_back([this, t] { Serve(t); });
+}
+
+ThreadTeam::~ThreadTeam() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  start_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void ThreadTeam::Serve(int t) {
+  uint64_t seen = 0;
+  while (true) {
+    const std::function<void(int)>* part;
+    {
+      std::unique_lock lock(mutex_);
+      start_.wait(lock, [&] { return quit_ || generation_ != seen; });
+      if (quit_) return;
+      seen = generation_;
+      part = part_;
+    }
+    std::exception_ptr error;
+    try {
+      (*part)(t);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    std::lock_guard lock(mutex_);
+    if (error && !error_) error_ = error;
+    if (--running_ == 0) done_.notify_one();
+  }
+}
+
+void ThreadTeam::Run(const std::function<void(int t)>& part) {
+  {
+    std::lock_guard lock(mutex_);
+    part_ = &part;
+    running_ = static_cast<int>(threads_.size());
+    error_ = nullptr;
+    ++generation_;
+  }
+  start_.notify_all();
+  std::exception_ptr error;
+  try {
+    part(0);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return running_ == 0; });
+  if (!error) error = error_;
+  if (error) std::rethrow_exception(error);
+}
+
 }  // namespace mondoray

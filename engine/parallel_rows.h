@@ -3,8 +3,13 @@
 // and comes in row order as the rows complete, so an operation reports the same values it would
 // report on one thread. The first exception of any thread is rethrown once all threads stopped.
 
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace mondoray {
 
@@ -36,5 +41,32 @@ using BandStepDone = std::function<void()>;
 void ParallelBands(int width, int steps, int64_t pixelsPerStep,
                    const std::function<void(int x1, int x2, const BandStepDone& stepDone)>& band,
                    const std::function<void(int step)>& progress);
+
+// Threads kept for a series of short parallel steps (the blocks of a banded operation), so that a
+// step does not pay for starting threads.
+class ThreadTeam {
+ public:
+  // threads >= 1 counts the calling thread.
+  explicit ThreadTeam(int threads);
+  ~ThreadTeam();
+  ThreadTeam(const ThreadTeam&) = delete;
+  ThreadTeam& operator=(const ThreadTeam&) = delete;
+  int Size() const { return static_cast<int>(threads_.size()) + 1; }
+  // part(t) for every t in [0, Size()) at once, t = 0 on the calling thread; returns when all are
+  // done, rethrowing the first exception of any of them.
+  void Run(const std::function<void(int t)>& part);
+
+ private:
+  void Serve(int t);
+
+  std::mutex mutex_;
+  std::condition_variable start_, done_;
+  const std::function<void(int)>* part_ = nullptr;
+  uint64_t generation_ = 0;
+  int running_ = 0;
+  bool quit_ = false;
+  std::exception_ptr error_;
+  std::vector<std::thread> threads_;
+};
 
 }  // namespace mondoray

@@ -18,7 +18,7 @@ void TSession::Open(const std::string& path) {
   Params.RAW_UseCameraWB = true;
 
   // Read once, through the checks of ReadFileBytes, for the estimate and the picture.
-  const ByteBuffer data = ReadFileBytes(path);
+  ByteBuffer data = ReadFileBytes(path);
   std::optional<int> quality;
   const std::string extension = LowerExtension(path);
   if (extension == ".jpg" || extension == ".jpeg") quality = EstimateJpegQuality(data.Bytes());
@@ -35,6 +35,7 @@ void TSession::Open(const std::string& path) {
     Params.SwapFileInfo(previous);
     throw;
   }
+  data = ByteBuffer();  // the conversion after the load does not need the file's bytes
 
   if (quality) Params.JPEG_Quality = *quality;
   FileName = path;

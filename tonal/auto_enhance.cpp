@@ -49,13 +49,54 @@ class StageProgress {
   int base_ = 0;
 };
 
-// Rows of bytes in memory owned elsewhere.
-struct BytesIn {
-  uint8_t* base;
+// The reports of several stages in a row, one per padded row each, handed out in their order as a
+// pass that does the work of all of them together advances.
+class StageRun {
+ public:
+  StageRun(StageProgress& progress, int stages, int rows) : progress_(progress), rows_(rows), total_(int64_t{stages} * rows) {}
+  void Advance(int64_t done, int64_t of) {
+    for (const int64_t upto = total_ * done / of; emitted_ < upto; ++emitted_) {
+      const int y = static_cast<int>(emitted_ % rows_);
+      if (y == 0 && emitted_ > 0) progress_.NextStage();
+      progress_.Report(y);
+    }
+    if (done == of) progress_.NextStage();
+  }
+
+ private:
+  StageProgress& progress_;
+  int rows_;
+  int64_t total_, emitted_ = 0;
+};
+
+// The luma bytes of the padded columns x1..x2-1 of padded row y: zero in the border.
+void LumaPart(const TIEBitmap& work, int y, int x1, int x2, uint8_t* out) {
+  const int height = work.Height();
+  if (y >= height) {
+    std::fill(out, out + (x2 - x1), uint8_t{0});
+    return;
+  }
+  const int from = std::max(x1, kBorder);
+  std::fill(out, out + (from - x1), uint8_t{0});
+  if (x2 > from) DepthLumaRow(work.RGBRow(y) + (from - kBorder), out + (from - x1), x2 - from);
+}
+
+// The padded luma plane: stored (width bytes a row), or else made row by row from the image as it
+// is read.
+struct LumaRows {
+  const TIEBitmap& work;
+  const uint8_t* stored;
   int width, height;
+  mutable std::vector<uint8_t> row;
   int Width() const { return width; }
   int Height() const { return height; }
-  uint8_t* Row(int y) const { return base + static_cast<size_t>(y) * static_cast<size_t>(width); }
+  const uint8_t* Part(int y, int x1, int x2, std::vector<uint8_t>& scratch) const {
+    if (stored) return stored + static_cast<size_t>(y) * static_cast<size_t>(width) + x1;
+    scratch.resize(static_cast<size_t>(x2 - x1));
+    LumaPart(work, y, x1, x2, scratch.data());
+    return scratch.data();
+  }
+  const uint8_t* Row(int y) const { return Part(y, 0, width, row); }
 };
 
 // The luma levels L = Y * (1/255) as singles; the luma plane holds Y and is read through these.
@@ -131,77 +172,183 @@ void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend
   StageProgress progress(proc, ph);
 
   // Luma Y = Trunc(0.299 R + 0.587 G + 0.114 B), zero in the border; L = Y / 255 is read from it
-  // through the level table wherever it is needed. The luma bytes live at the start of the second
-  // stage's plane, which nothing writes before the first stage has used them: a fresh
-  // image-sized buffer costs a cleared page per page, and the colours make their luma again.
+  // through the level table. Where more pictures follow, the second stage's plane is taken now and
+  // the luma bytes live at its start, which nothing writes before the first stage has used them.
+  // Otherwise the luma is made again from the image wherever it is needed: cheaper than fresh
+  // image-sized memory, whose pages cost more than the arithmetic.
   static const Levels levels;
   const auto level = [&](uint8_t y) { return levels.value[y]; };
-  std::optional<FloatPlane> adapted2(std::in_place, pw, ph);
-  const BytesIn luma{reinterpret_cast<uint8_t*>(adapted2->Row(0)), pw, ph};
-  ParallelRows(
-      0, ph, pw,
-      [&](int y) {
-        uint8_t* l = luma.Row(y);
-        std::fill(l, l + kBorder, uint8_t{0});
-        if (y >= height) {
-          std::fill(l + kBorder, l + pw, uint8_t{0});
-          return;
-        }
-        DepthLumaRow(work.RGBRow(y), l + kBorder, width);
-      },
-      [&](int y) { progress.Report(y); });
+  std::optional<FloatPlane> adapted2;
+  if (RepeatedWorkExpected()) adapted2.emplace(pw, ph);
+  uint8_t* const stored = adapted2 ? reinterpret_cast<uint8_t*>(adapted2->Row(0)) : nullptr;
+  const LumaRows luma{work, stored, pw, ph, {}};
+  if (stored) {
+    ParallelRows(
+        0, ph, pw, [&](int y) { LumaPart(work, y, 0, pw, stored + static_cast<size_t>(y) * pw); },
+        [&](int y) { progress.Report(y); });
+  } else {
+    for (int y = 0; y < ph; ++y) progress.Report(y);
+  }
   progress.NextStage();
 
   // Two stages of local adaptation, at sigma 3 and 1.5, each against its blurred input plus half
-  // the input's mean.
-  std::optional<FloatPlane> adapted1(std::in_place, pw, ph);
+  // the input's mean. One plane holds the first stage's blur and then its result A1.
+  FloatPlane adapted(pw, ph);
   const auto lumaRows = [&](int first, int count, std::vector<float>& scratch, const float** rows) {
+    thread_local std::vector<uint8_t> bytes;
     scratch.resize(static_cast<size_t>(count) * pw);
     for (int r = 0; r < count; ++r) {
       float* row = scratch.data() + static_cast<size_t>(r) * pw;
-      const uint8_t* y = luma.Row(first + r);
+      const uint8_t* y = luma.Part(first + r, 0, pw, bytes);
       for (int x = 0; x < pw; ++x) row[x] = levels.value[y[x]];
       rows[r] = row;
     }
   };
   // Each blurred row part is adapted as it is made: L1 = L * (1 + A) / (L + A).
   Blur(
-      ph, lumaRows, *adapted1, 3, [&] { return HalfMean(luma, level); },
-      [&](int y, int x1, int x2) { AdaptRow(luma.Row(y) + x1, levels.value, adapted1->Row(y) + x1, x2 - x1); },
+      ph, lumaRows, adapted, 3, [&] { return HalfMean(LumaRows{work, stored, pw, ph, {}}, level); },
+      [&](int y, int x1, int x2) {
+        thread_local std::vector<uint8_t> bytes;
+        AdaptRow(luma.Part(y, x1, x2, bytes), levels.value, adapted.Row(y) + x1, x2 - x1);
+      },
       progress);
 
-  const auto same = [](float v) { return v; };
-  const auto adapted1Rows = [&](int first, int count, std::vector<float>&, const float** rows) {
-    for (int r = 0; r < count; ++r) rows[r] = adapted1->Row(first + r);
-  };
-  Blur(
-      ph, adapted1Rows, *adapted2, 1.5, [&] { return HalfMean(*adapted1, same); },
-      [&](int y, int x1, int x2) { AdaptRow(adapted1->Row(y) + x1, adapted2->Row(y) + x1, x2 - x1); }, progress);
-  adapted1.reset();
-
   // Colours rebuilt around the new luma through the gamma 2.2 table and the caller's gamma, and
-  // their saturation scaled, in one pass; the saturation stage's reports follow the pass.
+  // their saturation scaled, in one pass.
   const DepthColours colours(gamma, saturation, levels.value);
-  ParallelRows(
-      0, ph, pw,
-      [&](int y) {
-        if (y >= height) return;
-        TRGB* px = work.RGBRow(y);
-        thread_local std::vector<uint8_t> lumaRow, before;
-        lumaRow.resize(static_cast<size_t>(width));
-        DepthLumaRow(px, lumaRow.data(), width);
-        if (!blendOver) {
-          colours.Row(px, lumaRow.data(), adapted2->Row(y) + kBorder, width);
-          return;
+  const auto colourRow = [&](int y, const float* a2) {
+    TRGB* px = work.RGBRow(y);
+    thread_local std::vector<uint8_t> lumaRow, before;
+    lumaRow.resize(static_cast<size_t>(width));
+    DepthLumaRow(px, lumaRow.data(), width);
+    if (!blendOver) {
+      colours.Row(px, lumaRow.data(), a2, width);
+      return;
+    }
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(px);
+    before.assign(bytes, bytes + 3 * static_cast<size_t>(width));
+    colours.Row(px, lumaRow.data(), a2, width);
+    blendOver->Row(reinterpret_cast<uint8_t*>(px), before.data(), 3 * width);
+  };
+  if (adapted2) {
+    // More pictures of this kind follow and get the buffers this one frees: a second plane then
+    // costs no fresh memory, and it saves making the second blur's rows twice.
+    const auto adaptedRows = [&](int first, int count, std::vector<float>&, const float** rows) {
+      for (int r = 0; r < count; ++r) rows[r] = adapted.Row(first + r);
+    };
+    Blur(
+        ph, adaptedRows, *adapted2, 1.5, [&] { return HalfMean(adapted, [](float v) { return v; }); },
+        [&](int y, int x1, int x2) { AdaptRow(adapted.Row(y) + x1, adapted2->Row(y) + x1, x2 - x1); }, progress);
+    ParallelRows(
+        0, ph, pw, [&](int y) { if (y < height) colourRow(y, adapted2->Row(y) + kBorder); },
+        [&](int y) { progress.Report(y); });
+    progress.NextStage();
+  } else {
+    // The second stage and the colours in blocks of rows, top down and then bottom up, so that its
+    // blur needs no plane of its own: the top-down pass keeps only the state of the column runs at
+    // each block's start; the bottom-up pass makes each block's rows and forward run again from it,
+    // runs the backward run through the block, adapts A2 = A1 * (1 + A) / (A1 + A) and rebuilds the
+    // colours of its rows while they are at hand. The blocks stay in the cache.
+    const TRecursiveGaussian k2 = RecursiveGaussianCoefficients(1.5);
+    // As ParallelRows: a thread for every 2^18 pixels at most, and bands at least 16 columns wide.
+    ThreadTeam threads(std::clamp(static_cast<int>(std::min<int64_t>(WorkerThreads(), int64_t{pw} * ph >> 18)), 1,
+                                  std::max(1, pw / 16)));
+    const int T = threads.Size();
+    std::vector<int> edges(static_cast<size_t>(T) + 1);  // the bands of columns, whole multiples of 16
+    for (int t = 0; t < T; ++t) edges[static_cast<size_t>(t)] = static_cast<int>(int64_t{pw} * t / T) / 16 * 16;
+    edges[static_cast<size_t>(T)] = pw;
+    constexpr int kBlock = 64;
+    std::vector<int> starts;  // block b holds rows starts[b] .. starts[b + 1] - 1, at least 3
+    for (int y = 0; y < ph; y += kBlock) starts.push_back(y);
+    if (ph - starts.back() < 3 && starts.size() > 1) starts.pop_back();
+    starts.push_back(ph);
+    const int blocks = static_cast<int>(starts.size()) - 1;
+    const size_t row = static_cast<size_t>(pw);
+    std::vector<float> block(row * (kBlock + 2));
+    // The forward run's last three rows before each block, the newest first.
+    std::vector<float> states(row * 3 * static_cast<size_t>(blocks));
+    const auto state = [&](int b, int i) { return states.data() + row * (3 * static_cast<size_t>(b) + i); };
+    const auto blockRow = [&](int r) { return block.data() + row * static_cast<size_t>(r); };
+
+    // The rows of block b blurred along the rows into the block buffer.
+    const auto rowPass = [&](int b, int t) {
+      const int first = starts[b], count = starts[b + 1] - first;
+      const int groups = (count + 7) / 8;
+      for (int g = groups * t / T; g < groups * (t + 1) / T; ++g) {
+        const float* in[8];
+        float* out[8];
+        const int rows = std::min(8, count - 8 * g);
+        for (int r = 0; r < rows; ++r) {
+          in[r] = adapted.Row(first + 8 * g + r);
+          out[r] = blockRow(8 * g + r);
         }
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(px);
-        before.assign(bytes, bytes + 3 * static_cast<size_t>(width));
-        colours.Row(px, lumaRow.data(), adapted2->Row(y) + kBorder, width);
-        blendOver->Row(reinterpret_cast<uint8_t*>(px), before.data(), 3 * width);
-      },
-      [&](int y) { progress.Report(y); });
-  progress.NextStage();
-  adapted2.reset();
+        GaussianRows(k2, in, out, rows, pw);
+      }
+    };
+    // The forward run through block b in the columns of band t.
+    const auto forward = [&](int b, int t) {
+      const int x1 = edges[static_cast<size_t>(t)], x2 = edges[static_cast<size_t>(t) + 1];
+      const int count = starts[b + 1] - starts[b];
+      if (b == 0) GaussianColumnStart(k2, blockRow(0) + x1, state(0, 0) + x1, x2 - x1);
+      const float* start = state(0, 0) + x1;
+      const float* w1 = b == 0 ? start : state(b, 0) + x1;
+      const float* w2 = b == 0 ? start : state(b, 1) + x1;
+      const float* w3 = b == 0 ? start : state(b, 2) + x1;
+      float* rows[kBlock + 2];
+      for (int r = 0; r < count; ++r) rows[r] = blockRow(r) + x1;
+      GaussianColumnsForward(k2, rows, count, w1, w2, w3, x2 - x1);
+    };
+
+    // Top down: the forward run's state at every block's start. The half mean of A1 is formed beside.
+    std::future<double> h2 = std::async(T > 1 ? std::launch::async : std::launch::deferred,
+                                        [&] { return HalfMean(adapted, [](float v) { return v; }); });
+    StageRun topDown(progress, 2, ph);
+    for (int b = 0; b + 1 < blocks; ++b) {
+      threads.Run([&](int t) { rowPass(b, t); });
+      threads.Run([&](int t) {
+        forward(b, t);
+        const int x1 = edges[static_cast<size_t>(t)], x2 = edges[static_cast<size_t>(t) + 1];
+        const int count = starts[b + 1] - starts[b];
+        for (int i = 0; i < 3; ++i) std::copy(blockRow(count - 1 - i) + x1, blockRow(count - 1 - i) + x2, state(b + 1, i) + x1);
+      });
+      topDown.Advance(starts[b + 1], ph);
+    }
+    topDown.Advance(ph, ph);
+
+    // Bottom up.
+    const double add = h2.get();
+    std::vector<float> backward(row * 4);  // the backward run's last three rows, and u
+    float* const u = backward.data() + 3 * row;
+    std::vector<std::array<float*, 3>> newest(static_cast<size_t>(T));
+    for (int t = 0; t < T; ++t)
+      for (int i = 0; i < 3; ++i) newest[static_cast<size_t>(t)][static_cast<size_t>(i)] = backward.data() + row * i + edges[static_cast<size_t>(t)];
+    StageRun bottomUp(progress, 3, ph);
+    for (int b = blocks - 1; b >= 0; --b) {
+      const int first = starts[b], count = starts[b + 1] - first;
+      threads.Run([&](int t) { rowPass(b, t); });
+      threads.Run([&](int t) {
+        const int x1 = edges[static_cast<size_t>(t)], x2 = edges[static_cast<size_t>(t) + 1];
+        const bool last = b == blocks - 1;
+        if (last) GaussianColumnEnd(k2, blockRow(count - 1) + x1, u + x1, x2 - x1);
+        forward(b, t);
+        float* rows[kBlock + 2];
+        for (int r = 0; r < count; ++r) rows[r] = blockRow(r) + x1;
+        float** y = newest[static_cast<size_t>(t)].data();
+        int backwardRows = count;
+        if (last) {
+          GaussianColumnsBoundary(k2, u + x1, rows[count - 1], rows[count - 2], rows[count - 3], y, add, x2 - x1);
+          --backwardRows;
+        }
+        GaussianColumnsBackward(k2, rows, backwardRows, y, add, x2 - x1);
+        for (int r = count - 1; r >= 0; --r) AdaptRow(adapted.Row(first + r) + x1, rows[r], x2 - x1);
+      });
+      threads.Run([&](int t) {
+        const int n = std::max(0, std::min(starts[b + 1], height) - first);
+        for (int y = first + n * t / T; y < first + n * (t + 1) / T; ++y) colourRow(y, blockRow(y - first) + kBorder);
+      });
+      bottomUp.Advance(ph - first, ph);
+    }
+  }
   for (int y = 0; y < ph; ++y) progress.Report(y, ph);
 
   // The result replaces the work buffer whole, so an alpha channel does not survive.

@@ -25,6 +25,7 @@ Terms TermsOf(const TRecursiveGaussian& k) {
 
 using gaussian::LD;
 using gaussian::Terms;
+using gaussian::TermsOf;
 
 TRecursiveGaussian RecursiveGaussianCoefficients(double sigma) {
   TRecursiveGaussian k{};
@@ -147,6 +148,70 @@ void gaussian::ExactColumns(const TRecursiveGaussian& k, FloatPlane& plane, doub
     if (finished) finished(r);
     rowDone();
   }
+}
+
+void gaussian::ExactForwardRows(const Terms& t, float* const* rows, int count, const float* w1, const float* w2,
+                                const float* w3, int width) {
+  for (int r = 0; r < count; ++r) {
+    float* row = rows[r];
+    for (int c = 0; c < width; ++c) row[c] = gaussian::ColumnForward(t, row[c], w1[c], w2[c], w3[c]);
+    w3 = w2;
+    w2 = w1;
+    w1 = row;
+  }
+}
+
+void gaussian::ExactBackwardRows(const Terms& t, float* const* rows, int count, float** y, double add, int width) {
+  for (int r = count - 1; r >= 0; --r) {
+    float* row = rows[r];
+    for (int c = 0; c < width; ++c) {
+      const float y0 = gaussian::ColumnBackward(t, row[c], y[0][c], y[1][c], y[2][c]);
+      y[2][c] = y0;
+      row[c] = gaussian::PlusHalfMean(y0, add);
+    }
+    float* newest = y[2];
+    y[2] = y[1];
+    y[1] = y[0];
+    y[0] = newest;
+  }
+}
+
+void GaussianColumnStart(const TRecursiveGaussian& k, const float* firstRow, float* start, int width) {
+  const LD b = TermsOf(k).b;
+  for (int c = 0; c < width; ++c) start[c] = static_cast<float>(firstRow[c] / b);
+}
+
+void GaussianColumnEnd(const TRecursiveGaussian& k, const float* lastRow, float* u, int width) {
+  const LD oneMinusA = TermsOf(k).oneMinusA;
+  for (int c = 0; c < width; ++c) u[c] = static_cast<float>(lastRow[c] / oneMinusA);
+}
+
+void GaussianColumnsForward(const TRecursiveGaussian& k, float* const* rows, int count, const float* w1, const float* w2,
+                            const float* w3, int width) {
+  if (gaussian::HaveVectorKernels())
+    gaussian::VectorForwardRows(k, rows, count, w1, w2, w3, width);
+  else
+    gaussian::ExactForwardRows(TermsOf(k), rows, count, w1, w2, w3, width);
+}
+
+void GaussianColumnsBoundary(const TRecursiveGaussian& k, const float* u, float* last, const float* last2,
+                             const float* last3, float* const* y, double add, int width) {
+  const Terms t = TermsOf(k);
+  for (int c = 0; c < width; ++c) {
+    float v[3];
+    gaussian::Boundary(t, u[c], last[c], last2[c], last3[c], v);
+    y[0][c] = v[0];
+    y[1][c] = v[1];
+    y[2][c] = v[2];
+    last[c] = gaussian::PlusHalfMean(v[0], add);
+  }
+}
+
+void GaussianColumnsBackward(const TRecursiveGaussian& k, float* const* rows, int count, float** y, double add, int width) {
+  if (gaussian::HaveVectorKernels())
+    gaussian::VectorBackwardRows(k, rows, count, y, add, width);
+  else
+    gaussian::ExactBackwardRows(TermsOf(k), rows, count, y, add, width);
 }
 
 void GaussianRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n) {

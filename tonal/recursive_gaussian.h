@@ -29,4 +29,21 @@ void GaussianRows(const TRecursiveGaussian& k, const float* const* x, float* con
 void GaussianColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
                      const std::function<void()>& rowDone, const std::function<void(int y)>& finished = {});
 
+// The column runs of GaussianColumns a block of rows at a time, for a caller that holds only a few
+// rows of the plane at once; the values are those GaussianColumns makes. Rows hold width columns.
+// start := the state before the first row, from that row's input.
+void GaussianColumnStart(const TRecursiveGaussian& k, const float* firstRow, float* start, int width);
+// u := what the backward run takes from the last row's input (read before its forward step).
+void GaussianColumnEnd(const TRecursiveGaussian& k, const float* lastRow, float* u, int width);
+// Forward over rows[0..count) in place, after the forward rows w1, w2, w3 (the newest first).
+void GaussianColumnsForward(const TRecursiveGaussian& k, float* const* rows, int count, const float* w1, const float* w2,
+                            const float* w3, int width);
+// y[0], y[1], y[2] := the backward run's start from u and the last three forward rows;
+// last := y[0] + add.
+void GaussianColumnsBoundary(const TRecursiveGaussian& k, const float* u, float* last, const float* last2,
+                             const float* last3, float* const* y, double add, int width);
+// Backward over rows[count-1..0] in place after y[0], y[1], y[2] (the newest first), each value
+// written plus add; the three buffers rotate so that y[0] holds the newest at the end.
+void GaussianColumnsBackward(const TRecursiveGaussian& k, float* const* rows, int count, float** y, double add, int width);
+
 }  // namespace mondoray

@@ -46,6 +46,14 @@ void ExactRows(const TRecursiveGaussian& k, const float* const* x, float* const*
 void ExactColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
                   const std::function<void()>& rowDone, const std::function<void(int y)>& finished = {});
 
+// The column runs a block of rows at a time, one step after the other as ExactColumns takes them:
+// forward over rows[0..count) in place after the rows w1, w2, w3 (the newest first); backward over
+// rows[count-1..0] in place after y[0], y[1], y[2] (the newest first), each value written plus
+// add, the three buffers rotated so that y[0] holds the newest values at the end.
+void ExactForwardRows(const Terms& t, float* const* rows, int count, const float* w1, const float* w2, const float* w3,
+                      int width);
+void ExactBackwardRows(const Terms& t, float* const* rows, int count, float** y, double add, int width);
+
 // Whether this processor runs the vector kernels, and which widths: four doubles (AVX2) or
 // eight (AVX-512).
 bool HaveVectorKernels();
@@ -58,5 +66,11 @@ int VectorRows(const TRecursiveGaussian& k, const float* const* x, float* const*
 int64_t VectorColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
                       const std::function<void()>& rowDone, const std::function<void(int y)>& finished = {},
                       Width width = Width::Widest);
+
+// As ExactForwardRows and ExactBackwardRows; return how many values had to be redone the exact way.
+int64_t VectorForwardRows(const TRecursiveGaussian& k, float* const* rows, int count, const float* w1, const float* w2,
+                          const float* w3, int width, Width lanes = Width::Widest);
+int64_t VectorBackwardRows(const TRecursiveGaussian& k, float* const* rows, int count, float** y, double add, int width,
+                           Width lanes = Width::Widest);
 
 }  // namespace mondoray::gaussian

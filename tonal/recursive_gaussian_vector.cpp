@@ -173,4 +173,26 @@ int64_t VectorColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add
   return avx2::Columns(TermsOf(k), plane, add, x1, x2, rowDone, finished);
 }
 
+int64_t VectorForwardRows(const TRecursiveGaussian& k, float* const* rows, int count, const float* w1, const float* w2,
+                          const float* w3, int width, Width lanes) {
+  const Terms t = TermsOf(k);
+  if (!HaveVectorKernels()) {
+    ExactForwardRows(t, rows, count, w1, w2, w3, width);
+    return int64_t{count} * width;
+  }
+  if (lanes == Width::Widest && HaveEightLanes()) return avx512::ForwardRows(t, rows, count, w1, w2, w3, width);
+  return avx2::ForwardRows(t, rows, count, w1, w2, w3, width);
+}
+
+int64_t VectorBackwardRows(const TRecursiveGaussian& k, float* const* rows, int count, float** y, double add, int width,
+                           Width lanes) {
+  const Terms t = TermsOf(k);
+  if (!HaveVectorKernels()) {
+    ExactBackwardRows(t, rows, count, y, add, width);
+    return int64_t{count} * width;
+  }
+  if (lanes == Width::Widest && HaveEightLanes()) return avx512::BackwardRows(t, rows, count, y, add, width);
+  return avx2::BackwardRows(t, rows, count, y, add, width);
+}
+
 }  // namespace mondoray::gaussian

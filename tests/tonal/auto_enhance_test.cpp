@@ -4,6 +4,7 @@
 
 #include "engine/errors.h"
 #include "engine/image_proc.h"
+#include "engine/large_buffer.h"
 #include "engine/parallel_rows.h"
 #include "test_support.h"
 #include "tonal/tonal.h"
@@ -64,23 +65,32 @@ TEST(AutoImageEnhance3Test, ProgressClimbsByAtMostEightPerStageTo88) {
   EXPECT_EQ(reports.back(), 100);
 }
 
-TEST(AutoImageEnhance3Test, ThreadsDoNotChangeTheResult) {
-  TIEBitmap one, four;
-  MakeRGB(one, 700, 500, [](int x, int y) {
-    return TRGB{static_cast<uint8_t>(x * y % 251), static_cast<uint8_t>((x + 3 * y) % 256), static_cast<uint8_t>(x ^ y)};
-  });
-  four.Assign(one);
-  {
-    ScopedWorkerThreads limit(1);
-    TImageProc proc(one);
-    AutoImageEnhance3(proc, 0.35, 85);
+// The second stage runs in blocks of 64 rows, or over a second plane when more pictures follow;
+// neither the route nor the threads may change a pixel. The sizes give two threads, and a padded
+// height one row past a whole block (whose last row joins the block before it).
+TEST(AutoImageEnhance3Test, NeitherThreadsNorTheRouteChangeTheResult) {
+  for (const auto& [width, height] : {std::pair{1000, 540}, std::pair{40, 121}}) {
+    TIEBitmap reference;
+    MakeRGB(reference, width, height, [](int x, int y) {
+      return TRGB{static_cast<uint8_t>(x * y % 251), static_cast<uint8_t>((x + 3 * y) % 256), static_cast<uint8_t>(x ^ y)};
+    });
+    TIEBitmap original;
+    original.Assign(reference);
+    {
+      ScopedWorkerThreads limit(1);
+      TImageProc proc(reference);
+      AutoImageEnhance3(proc, 0.35, 85);
+    }
+    for (const auto& [threads, repeated] : {std::pair{4, false}, std::pair{1, true}, std::pair{4, true}}) {
+      TIEBitmap image;
+      image.Assign(original);
+      ScopedWorkerThreads limit(threads);
+      ScopedRepeatedWork more(repeated);
+      TImageProc proc(image);
+      AutoImageEnhance3(proc, 0.35, 85);
+      EXPECT_TRUE(test::SamePixels(reference, image)) << width << "x" << height << ", " << threads << " threads, repeated " << repeated;
+    }
   }
-  {
-    ScopedWorkerThreads limit(4);
-    TImageProc proc(four);
-    AutoImageEnhance3(proc, 0.35, 85);
-  }
-  EXPECT_TRUE(test::SamePixels(one, four));
 }
 
 TEST(AutoImageEnhance3Test, TheAlphaChannelDoesNotSurviveAndGammaMustBePositive) {
