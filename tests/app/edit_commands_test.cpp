@@ -147,7 +147,9 @@ TEST_F(EditCommandsTest, ResizeDialogStartsFromThePictureAndCouplesTheSides) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(QSize(Image().Width(), Image().Height()), step.expected);
     ASSERT_EQ(dialogs.messages.size() - messages, step.refused ? 1 : 0);
-    if (step.refused) EXPECT_TRUE(dialogs.messages.back().contains("more than the limit"));
+    if (step.refused) {
+      EXPECT_TRUE(dialogs.messages.back().contains("more than the limit"));
+    }
     // OK ends at 100 %, resampled or not; Cancel and a refused size change nothing.
     EXPECT_EQ(window.View().AutoFit(), step.accept != QDialog::Accepted || step.refused);
   }
