@@ -9,7 +9,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
   build-essential cmake pkg-config ninja-build \
-  libgtest-dev libgmock-dev googletest libbenchmark-dev \
+  libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev \
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev \
   libraw-dev libexiv2-dev libhpdf-dev libwmf-dev libemf2svg-dev librsvg2-dev fonts-urw-base35 \
   libjpeg-turbo-progs libtiff-tools poppler-utils \
