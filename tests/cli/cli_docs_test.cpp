@@ -42,7 +42,7 @@ std::set<std::string> DeclaredOptions(const std::string& help) {
 
 // The manual's source with "\-" as '-' and without font changes.
 std::string ManText() {
-  const std::string text = Slurp(std::string(MONDORAY_DATA_DIR) + "/man/mondoray-cli.1");
+  const std::string text = Slurp(std::string(MONDORAY_SOURCE_DIR) + "/data/man/mondoray-cli.1");
   return std::regex_replace(std::regex_replace(text, std::regex(R"(\\-)"), "-"), std::regex(R"(\\f[BIRP])"), "");
 }
 
@@ -55,7 +55,7 @@ bool HasWord(const std::string& text, const std::string& word) {
 std::set<std::string> Completions(const std::vector<std::string>& words, const std::string& folder = ".") {
   std::string script = "cd \"$1\" && shift && source \"$0\" && compopt() { :; } && COMP_WORDS=(\"$@\") && "
                        "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _mondoray_cli && printf '%s\\n' \"${COMPREPLY[@]}\"";
-  std::vector<std::string> args{"bash", "-c", script, std::string(MONDORAY_DATA_DIR) + "/completion/mondoray-cli.bash",
+  std::vector<std::string> args{"bash", "-c", script, std::string(MONDORAY_SOURCE_DIR) + "/data/completion/mondoray-cli.bash",
                                 folder, "mondoray-cli"};
   args.insert(args.end(), words.begin(), words.end());
   const test::CliResult r = test::RunProgram(args);
@@ -94,7 +94,7 @@ TEST(CliDocsTest, TheManualNamesEveryCommandOptionStepAndExitCode) {
   // groff has nothing to say about the pages.
   for (const char* page : {"mondoray-cli.1", "mondoray.1"}) {
     const test::CliResult r =
-        test::RunProgram({"man", "--warnings", "-l", std::string(MONDORAY_DATA_DIR) + "/man/" + page});
+        test::RunProgram({"man", "--warnings", "-l", std::string(MONDORAY_SOURCE_DIR) + "/data/man/" + page});
     EXPECT_EQ(r.exitCode, 0) << page;
     EXPECT_EQ(r.err, "") << page;
   }

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -241,6 +243,79 @@ TEST(ConvertListTest, ListProblemsAreNamed) {
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
   }
+}
+
+// The ```sh blocks of the README's "Many files, many machines", with /archive and /converted made
+// relative to the folder they run in.
+std::vector<std::string> ReadmeRecipes() {
+  const std::string readme = Bytes(std::string(MONDORAY_SOURCE_DIR) + "/README.md");
+  const size_t start = readme.find("## Many files, many machines");
+  const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+  std::vector<std::string> blocks;
+  const std::regex block("```sh\n([^`]*)```");
+  for (std::sregex_iterator it(section.begin(), section.end(), block), end; it != end; ++it)
+    blocks.push_back(std::regex_replace((*it)[1].str(), std::regex(" /(archive|converted)"), " $1"));
+  return blocks;
+}
+
+test::CliResult RunRecipe(const std::string& dir, const std::string& script) {
+  const std::string bin = fs::path(MONDORAY_CLI_PATH).parent_path().string();
+  return test::RunProgram({"bash", "-c", "cd \"$0\" && PATH=\"$1:$PATH\" && " + script, dir, bin});
+}
+
+std::set<std::string> Inputs(const std::vector<json>& lines, const std::string& status) {
+  std::set<std::string> inputs;
+  for (const json& line : lines)
+    if (line.at("status") == status) inputs.insert(line.at("input"));
+  return inputs;
+}
+
+TEST(ConvertListTest, TheReadmeRecipesConvertAnArchiveOnOneMachineAndOnTwoSlotsOfGnuParallel) {
+  test::ScratchDir dir;
+  const std::vector<std::string> recipes = ReadmeRecipes();
+  ASSERT_EQ(recipes.size(), 2u);
+  fs::create_directories(dir.Path("archive/2019/line\nbreak"));
+  fs::create_directory(dir.Path("converted"));
+  const std::set<std::string> good = {"archive/a b.jpg", "archive/2019/c.png", "archive/2019/line\nbreak/d.JPG",
+                                      "archive/2019/e.tif"};
+  fs::copy_file(test::SamplePath("canon_s40_480x360.jpg"), dir.Path("archive/a b.jpg"));
+  fs::copy_file(test::SamplePath("coffee_600x400.png"), dir.Path("archive/2019/c.png"));
+  fs::copy_file(test::SamplePath("orient8_text_right.jpg"), dir.Path("archive/2019/line\nbreak/d.JPG"));
+  fs::copy_file(test::SamplePath("tiff16_gray_video001_150x103.tiff"), dir.Path("archive/2019/e.tif"));
+  fs::copy_file(test::SamplePath("jpeg_truncated_premature_end.jpg"), dir.Path("archive/cut.jpg"));
+  fs::copy_file(test::SamplePath("canon_s40_480x360.jpg"), dir.Path("archive/old_bw.jpg"));  // an earlier output
+
+  // One machine: everything but the damaged file, then that one once more from the report.
+  const test::CliResult one = RunRecipe(dir.Dir().string(), recipes[0]);
+  EXPECT_EQ(one.exitCode, 1) << one.err;
+  const std::vector<json> report = ReportLines(dir.Path("report.jsonl"));
+  EXPECT_EQ(Inputs(report, "done").size(), good.size());
+  EXPECT_EQ(Inputs(report, "failed"), std::set<std::string>{"archive/cut.jpg"});
+  EXPECT_EQ(report.size(), good.size() + 1);
+  const std::vector<json> again = ReportLines(dir.Path("again.jsonl"));
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].at("input"), "archive/cut.jpg");
+  EXPECT_TRUE(fs::exists(dir.Path("converted/d_bw.jpg")));
+
+  // Two local slots of GNU parallel in place of three machines, with blocks small enough to share.
+  fs::remove_all(dir.Path("converted"));
+  fs::create_directory(dir.Path("converted"));
+  fs::remove(dir.Path("archive/cut.jpg"));
+  std::string many = std::regex_replace(recipes[1], std::regex("-j1 -S [a-z,]+"), "-j2 --block 40 --will-cite");
+  many = std::regex_replace(many, std::regex("\\{host\\}"), "{%}");
+  ASSERT_NE(many, recipes[1]);
+  const test::CliResult two = RunRecipe(dir.Dir().string(), many);
+  EXPECT_EQ(two.exitCode, 0) << two.err;
+  EXPECT_EQ(two.out, "");  // nothing failed
+  std::set<std::string> done;
+  for (const char* slot : {"1", "2"}) {
+    EXPECT_TRUE(fs::exists(dir.Path("reports/") + slot + ".jsonl")) << "slot " << slot;
+    const std::set<std::string> some = Inputs(ReportLines(dir.Path("reports/") + slot + ".jsonl"), "done");
+    done.insert(some.begin(), some.end());
+  }
+  EXPECT_EQ(done, good);
+  for (const std::string name : {"a b", "c", "d", "e"})
+    EXPECT_TRUE(fs::exists(dir.Path("converted/" + name + "_bw.jpg"))) << name;
 }
 
 }  // namespace
