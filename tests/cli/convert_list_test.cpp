@@ -243,6 +243,15 @@ TEST(ConvertListTest, ListProblemsAreNamed) {
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
   }
+
+  // A report that cannot be written stops the run: the rest would go unrecorded.
+  const test::CliResult full = RunWithList(dir.Dir().string(), "a.jpg\na.jpg\na.jpg\n",
+                                           {"convert", "--overwrite", "--jobs", "1", "--files-from", "-", "--report", "/dev/full"});
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_NE(full.err.find("writing the report /dev/full failed: No space left on device; the run stopped"),
+            std::string::npos)
+      << full.err;
+  EXPECT_NE(full.err.find("converted 1 of 1 files"), std::string::npos) << full.err;
 }
 
 // The ```sh blocks of the README's "Many files, many machines", with /archive and /converted made
