@@ -355,9 +355,7 @@ struct Entry {
 class Planner {
  public:
   Planner(const Options& o, std::optional<NameList> list, std::optional<FileSet::Keys> report)
-      : o_(o), list_(std::move(list)), report_(report) {
-    if (report_) written_.Add(*report_);
-  }
+      : o_(o), list_(std::move(list)), report_(report) {}
 
   // Nothing when the inputs are used up or the list cannot be read further (see ListError).
   std::optional<Entry> Next() {
