@@ -62,7 +62,8 @@ const std::vector<Command>& AllCommands() {
       {"convert", "convert [OPTIONS] FILE...",
        "convert photos to black and white as on opening, saved as NAME_bw.jpg (see convert --help)", RunConvert},
       {"apply", "apply IN OUT STEP...", "load IN, apply the steps in order, write OUT (see apply --help)", RunApply},
-      {"info", "info FILE...", "print format, size, pixel format, JPEG quality and EXIF facts of each file", RunInfo},
+      {"info", "info [--json] FILE...",
+       "print format, size, pixel format, JPEG quality and EXIF facts of each file (see info --help)", RunInfo},
   };
   return commands;
 }

@@ -3,22 +3,28 @@
 
 #include <unistd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/json_text.h"
+#include "cli/name_list.h"
+#include "cli/report_file.h"
 #include "cli/usage_error.h"
 #include "engine/errors.h"
 #include "engine/text.h"
@@ -36,11 +42,19 @@ namespace mondoray::cli {
 namespace {
 
 void PrintConvertHelp() {
-  std::cout << "Usage: mondoray-cli convert [OPTIONS] FILE...\n\n"
+  std::cout << "Usage: mondoray-cli convert [OPTIONS] FILE...\n"
+               "       mondoray-cli convert [OPTIONS] --files-from LIST\n\n"
                "Opens each photo, converts it to black and white as the desktop program does on\n"
                "opening, and saves it as NAME_bw.jpg beside the source: a JPEG source keeps its\n"
                "estimated quality (others get 80) and its EXIF data.\n\n"
                "Options:\n"
+               "  --files-from LIST  convert the files named in LIST (- for standard input), one\n"
+               "                     a line, read as the run goes; instead of FILE arguments\n"
+               "  --null             names in LIST end with a NUL byte, not a line break\n"
+               "                     (find -print0)\n"
+               "  --report FILE      write one JSON object a line for every input as it finishes\n"
+               "                     (- for standard output): input, output, status (done,\n"
+               "                     skipped or failed), message, quality, width, height, ms\n"
                "  --quality Q        JPEG quality 1..100 instead of the source's\n"
                "  --format F         jpg, jpeg, tif, bmp or pdf (the name ends _bw.F)\n"
                "  --out-dir DIR      write into DIR (which must exist) instead of beside the source\n"
@@ -48,6 +62,8 @@ void PrintConvertHelp() {
                "  --jobs N           files converted at once (default: the number of cores)\n"
                "  --overwrite        replace existing output files (otherwise they are skipped)\n"
                "  --quiet            no progress, skip notes or summary; errors are still shown\n\n"
+               "A file of the list that an earlier one is saved as, or whose output is a file the\n"
+               "list named before, fails and is left alone.\n\n"
                "Exit codes: 0 every file converted or skipped, 1 a file failed (the others are\n"
                "still converted), 2 a usage error.\n";
 }
@@ -57,6 +73,9 @@ struct Options {
   std::optional<std::string> format;
   std::optional<std::string> outDir;
   std::optional<std::string> output;
+  std::optional<std::string> filesFrom;
+  bool null = false;
+  std::optional<std::string> report;
   int jobs = 0;
   bool overwrite = false;
   bool quiet = false;
@@ -93,6 +112,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.quiet = true;
       continue;
     }
+    if (a == "--null") {
+      o.null = true;
+      continue;
+    }
     // Options with a value: "--name VALUE" or "--name=VALUE".
     std::string name = a, value;
     const size_t eq = a.find('=');
@@ -116,13 +139,25 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.outDir = value;
     } else if (name == "-o") {
       o.output = value;
+    } else if (name == "--files-from") {
+      o.filesFrom = value;
+    } else if (name == "--report") {
+      o.report = value;
     } else if (name == "--jobs" || name == "-j") {
       o.jobs = WholeNumber(name, value, 1, 256);
     } else {
       throw UsageError("unknown option \"" + a + "\"; see `mondoray-cli convert --help`");
     }
   }
-  if (o.files.empty()) throw UsageError("convert needs at least one FILE; usage: mondoray-cli convert [OPTIONS] FILE...");
+  if (o.filesFrom && !o.files.empty())
+    throw UsageError("FILE arguments and --files-from exclude each other; put every name in the list");
+  if (!o.filesFrom && o.files.empty())
+    throw UsageError("convert needs at least one FILE or --files-from LIST; usage: mondoray-cli convert [OPTIONS] FILE...");
+  if (o.null && !o.filesFrom) throw UsageError("--null tells how the names of --files-from end; give --files-from");
+  if (o.output && o.filesFrom) throw UsageError("-o names the output of a single FILE; use --out-dir with --files-from");
+  if (o.report && o.filesFrom && *o.report != "-" && *o.filesFrom != "-" &&
+      IdentifyFile(*o.report) == IdentifyFile(*o.filesFrom))
+    throw UsageError("--report " + *o.report + " is the list of --files-from; choose another report file");
   if (o.output) {
     if (o.files.size() != 1) throw UsageError("-o names the output of a single FILE; use --out-dir for several");
     if (o.outDir) throw UsageError("-o and --out-dir exclude each other");
@@ -147,6 +182,7 @@ std::string Shorten(const std::string& name, size_t width) {
 }
 
 // Progress on a terminal: one line, rewritten in place, with the share of every file in work.
+// A total of 0 is unknown (a list read as the run goes).
 // Notes (skips, failures) print as lines of their own above it. Called from every job.
 class Display {
  public:
@@ -195,7 +231,7 @@ class Display {
     lastDraw_ = t;
     winsize size{};
     const size_t columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 20 ? size.ws_col : 80;
-    std::string line = "[" + std::to_string(done_) + "/" + std::to_string(total_) + "]";
+    std::string line = "[" + std::to_string(done_) + (total_ ? "/" + std::to_string(total_) : "") + "]";
     for (const Running& r : running_)
       if (!r.name.empty()) line += "  " + Shorten(r.name, 28) + " " + std::to_string(r.percent) + "%";
     if (line.size() >= columns) line.resize(columns - 1);
@@ -213,17 +249,30 @@ class Display {
 
 enum class Outcome { Converted, Skipped, Failed };
 
+// What became of one input: the report's line.
+struct Result {
+  Outcome outcome = Outcome::Failed;
+  std::string message;  // why it failed or was skipped, or a load warning
+  std::optional<int> quality;  // of a JPEG output
+  std::optional<int> width, height;
+};
+
 // The five operations and two blends of the conversion report 0..100 each; the file's share is
 // the operations finished plus the running one's percentage.
 constexpr int kConversionSteps = 7;
 
-Outcome ConvertOne(const Options& o, const std::string& input, const std::string& output, size_t job, Display& display) {
+Result ConvertOne(const Options& o, const std::string& input, const std::string& output, size_t job, Display& display) {
   // A symlink at the output, even a dangling one, is an existing file: the save would replace it.
   if (!o.overwrite && std::filesystem::exists(std::filesystem::symlink_status(output))) {
-    display.Note("mondoray-cli: skipped " + input + ": " + output + " exists (--overwrite replaces it)", false);
-    return Outcome::Skipped;
+    const std::string why = output + " exists (--overwrite replaces it)";
+    display.Note("mondoray-cli: skipped " + input + ": " + why, false);
+    Result skipped;
+    skipped.outcome = Outcome::Skipped;
+    skipped.message = why;
+    return skipped;
   }
   display.Start(job, input);
+  Result result;
   try {
     TSession session;
     int finished = 0;
@@ -238,25 +287,159 @@ Outcome ConvertOne(const Options& o, const std::string& input, const std::string
       AutoConvert(proc);
     };
     session.Open(input);
-    if (!session.Params.LoadWarning.empty())
-      display.Note("mondoray-cli: warning: " + input + ": " + session.Params.LoadWarning, true);
+    if (!session.Params.LoadWarning.empty()) {
+      result.message = input + ": " + session.Params.LoadWarning;
+      display.Note("mondoray-cli: warning: " + result.message, true);
+    }
     if (o.quality) session.Params.JPEG_Quality = *o.quality;
     session.Save(output);
+    result.outcome = Outcome::Converted;
+    if (const ImageCodec* codec = CodecForExtension(LowerExtension(output)); codec && codec->name == "JPEG")
+      result.quality = session.Params.JPEG_Quality;
+    result.width = session.Image().Width();
+    result.height = session.Image().Height();
   } catch (const ImageFileError& e) {
-    display.Note(std::string("mondoray-cli: ") + e.what(), true);
-    display.Finish(job);
-    return Outcome::Failed;
+    result.message = e.what();
   } catch (const std::bad_alloc&) {
-    display.Note("mondoray-cli: " + input + ": not enough memory to convert it", true);
-    display.Finish(job);
-    return Outcome::Failed;
+    result.message = input + ": not enough memory to convert it";
   } catch (const std::exception& e) {
-    display.Note("mondoray-cli: " + input + ": the conversion failed: " + e.what(), true);
-    display.Finish(job);
-    return Outcome::Failed;
+    result.message = input + ": the conversion failed: " + e.what();
   }
+  if (result.outcome == Outcome::Failed) display.Note("mondoray-cli: " + result.message, true);
   display.Finish(job);
-  return Outcome::Converted;
+  return result;
+}
+
+// The files a run has read or will write so far, kept as hashes of each file's resolved path and,
+// where it exists, of its device and inode (a hard link is the same file): a few dozen bytes a
+// file however long the list. Two files whose hashes clash can only make a file be refused,
+// never one be overwritten.
+class FileSet {
+ public:
+  struct Keys {
+    size_t path;
+    std::optional<size_t> node;
+  };
+  static Keys Of(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(name, error);
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+    Keys keys{std::hash<std::string>{}((error ? absolute.lexically_normal() : resolved).string()), std::nullopt};
+    struct stat info {};
+    if (::stat(name.c_str(), &info) == 0) {
+      // Starts with a NUL, so it is no path.
+      std::string node(1 + sizeof info.st_dev + sizeof info.st_ino, '\0');
+      std::memcpy(node.data() + 1, &info.st_dev, sizeof info.st_dev);
+      std::memcpy(node.data() + 1 + sizeof info.st_dev, &info.st_ino, sizeof info.st_ino);
+      keys.node = std::hash<std::string>{}(node);
+    }
+    return keys;
+  }
+  bool Contains(const Keys& keys) const { return keys_.contains(keys.path) || (keys.node && keys_.contains(*keys.node)); }
+  void Add(const Keys& keys) {
+    keys_.insert(keys.path);
+    if (keys.node) keys_.insert(*keys.node);
+  }
+
+ private:
+  std::unordered_set<size_t> keys_;
+};
+
+// One input with its output, or the reason it is not converted.
+struct Entry {
+  std::string input, output;
+  std::string refusal;
+};
+
+// Hands out the inputs in order, from the arguments or the list, to every job. Each one is
+// checked against those before it: no file is both read and written, no two write one file.
+class Planner {
+ public:
+  Planner(const Options& o, std::optional<NameList> list, std::optional<FileSet::Keys> report)
+      : o_(o), list_(std::move(list)), report_(report) {}
+
+  // Nothing when the inputs are used up or the list cannot be read further (see ListError).
+  std::optional<Entry> Next() {
+    std::lock_guard lock(mutex_);
+    std::optional<std::string> input;
+    if (!list_) {
+      if (nextArgument_ < o_.files.size()) input = o_.files[nextArgument_++];
+    } else if (listError_.empty()) {
+      try {
+        input = list_->Next();
+      } catch (const Error& e) {
+        listError_ = e.what();
+      }
+    }
+    if (!input) return std::nullopt;
+    ++count_;
+    Entry entry{*input, OutputFor(o_, *input), {}};
+    const FileSet::Keys in = FileSet::Of(entry.input), out = FileSet::Of(entry.output);
+    if (report_ && (in.path == report_->path || (in.node && in.node == report_->node)))
+      entry.refusal = entry.input + " is the report of this run; it is not read";
+    else if (written_.Contains(in))
+      entry.refusal = entry.input + ": an earlier file is saved as it; it is not read as a source";
+    else if (report_ && (out.path == report_->path || (out.node && out.node == report_->node)))
+      entry.refusal = entry.input + ": its output " + entry.output + " is the report of this run";
+    else if (written_.Contains(out))
+      entry.refusal = entry.input + ": an earlier file is saved as " + entry.output + " already";
+    else if (read_.Contains(out) || (in.node && in.node == out.node))
+      entry.refusal = entry.input + ": its output " + entry.output + " is an input of this run; it is not replaced";
+    read_.Add(in);
+    if (entry.refusal.empty()) written_.Add(out);
+    return entry;
+  }
+
+  size_t Count() const { return count_; }
+  // Why the list stopped early, or empty.
+  const std::string& ListError() const { return listError_; }
+
+ private:
+  const Options& o_;
+  std::optional<NameList> list_;
+  std::optional<FileSet::Keys> report_;
+  std::mutex mutex_;
+  size_t nextArgument_ = 0, count_ = 0;
+  FileSet read_, written_;
+  std::string listError_;
+};
+
+nlohmann::ordered_json ReportLine(const Entry& entry, const Result& result, long long ms) {
+  static constexpr const char* kStatus[] = {"done", "skipped", "failed"};
+  nlohmann::ordered_json line;
+  SetName(line, "input", entry.input);
+  SetName(line, "output", entry.output);
+  line["status"] = kStatus[static_cast<int>(result.outcome)];
+  line["message"] = result.message.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(result.message);
+  line["quality"] = result.quality ? nlohmann::ordered_json(*result.quality) : nlohmann::ordered_json();
+  line["width"] = result.width ? nlohmann::ordered_json(*result.width) : nlohmann::ordered_json();
+  line["height"] = result.height ? nlohmann::ordered_json(*result.height) : nlohmann::ordered_json();
+  line["ms"] = ms;
+  return line;
+}
+
+// Before any work, the checks that need every input: an output that is an input or the report
+// is a usage error, as is an input that is the report.
+void CheckArguments(const Options& o) {
+  // Files are compared as files, not as names: "./a.jpg" is a.jpg, and so is a symlink to it.
+  std::map<FileIdentity, std::string> inputs;
+  for (const std::string& input : o.files) inputs.emplace(IdentifyFile(input), input);
+  const std::optional<FileIdentity> report =
+      o.report && *o.report != "-" ? std::optional(IdentifyFile(*o.report)) : std::nullopt;
+  if (report && inputs.contains(*report))
+    throw UsageError("the report " + *o.report + " is the input " + inputs[*report] + "; choose another report file");
+  for (const std::string& input : o.files) {
+    const std::string output = OutputFor(o, input);
+    const FileIdentity identity = IdentifyFile(output);
+    // Never replace a source, whatever --overwrite says.
+    const auto source = inputs.find(identity);
+    if (source != inputs.end())
+      throw UsageError("the output " + output + " of " + input + " is the input " + source->second +
+                       "; choose another output");
+    if (report && identity == *report)
+      throw UsageError("the output " + output + " of " + input + " is the report " + *o.report +
+                       "; choose another report file");
+  }
 }
 
 }  // namespace
@@ -271,66 +454,76 @@ int RunConvert(const std::vector<std::string>& args) {
   }
   const Options o = ParseOptions(args);
   const auto started = std::chrono::steady_clock::now();
+  if (!o.filesFrom) CheckArguments(o);
 
-  // Files are compared as files, not as names: "./a.jpg" is a.jpg, and so is a symlink to it.
-  std::map<FileIdentity, std::string> inputs;
-  for (const std::string& input : o.files) inputs.emplace(IdentifyFile(input), input);
-  std::vector<std::string> outputs;
-  std::vector<FileIdentity> outputFiles;
-  for (const std::string& input : o.files) {
-    outputs.push_back(OutputFor(o, input));
-    outputFiles.push_back(IdentifyFile(outputs.back()));
-    // Never replace a source, whatever --overwrite says.
-    const auto source = inputs.find(outputFiles.back());
-    if (source != inputs.end())
-      throw UsageError("the output " + outputs.back() + " of " + input + " is the input " + source->second +
-                       "; choose another output");
+  std::optional<NameList> list;
+  if (o.filesFrom) list.emplace(*o.filesFrom, o.null ? '\0' : '\n');
+  std::unique_ptr<ReportFile> report;
+  std::optional<FileSet::Keys> reportKeys;
+  if (o.report) {
+    report = std::make_unique<ReportFile>(*o.report);
+    if (*o.report != "-") reportKeys = FileSet::Of(*o.report);
   }
+  Planner planner(o, std::move(list), reportKeys);
 
-  // Two inputs that would write the same file (photo.jpg and photo.png) must not race for it.
-  std::vector<Outcome> outcomes(o.files.size(), Outcome::Converted);
-  std::vector<size_t> work;
-  std::set<FileIdentity> claimed;
-  Display display(!o.quiet && isatty(STDERR_FILENO), !o.quiet, o.files.size());
-  for (size_t i = 0; i < o.files.size(); ++i) {
-    if (!claimed.insert(outputFiles[i]).second) {
-      display.Note("mondoray-cli: " + o.files[i] + ": an earlier file is saved as " + outputs[i] + " already", true);
-      outcomes[i] = Outcome::Failed;
-    } else {
-      work.push_back(i);
-    }
-  }
+  const size_t total = o.filesFrom ? 0 : o.files.size();
+  Display display(!o.quiet && isatty(STDERR_FILENO), !o.quiet, total);
+  std::atomic<size_t> converted{0}, skipped{0}, failed{0};
+  std::atomic<bool> stop{false};
+  std::mutex errorMutex;
+  std::string runError;  // what stopped the run early: the report could not be written
 
   const int cores = WorkerThreads();
-  const size_t jobs = std::min(work.size(), static_cast<size_t>(o.jobs > 0 ? o.jobs : cores));
-  std::atomic<size_t> next{0};
+  const size_t jobs = static_cast<size_t>(o.jobs > 0 ? o.jobs : cores);
   auto runJob = [&](size_t job) {
     // The cores are shared out: each job's operations use their part of them.
     ScopedWorkerThreads share(std::max<int>(1, cores / static_cast<int>(jobs)));
-    // Each job converts several files: their buffers are taken over from file to file.
-    ScopedRepeatedWork repeated(work.size() > jobs);
-    for (size_t k; (k = next.fetch_add(1)) < work.size();) {
-      const size_t i = work[k];
-      outcomes[i] = ConvertOne(o, o.files[i], outputs[i], job, display);
+    // Each job converts several files (a list is taken to hold many): their buffers are taken
+    // over from file to file.
+    ScopedRepeatedWork repeated(o.filesFrom || o.files.size() > jobs);
+    try {
+      while (!stop) {
+        const std::optional<Entry> entry = planner.Next();
+        if (!entry) break;
+        const auto begun = std::chrono::steady_clock::now();
+        Result result;
+        if (!entry->refusal.empty()) {
+          result.message = entry->refusal;
+          display.Note("mondoray-cli: " + entry->refusal, true);
+        } else {
+          result = ConvertOne(o, entry->input, entry->output, job, display);
+        }
+        (result.outcome == Outcome::Converted ? converted : result.outcome == Outcome::Skipped ? skipped : failed)++;
+        if (report) {
+          const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+          report->Write(ReportLine(*entry, result, ms.count()));
+        }
+      }
+    } catch (const std::exception& e) {
+      // The report cannot follow the run any more: stop handing out files.
+      std::lock_guard lock(errorMutex);
+      if (runError.empty()) runError = e.what();
+      stop = true;
     }
   };
   {
     std::vector<std::jthread> threads;
-    for (size_t job = 1; job < jobs; ++job) threads.emplace_back(runJob, job);
-    if (jobs > 0) runJob(0);
+    const size_t running = total ? std::min(total, jobs) : jobs;
+    for (size_t job = 1; job < running; ++job) threads.emplace_back(runJob, job);
+    runJob(0);
   }
   display.Close();
 
-  const auto count = [&](Outcome which) { return std::count(outcomes.begin(), outcomes.end(), which); };
-  const long failed = count(Outcome::Failed);
+  if (!planner.ListError().empty()) std::cerr << "mondoray-cli: " << planner.ListError() << '\n';
+  if (!runError.empty()) std::cerr << "mondoray-cli: " << runError << "; the run stopped\n";
   if (!o.quiet) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char time[32];
     std::snprintf(time, sizeof time, "%.1f s", seconds);
-    std::cerr << "converted " << count(Outcome::Converted) << " of " << o.files.size() << " files, "
-              << count(Outcome::Skipped) << " skipped, " << failed << " failed (" << time << ")\n";
+    std::cerr << "converted " << converted << " of " << planner.Count() << " files, " << skipped << " skipped, "
+              << failed << " failed (" << time << ")\n";
   }
-  return failed ? kExitFailed : kExitOk;
+  return failed || !planner.ListError().empty() || !runError.empty() ? kExitFailed : kExitOk;
 }
 
 }  // namespace mondoray::cli

@@ -6,13 +6,19 @@
 include(GNUInstallDirs)
 
 set(MONDORAY_PRIVATE_DIR ${CMAKE_INSTALL_LIBDIR}/mondoray)
-# The desktop program is optional (MONDORAY_BUILD_APP); its desktop entry and icons go with it.
+# The desktop program is optional (MONDORAY_BUILD_APP); its desktop entry, icons and manual page
+# go with it.
 set(MONDORAY_PROGRAMS mondoray-cli)
 if(TARGET mondoray)
   list(PREPEND MONDORAY_PROGRAMS mondoray)
   install(FILES ${PROJECT_SOURCE_DIR}/data/mondoray.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 endif()
+foreach(program IN LISTS MONDORAY_PROGRAMS)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/man/${program}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/data/completion/mondoray-cli.bash
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME mondoray-cli)
 install(TARGETS ${MONDORAY_PROGRAMS} RUNTIME DESTINATION ${MONDORAY_PRIVATE_DIR})
 install(TARGETS ${MONDORAY_CODEC_MODULES} LIBRARY DESTINATION ${MONDORAY_PRIVATE_DIR})
 

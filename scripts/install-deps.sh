@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, tests and benchmarks need. The metafile reader
 # needs the URW base fonts: without any font it refuses metafiles that select one. The desktop
-# program needs Qt 6 (its icons are SVG); Xvfb and ImageMagick serve the screenshot checks.
+# program needs Qt 6 (its icons are SVG); Xvfb and ImageMagick serve the screenshot checks; man
+# checks the manual pages; jq and GNU parallel run the README's recipes for many files.
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -9,8 +10,8 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
   build-essential cmake pkg-config ninja-build \
-  libgtest-dev libgmock-dev googletest libbenchmark-dev \
+  libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev \
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev \
   libraw-dev libexiv2-dev libhpdf-dev libwmf-dev libemf2svg-dev librsvg2-dev fonts-urw-base35 \
-  libjpeg-turbo-progs libtiff-tools poppler-utils \
+  libjpeg-turbo-progs libtiff-tools poppler-utils man-db jq parallel \
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n desktop-file-utils xvfb xauth imagemagick

@@ -60,9 +60,6 @@ TIEBitmap LoadImage(const std::string& path) {
 }
 
 std::string SamplePath(const std::string& name) { return std::string(MONDORAY_SAMPLES_DIR) + "/" + name; }
-std::string SharedSamplePath(const std::string& relative) {
-  return std::string(MONDORAY_SHARED_SAMPLES_DIR) + "/" + relative;
-}
 
 ScratchDir::ScratchDir() {
   std::random_device rd;

@@ -19,9 +19,6 @@ bool SamePixels(const TIEBitmap& a, const TIEBitmap& b);
 std::string SamplePath(const std::string& name);
 // The picture of a file, loaded by its content; throws like LoadFromFileAuto.
 TIEBitmap LoadImage(const std::string& path);
-// A file of the shared sample collection beside the repository (large files not copied into
-// samples/); tests skip when the collection is absent.
-std::string SharedSamplePath(const std::string& relative);
 
 // A fresh folder under the system's temporary folder, removed at destruction.
 class ScratchDir {

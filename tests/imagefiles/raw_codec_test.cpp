@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "engine/errors.h"
 #include "imagefiles/atomic_file.h"
@@ -12,7 +11,7 @@
 namespace mondoray {
 namespace {
 
-const std::string kCr2 = "raw/canon_eos30d_IMG_5952.CR2";
+const std::string kCr2 = test::SamplePath("raw_canon_eos30d_3504x2336.cr2");
 
 struct Means {
   double r = 0, g = 0, b = 0;
@@ -30,9 +29,7 @@ Means MeanOf(const TIEBitmap& image) {
 }
 
 TEST(Raw, OptionsChooseWhiteBalanceAndBrightness) {
-  const std::string path = test::SharedSamplePath(kCr2);
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "shared sample missing: " << kCr2;
-  const std::vector<uint8_t> data = ReadWholeFile(path);
+  const std::vector<uint8_t> data = ReadWholeFile(kCr2);
   auto develop = [&](bool cameraWB, bool autoBright) {
     TIEBitmap image;
     TIOParamsVals params;
@@ -73,9 +70,7 @@ TEST(Raw, DamagedRawFilesGiveAClearError) {
     EXPECT_NE(std::string(e.what()).find("shot.nef: not a readable camera raw file"), std::string::npos) << e.what();
   }
 
-  const std::string path = test::SharedSamplePath(kCr2);
-  if (!std::filesystem::exists(path)) return;
-  const std::vector<uint8_t> whole = ReadWholeFile(path);
+  const std::vector<uint8_t> whole = ReadWholeFile(kCr2);
   std::vector<uint8_t> cr2 = whole;
   cr2.resize(cr2.size() * 7 / 10);
   try {

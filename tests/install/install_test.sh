@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR BINDIR DATADIR MODULE_FILE...
-# BINDIR and DATADIR are the install folders relative to the prefix; the module files are the
-# codec modules that must sit beside the installed executables.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR BINDIR DATADIR MANDIR "PROGRAM..." MODULE_FILE...
+# BINDIR, DATADIR and MANDIR are the install folders relative to the prefix; PROGRAM... the built
+# programs (mondoray-cli, and mondoray with the desktop program); the module files are the codec
+# modules that must sit beside the installed executables.
 set -euo pipefail
 
 fail() {
@@ -9,15 +10,20 @@ fail() {
   exit 1
 }
 
-[ $# -ge 5 ] || fail "usage: $0 BUILD_DIR SOURCE_DIR BINDIR DATADIR MODULE_FILE..."
-build=$1 src=$2 bindir=$3 datadir=$4
-shift 4
+[ $# -ge 7 ] || fail "usage: $0 BUILD_DIR SOURCE_DIR BINDIR DATADIR MANDIR \"PROGRAM...\" MODULE_FILE..."
+build=$1 src=$2 bindir=$3 datadir=$4 mandir=$5
+read -ra programs <<<"$6"
+shift 6
 modules=("$@")
+desktop=false
+[[ " ${programs[*]} " == *" mondoray "* ]] && desktop=true
 
-command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (package desktop-file-utils)"
-# The validator exits 0 on warnings and hints, so any output at all is a failure.
-if ! report=$(desktop-file-validate "$src/data/mondoray.desktop" 2>&1) || [ -n "$report" ]; then
-  fail "desktop-file-validate data/mondoray.desktop: ${report:-non-zero exit}"
+if $desktop; then
+  command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (package desktop-file-utils)"
+  # The validator exits 0 on warnings and hints, so any output at all is a failure.
+  if ! report=$(desktop-file-validate "$src/data/mondoray.desktop" 2>&1) || [ -n "$report" ]; then
+    fail "desktop-file-validate data/mondoray.desktop: ${report:-non-zero exit}"
+  fi
 fi
 
 tmp=$(mktemp -d)
@@ -29,7 +35,7 @@ if ! "${CMAKE:-cmake}" --install "$build" --prefix "$prefix" >"$tmp/install.log"
   fail "cmake --install $build --prefix $prefix failed"
 fi
 
-for program in mondoray mondoray-cli; do
+for program in "${programs[@]}"; do
   link=$prefix/$bindir/$program
   [ -L "$link" ] || fail "$bindir/$program is not a symlink"
   # An absolute link would point into the staging folder once the tree is packaged.
@@ -41,15 +47,30 @@ for program in mondoray mondoray-cli; do
   done
 done
 
-cmp -s "$src/data/mondoray.desktop" "$prefix/$datadir/applications/mondoray.desktop" ||
-  fail "$datadir/applications/mondoray.desktop is missing or differs from data/mondoray.desktop"
 icons=0
-while IFS= read -r -d '' icon; do
-  relative=${icon#"$src/data/icons/"}
-  cmp -s "$icon" "$prefix/$datadir/icons/$relative" || fail "$datadir/icons/$relative is missing or differs"
-  icons=$((icons + 1))
-done < <(find "$src/data/icons/hicolor" -type f -print0)
-[ "$icons" -gt 0 ] || fail "no icons found under $src/data/icons/hicolor"
+if $desktop; then
+  cmp -s "$src/data/mondoray.desktop" "$prefix/$datadir/applications/mondoray.desktop" ||
+    fail "$datadir/applications/mondoray.desktop is missing or differs from data/mondoray.desktop"
+  while IFS= read -r -d '' icon; do
+    relative=${icon#"$src/data/icons/"}
+    cmp -s "$icon" "$prefix/$datadir/icons/$relative" || fail "$datadir/icons/$relative is missing or differs"
+    icons=$((icons + 1))
+  done < <(find "$src/data/icons/hicolor" -type f -print0)
+  [ "$icons" -gt 0 ] || fail "no icons found under $src/data/icons/hicolor"
+fi
+
+# Each program's manual page, found by man through the prefix; the completion where bash-completion
+# looks for it, loaded on demand by the program's name.
+for program in "${programs[@]}"; do
+  page=$prefix/$mandir/man1/$program.1
+  cmp -s "$src/data/man/$program.1" "$page" || fail "$mandir/man1/$program.1 is missing or differs"
+  MANPATH=$prefix/$mandir man -w "$program" >/dev/null 2>&1 || fail "man does not find $program under $mandir"
+done
+completion=$prefix/$datadir/bash-completion/completions/mondoray-cli
+cmp -s "$src/data/completion/mondoray-cli.bash" "$completion" ||
+  fail "$datadir/bash-completion/completions/mondoray-cli is missing or differs"
+bash -c 'source "$1" && complete -p mondoray-cli' _ "$completion" >/dev/null ||
+  fail "the installed completion does not register for mondoray-cli"
 
 # TIFF is read by a codec module, which the program finds only beside its real executable.
 mkdir "$tmp/out"
@@ -62,4 +83,4 @@ jpeg=$tmp/out/tiff16_gray_video001_150x103_bw.jpg
 [ -s "$jpeg" ] || fail "the installed mondoray-cli wrote no $(basename "$jpeg")"
 [ "$(od -An -tx1 -N3 "$jpeg" | tr -d ' ')" = ffd8ff ] || fail "$(basename "$jpeg") is not a JPEG file"
 
-echo "install tree: links, ${#modules[@]} modules, desktop file, $icons icons and a TIFF conversion checked"
+echo "install tree: ${programs[*]}, ${#modules[@]} modules, manual pages, completion,$($desktop && echo " desktop file, $icons icons,") a TIFF conversion checked"

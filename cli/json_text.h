@@ -1,0 +1,17 @@
+#pragma once
+// JSON output of mondoray-cli (info --json, convert --report). JSON holds Unicode text, while a
+// Linux file name is any bytes: a name that is not valid UTF-8 is written readable, with U+FFFD
+// for each byte that is not, and exactly, as the hex digits of its bytes under KEY_hex.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace mondoray::cli {
+
+void SetName(nlohmann::ordered_json& object, const std::string& key, const std::string& name);
+
+// One line of JSON without a line break; any text that is not valid UTF-8 gets U+FFFD.
+std::string JsonLine(const nlohmann::ordered_json& value);
+
+}  // namespace mondoray::cli

@@ -1,0 +1,68 @@
+# bash completion for mondoray-cli: commands, options, their values, the steps of apply and file
+# names. Needs nothing but bash.
+
+_mondoray_cli() {
+  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  local command="" start=0 i
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    case ${COMP_WORDS[i]} in
+      --max-megapixels) ((i++)) ;;
+      -*) ;;
+      *)
+        command=${COMP_WORDS[i]}
+        start=$i
+        break
+        ;;
+    esac
+  done
+  COMPREPLY=()
+
+  # Values of options.
+  case $prev in
+    --max-megapixels | --quality | --jobs | -j) return ;;
+    --format)
+      mapfile -t COMPREPLY < <(compgen -W "jpg jpeg tif bmp pdf" -- "$cur")
+      return
+      ;;
+    --out-dir)
+      compopt -o filenames
+      mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+      return
+      ;;
+    --files-from | --report | -o)
+      compopt -o filenames
+      mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      return
+      ;;
+  esac
+
+  local options
+  case $command in
+    "")
+      mapfile -t COMPREPLY < <(compgen -W "convert apply info --max-megapixels --help --version" -- "$cur")
+      return
+      ;;
+    convert) options="--files-from --null --report --quality --format --out-dir -o --jobs -j --overwrite --quiet -q --help" ;;
+    info) options="--json --help" ;;
+    apply)
+      options="--help"
+      # IN and OUT are files; then come the steps, the ones with arguments up to their "=".
+      if ((COMP_CWORD - start > 2)) && [[ $cur != -* ]]; then
+        local steps="Select= Deselect PixelFormat= AdjustGainOffset WhiteBalance_GrayWorld ConvertToAHGray
+          Contrast2= AutoImageEnhance3= Optimize= auto HistAutoEqualize AutoSharp= WallisFilter= EdgeMap= CurveSpace=
+          Curve= Rotate= Crop Resample="
+        mapfile -t COMPREPLY < <(compgen -W "$steps" -- "$cur")
+        [[ ${COMPREPLY[0]-} == *= ]] && compopt -o nospace
+        return
+      fi
+      ;;
+    *) return ;;
+  esac
+  if [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+  else
+    compopt -o filenames
+    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+  fi
+}
+complete -F _mondoray_cli mondoray-cli
