@@ -43,27 +43,13 @@ run_libjpeg() {
 }
 tools=(jobs2 jobs1 default libjpeg)
 
-seconds() {  # wall time of one run of "$@"
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s%N)
-  echo "$(( (end - start) / 1000000 ))" | awk '{printf "%.3f\n", $1 / 1000}'
-}
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
-
-declare -A times
-for ((i = 0; i < RUNS; i++)); do
-  for t in "${tools[@]}"; do times[$t]+="$(seconds "run_$t") "; done
-done
-declare -A med
-for t in "${tools[@]}"; do med[$t]=$(tr ' ' '\n' <<<"${times[$t]}" | grep . | median); done
+. bench/turns.sh
+take_turns "$RUNS" "${tools[@]}"
 
 pixels=$("$CLI" info "$IN" | awk '/^width:/ {w = $2} /^height:/ {h = $2} END {print w * h}')
 peak_kb=$(/usr/bin/time -v "$CLI" convert --quiet --overwrite --quality 90 --jobs 2 --out-dir "$tmp/out" "${files[@]}" 2>&1 |
   awk '/Maximum resident set size/ {print $NF}')
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 echo "photo: $IN ($(awk -v p="$pixels" 'BEGIN {printf "%.1f", p / 1e6}') MP) x $COPIES, medians of $RUNS runs, cores: $(nproc)"
 printf '  %-46s %7.3f s\n' "mondoray-cli convert --jobs 2" "${med[jobs2]}" \
   "mondoray-cli convert --jobs 1" "${med[jobs1]}" \

@@ -33,21 +33,8 @@ run_im() { "$IM" "$IN" -auto-level -colorspace Gray -equalize -quality 90 "$tmp/
 run_gm() { "$GM" convert "$IN" -normalize -colorspace Gray -equalize -quality 90 "$tmp/gm.jpg"; }
 tools=(mondoray libjpeg im gm)
 
-seconds() {  # wall time of one run of "$@"
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s%N)
-  echo "$(( (end - start) / 1000000 ))" | awk '{printf "%.3f\n", $1 / 1000}'
-}
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
-
-declare -A times
-for ((i = 0; i < RUNS; i++)); do
-  for t in "${tools[@]}"; do times[$t]+="$(seconds "run_$t") "; done
-done
-declare -A med
-for t in "${tools[@]}"; do med[$t]=$(tr ' ' '\n' <<<"${times[$t]}" | grep . | median); done
+. bench/turns.sh
+take_turns "$RUNS" "${tools[@]}"
 # mondoray-cli again, run after run: on a virtual machine that hands freed memory back to its host,
 # a process that starts right after others have exited pays for fresh memory pages; run after run
 # it reuses the pages it just freed. The turn-taking median above is the figure that counts.
@@ -59,7 +46,6 @@ pixels=$("$CLI" info "$IN" | awk '/^width:/ {w = $2} /^height:/ {h = $2} END {pr
 peak_kb=$(/usr/bin/time -v "$CLI" convert --quiet --overwrite --quality 90 -o "$tmp/mondoray.jpg" "$IN" 2>&1 |
   awk '/Maximum resident set size/ {print $NF}')
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 echo "photo: $IN ($(awk -v p="$pixels" 'BEGIN {printf "%.1f", p / 1e6}') MP), medians of $RUNS runs, cores: $(nproc)"
 printf '  %-54s %7.3f s\n' "mondoray-cli convert --quality 90" "${med[mondoray]}" \
   "djpeg | cjpeg -quality 90" "${med[libjpeg]}" \
@@ -68,7 +54,7 @@ printf '  %-54s %7.3f s\n' "mondoray-cli convert --quality 90" "${med[mondoray]}
 echo "  mondoray-cli runs, in turn with the others: ${times[mondoray]}"
 printf '  %-54s %7.3f s  (ratio to libjpeg %s)\n' "mondoray-cli convert, run after run" "$back_med" \
   "$(ratio "$back_med" "${med[libjpeg]}")"
-echo "  mondoray / libjpeg:        $(ratio "${med[mondoray]}" "${med[libjpeg]}")  (target <= 3.0)"
+echo "  mondoray / libjpeg:        $(ratio "${med[mondoray]}" "${med[libjpeg]}")  (target <= 2.2)"
 echo "  mondoray / ImageMagick:    $(ratio "${med[mondoray]}" "${med[im]}")  (target < 1)"
 echo "  mondoray / GraphicsMagick: $(ratio "${med[mondoray]}" "${med[gm]}")  (target < 1)"
-echo "  peak memory: $((peak_kb / 1024)) MB = $(awk -v k="$peak_kb" -v p="$pixels" 'BEGIN {printf "%.1f", k * 1024 / p}') bytes per pixel  (target <= 25)"
+echo "  peak memory: $((peak_kb / 1024)) MB = $(awk -v k="$peak_kb" -v p="$pixels" 'BEGIN {printf "%.1f", k * 1024 / p}') bytes per pixel  (target <= 6)"

@@ -474,7 +474,10 @@ int RunConvert(const std::vector<std::string>& args) {
   std::string runError;  // what stopped the run early: the report could not be written
 
   const int cores = WorkerThreads();
-  const size_t jobs = static_cast<size_t>(o.jobs > 0 ? o.jobs : cores);
+  // A list's length is not known: it gets every job asked for; fewer files than jobs share the
+  // cores among themselves.
+  const size_t asked = static_cast<size_t>(o.jobs > 0 ? o.jobs : cores);
+  const size_t jobs = total ? std::min(total, asked) : asked;
   auto runJob = [&](size_t job) {
     // The cores are shared out: each job's operations use their part of them.
     ScopedWorkerThreads share(std::max<int>(1, cores / static_cast<int>(jobs)));
@@ -508,8 +511,7 @@ int RunConvert(const std::vector<std::string>& args) {
   };
   {
     std::vector<std::jthread> threads;
-    const size_t running = total ? std::min(total, jobs) : jobs;
-    for (size_t job = 1; job < running; ++job) threads.emplace_back(runJob, job);
+    for (size_t job = 1; job < jobs; ++job) threads.emplace_back(runJob, job);
     runJob(0);
   }
   display.Close();

@@ -1,0 +1,24 @@
+# Sourced by the comparison scripts: wall times of whole commands, the tools taking turns so that
+# a slow moment of the machine falls on all of them alike.
+
+seconds() {  # wall time of one run of "$@"
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo "$(( (end - start) / 1000000 ))" | awk '{printf "%.3f\n", $1 / 1000}'
+}
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
+# take_turns RUNS TOOL...: runs run_TOOL for each tool in turn, RUNS rounds; fills times[TOOL]
+# with the seconds of every run and med[TOOL] with their median.
+declare -A times med
+take_turns() {
+  local runs=$1 i t
+  shift
+  for ((i = 0; i < runs; i++)); do
+    for t in "$@"; do times[$t]+="$(seconds "run_$t") "; done
+  done
+  for t in "$@"; do med[$t]=$(tr ' ' '\n' <<<"${times[$t]}" | grep . | median); done
+}
