@@ -11,14 +11,11 @@ CLI=${CLI:-build/mondoray-cli}
 RUNS=${RUNS:-5}
 COPIES=${COPIES:-6}
 
+. bench/turns.sh
 missing=()
 command -v djpeg >/dev/null && command -v cjpeg >/dev/null || missing+=(libjpeg-turbo-progs)
 [ -x /usr/bin/time ] || missing+=(time)
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+install_missing "${missing[@]}"
 [ -x "$CLI" ] || { echo "build $CLI first (ninja -C build mondoray-cli)" >&2; exit 1; }
 
 tmp=$(mktemp -d)
@@ -43,7 +40,6 @@ run_libjpeg() {
 }
 tools=(jobs2 jobs1 default libjpeg)
 
-. bench/turns.sh
 take_turns "$RUNS" "${tools[@]}"
 
 pixels=$("$CLI" info "$IN" | awk '/^width:/ {w = $2} /^height:/ {h = $2} END {print w * h}')

@@ -12,16 +12,13 @@ RUNS=${RUNS:-5}
 IM=/usr/bin/convert  # ImageMagick itself, not a wrapper earlier on the PATH
 GM=/usr/bin/gm
 
+. bench/turns.sh
 missing=()
 command -v djpeg >/dev/null && command -v cjpeg >/dev/null || missing+=(libjpeg-turbo-progs)
 [ -x "$IM" ] || missing+=(imagemagick)
 [ -x "$GM" ] || missing+=(graphicsmagick)
 [ -x /usr/bin/time ] || missing+=(time)
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+install_missing "${missing[@]}"
 [ -x "$CLI" ] || { echo "build $CLI first (ninja -C build mondoray-cli)" >&2; exit 1; }
 
 tmp=$(mktemp -d)
@@ -33,7 +30,6 @@ run_im() { "$IM" "$IN" -auto-level -colorspace Gray -equalize -quality 90 "$tmp/
 run_gm() { "$GM" convert "$IN" -normalize -colorspace Gray -equalize -quality 90 "$tmp/gm.jpg"; }
 tools=(mondoray libjpeg im gm)
 
-. bench/turns.sh
 take_turns "$RUNS" "${tools[@]}"
 # mondoray-cli again, run after run: on a virtual machine that hands freed memory back to its host,
 # a process that starts right after others have exited pays for fresh memory pages; run after run

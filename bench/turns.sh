@@ -1,6 +1,14 @@
 # Sourced by the comparison scripts: wall times of whole commands, the tools taking turns so that
 # a slow moment of the machine falls on all of them alike.
 
+# install_missing PACKAGE...: installs the packages of the tools found missing, if any.
+install_missing() {
+  [ $# -gt 0 ] || return 0
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get install -y --no-install-recommends "$@"
+}
+
 seconds() {  # wall time of one run of "$@"
   local start end
   start=$(date +%s%N)
