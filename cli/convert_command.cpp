@@ -321,10 +321,7 @@ class FileSet {
     std::optional<size_t> node;
   };
   static Keys Of(const std::string& name) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(name, error);
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
-    Keys keys{std::hash<std::string>{}((error ? absolute.lexically_normal() : resolved).string()), std::nullopt};
+    Keys keys{std::hash<std::string>{}(ResolvedPath(name)), std::nullopt};
     struct stat info {};
     if (::stat(name.c_str(), &info) == 0) {
       // Starts with a NUL, so it is no path.
@@ -375,11 +372,14 @@ class Planner {
     ++count_;
     Entry entry{*input, OutputFor(o_, *input), {}};
     const FileSet::Keys in = FileSet::Of(entry.input), out = FileSet::Of(entry.output);
-    if (report_ && (in.path == report_->path || (in.node && in.node == report_->node)))
+    const auto isReport = [this](const FileSet::Keys& keys) {
+      return report_ && (keys.path == report_->path || (keys.node && keys.node == report_->node));
+    };
+    if (isReport(in))
       entry.refusal = entry.input + " is the report of this run; it is not read";
     else if (written_.Contains(in))
       entry.refusal = entry.input + ": an earlier file is saved as it; it is not read as a source";
-    else if (report_ && (out.path == report_->path || (out.node && out.node == report_->node)))
+    else if (isReport(out))
       entry.refusal = entry.input + ": its output " + entry.output + " is the report of this run";
     else if (written_.Contains(out))
       entry.refusal = entry.input + ": an earlier file is saved as " + entry.output + " already";
@@ -411,9 +411,9 @@ nlohmann::ordered_json ReportLine(const Entry& entry, const Result& result, long
   SetName(line, "output", entry.output);
   line["status"] = kStatus[static_cast<int>(result.outcome)];
   line["message"] = result.message.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(result.message);
-  line["quality"] = result.quality ? nlohmann::ordered_json(*result.quality) : nlohmann::ordered_json();
-  line["width"] = result.width ? nlohmann::ordered_json(*result.width) : nlohmann::ordered_json();
-  line["height"] = result.height ? nlohmann::ordered_json(*result.height) : nlohmann::ordered_json();
+  line["quality"] = OrNull(result.quality);
+  line["width"] = OrNull(result.width);
+  line["height"] = OrNull(result.height);
   line["ms"] = ms;
   return line;
 }

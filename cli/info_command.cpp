@@ -79,7 +79,7 @@ nlohmann::ordered_json Json(const std::string& path, const Facts& f) {
   object["width"] = f.width;
   object["height"] = f.height;
   object["pixel_format"] = f.pixelFormat;
-  if (f.jpeg) object["jpeg_quality"] = f.quality ? nlohmann::ordered_json(*f.quality) : nlohmann::ordered_json();
+  if (f.jpeg) object["jpeg_quality"] = OrNull(f.quality);
   object["exif"] = f.exif;
   object["thumbnail"] = f.thumbnail ? nlohmann::ordered_json{{"width", f.thumbnail->first}, {"height", f.thumbnail->second}}
                                     : nlohmann::ordered_json();

@@ -15,11 +15,15 @@ FileIdentity IdentifyFile(const std::string& path) {
     identity.inode = info.st_ino;
     return identity;
   }
+  identity.path = ResolvedPath(path);
+  return identity;
+}
+
+std::string ResolvedPath(const std::string& path) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
-  identity.path = (error ? absolute.lexically_normal() : resolved).string();
-  return identity;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+  return (error ? absolute.lexically_normal() : resolved).string();
 }
 
 }  // namespace mondoray

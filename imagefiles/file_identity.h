@@ -19,5 +19,7 @@ struct FileIdentity {
 };
 
 FileIdentity IdentifyFile(const std::string& path);
+// The absolute path, symlinks in its existing folders resolved (lexically normal where that fails).
+std::string ResolvedPath(const std::string& path);
 
 }  // namespace mondoray
