@@ -77,67 +77,47 @@ TIFFOpenOptions* TiffSession::Options() {
   return options;
 }
 
-TiffSession::TiffSession(std::span<const uint8_t> data) : memory_{data, 0} {
+TiffSession::TiffSession(std::span<const uint8_t> data) : memory_{data, nullptr, 0} { Open("rm", "not a readable TIFF file"); }
+
+TiffSession::TiffSession(std::vector<uint8_t>& out) : memory_{{}, &out, 0} { Open("wm", "cannot start writing the TIFF"); }
+
+void TiffSession::Open(const char* mode, const std::string& failure) {
   std::unique_ptr<TIFFOpenOptions, OptionsFree> options(Options());
   auto read = [](thandle_t h, tdata_t buffer, tmsize_t size) -> tmsize_t {
     auto* m = static_cast<Memory*>(h);
-    if (size <= 0 || m->offset >= m->data.size()) return 0;
-    const size_t n = std::min<uint64_t>(static_cast<uint64_t>(size), m->data.size() - m->offset);
-    std::memcpy(buffer, m->data.data() + m->offset, n);
+    const std::span<const uint8_t> bytes = m->Bytes();
+    if (size <= 0 || m->offset >= bytes.size()) return 0;
+    const size_t n = std::min<uint64_t>(static_cast<uint64_t>(size), bytes.size() - m->offset);
+    std::memcpy(buffer, bytes.data() + m->offset, n);
     m->offset += n;
     return static_cast<tmsize_t>(n);
   };
-  auto write = [](thandle_t, tdata_t, tmsize_t) -> tmsize_t { return 0; };
+  auto write = [](thandle_t h, tdata_t buffer, tmsize_t size) -> tmsize_t {
+    auto* m = static_cast<Memory*>(h);
+    if (!m->output || size < 0) return 0;
+    try {
+      if (m->offset + static_cast<uint64_t>(size) > m->output->size()) m->output->resize(m->offset + size);
+    } catch (const std::bad_alloc&) {
+      return 0;  // libtiff reports a write error; no exception may cross its C frames
+    }
+    std::memcpy(m->output->data() + m->offset, buffer, static_cast<size_t>(size));
+    m->offset += static_cast<uint64_t>(size);
+    return size;
+  };
   auto seek = [](thandle_t h, toff_t offset, int whence) -> toff_t {
     auto* m = static_cast<Memory*>(h);
-    const uint64_t base = whence == SEEK_CUR ? m->offset : whence == SEEK_END ? m->data.size() : 0;
+    const uint64_t base = whence == SEEK_CUR ? m->offset : whence == SEEK_END ? m->Bytes().size() : 0;
     // Offsets wrap in toff_t; anything past the end just reads nothing.
     m->offset = base + offset;
     return m->offset;
   };
   auto close = [](thandle_t) { return 0; };
-  auto size = [](thandle_t h) -> toff_t { return static_cast<Memory*>(h)->data.size(); };
+  auto size = [](thandle_t h) -> toff_t { return static_cast<Memory*>(h)->Bytes().size(); };
   auto map = [](thandle_t, tdata_t*, toff_t*) { return 0; };
   auto unmap = [](thandle_t, tdata_t, toff_t) {};
-  // "m": the data is read through the procedures, never written through a map.
-  tif_ = TIFFClientOpenExt("memory", "rm", &memory_, read, write, seek, close, size, map, unmap, options.get());
-  if (!tif_) Fail("not a readable TIFF file");
-}
-
-TiffSession::TiffSession(std::vector<uint8_t>& out) : output_{&out, 0} {
-  std::unique_ptr<TIFFOpenOptions, OptionsFree> options(Options());
-  auto read = [](thandle_t h, tdata_t buffer, tmsize_t size) -> tmsize_t {
-    auto* o = static_cast<Output*>(h);
-    if (size <= 0 || o->offset >= o->bytes->size()) return 0;
-    const size_t n = std::min<uint64_t>(static_cast<uint64_t>(size), o->bytes->size() - o->offset);
-    std::memcpy(buffer, o->bytes->data() + o->offset, n);
-    o->offset += n;
-    return static_cast<tmsize_t>(n);
-  };
-  auto write = [](thandle_t h, tdata_t buffer, tmsize_t size) -> tmsize_t {
-    auto* o = static_cast<Output*>(h);
-    if (size < 0) return 0;
-    try {
-      if (o->offset + static_cast<uint64_t>(size) > o->bytes->size()) o->bytes->resize(o->offset + size);
-    } catch (const std::bad_alloc&) {
-      return 0;  // libtiff reports a write error; no exception may cross its C frames
-    }
-    std::memcpy(o->bytes->data() + o->offset, buffer, static_cast<size_t>(size));
-    o->offset += static_cast<uint64_t>(size);
-    return size;
-  };
-  auto seek = [](thandle_t h, toff_t offset, int whence) -> toff_t {
-    auto* o = static_cast<Output*>(h);
-    const uint64_t base = whence == SEEK_CUR ? o->offset : whence == SEEK_END ? o->bytes->size() : 0;
-    o->offset = base + offset;
-    return o->offset;
-  };
-  auto close = [](thandle_t) { return 0; };
-  auto size = [](thandle_t h) -> toff_t { return static_cast<Output*>(h)->bytes->size(); };
-  auto map = [](thandle_t, tdata_t*, toff_t*) { return 0; };
-  auto unmap = [](thandle_t, tdata_t, toff_t) {};
-  tif_ = TIFFClientOpenExt("memory", "wm", &output_, read, write, seek, close, size, map, unmap, options.get());
-  if (!tif_) Fail("cannot start writing the TIFF");
+  // "m": the bytes go through the procedures, never through a map.
+  tif_ = TIFFClientOpenExt("memory", mode, &memory_, read, write, seek, close, size, map, unmap, options.get());
+  if (!tif_) Fail(failure);
 }
 
 void TiffSession::Finish() {

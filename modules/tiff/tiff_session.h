@@ -39,20 +39,20 @@ class TiffSession {
   std::string DecodingWarnings() const;
 
  private:
+  // The bytes libtiff works on: the input read, or the output grown as libtiff writes.
   struct Memory {
-    std::span<const uint8_t> data;
+    std::span<const uint8_t> input;
+    std::vector<uint8_t>* output = nullptr;
     uint64_t offset = 0;
-  };
-  struct Output {
-    std::vector<uint8_t>* bytes;
-    uint64_t offset = 0;
+    std::span<const uint8_t> Bytes() const { return output ? std::span<const uint8_t>(*output) : input; }
   };
   static int OnError(TIFF*, void* self, const char* module, const char* format, va_list args);
   static int OnWarning(TIFF*, void* self, const char* module, const char* format, va_list args);
   TIFFOpenOptions* Options();
+  // Opens memory_ with mode ("rm" or "wm"); failure is what Fail says when libtiff refuses.
+  void Open(const char* mode, const std::string& failure);
 
   Memory memory_;
-  Output output_{};
   std::string firstError_;
   bool decoding_ = false;
   std::string dataEnd_;  // the warning that the data ended early
