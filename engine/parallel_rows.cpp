@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -210,6 +211,24 @@ void ParallelBands(int width, int steps, int64_t pixelsPerStep,
   if (shared.error) std::rethrow_exception(shared.error);
 }
 
+namespace {
+
+// Waits for ready() by spinning for up to 50 microseconds: the steps of a banded operation follow
+// each other faster than a sleeping thread wakes up.
+template <typename Ready>
+bool SpinUntil(Ready ready) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+  for (int i = 0;; ++i) {
+    if (ready()) return true;
+    if (i % 64 == 63 && std::chrono::steady_clock::now() > until) return false;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+}
+
+}  // namespace
+
 ThreadTeam::ThreadTeam(int threads) {
   for (int t = 1; t < threads; ++t) threads_.emplace_back([this, t] { Serve(t); });
 }
@@ -226,23 +245,27 @@ ThreadTeam::~ThreadTeam() {
 void ThreadTeam::Serve(int t) {
   uint64_t seen = 0;
   while (true) {
-    const std::function<void(int)>* part;
-    {
+    const auto ready = [&] { return quit_.load(std::memory_order_acquire) || generation_.load(std::memory_order_acquire) != seen; };
+    if (!SpinUntil(ready)) {
       std::unique_lock lock(mutex_);
-      start_.wait(lock, [&] { return quit_ || generation_ != seen; });
-      if (quit_) return;
-      seen = generation_;
-      part = part_;
+      start_.wait(lock, ready);
     }
+    if (quit_) return;
+    seen = generation_.load(std::memory_order_acquire);
     std::exception_ptr error;
     try {
-      (*part)(t);
+      (*part_)(t);
     } catch (...) {
       error = std::current_exception();
     }
-    std::lock_guard lock(mutex_);
-    if (error && !error_) error_ = error;
-    if (--running_ == 0) done_.notify_one();
+    if (error) {
+      std::lock_guard lock(mutex_);
+      if (!error_) error_ = error;
+    }
+    if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      std::lock_guard lock(mutex_);  // the caller is either still to test running_ or waiting
+      done_.notify_one();
+    }
   }
 }
 
@@ -252,7 +275,7 @@ void ThreadTeam::Run(const std::function<void(int t)>& part) {
     part_ = &part;
     running_ = static_cast<int>(threads_.size());
     error_ = nullptr;
-    ++generation_;
+    generation_.fetch_add(1, std::memory_order_release);
   }
   start_.notify_all();
   std::exception_ptr error;
@@ -261,8 +284,12 @@ void ThreadTeam::Run(const std::function<void(int t)>& part) {
   } catch (...) {
     error = std::current_exception();
   }
-  std::unique_lock lock(mutex_);
-  done_.wait(lock, [&] { return running_ == 0; });
+  const auto done = [&] { return running_.load(std::memory_order_acquire) == 0; };
+  if (!SpinUntil(done)) {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, done);
+  }
+  std::lock_guard lock(mutex_);
   if (!error) error = error_;
   if (error) std::rethrow_exception(error);
 }

@@ -3,6 +3,7 @@
 // and comes in row order as the rows complete, so an operation reports the same values it would
 // report on one thread. The first exception of any thread is rethrown once all threads stopped.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -62,9 +63,9 @@ class ThreadTeam {
   std::mutex mutex_;
   std::condition_variable start_, done_;
   const std::function<void(int)>* part_ = nullptr;
-  uint64_t generation_ = 0;
-  int running_ = 0;
-  bool quit_ = false;
+  std::atomic<uint64_t> generation_ = 0;
+  std::atomic<int> running_ = 0;
+  std::atomic<bool> quit_ = false;
   std::exception_ptr error_;
   std::vector<std::thread> threads_;
 };
