@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "tonal/depth_adapt.h"
 #include "tonal/depth_colours.h"
 #include "tonal/depth_luma.h"
+#include "tonal/gaussian_blocks.h"
 #include "tonal/plane_sum.h"
 #include "tonal/plane.h"
 #include "tonal/recursive_gaussian.h"
@@ -108,10 +110,12 @@ struct Levels {
 };
 
 // Half the mean, taken over the padded size less one in each direction.
+double HalfMeanOf(double sum, int width, int height) {
+  return static_cast<double>(0.5L * sum / (int64_t{width - 1} * (height - 1)));
+}
 template <typename PlaneT, typename ValueOf>
 double HalfMean(const PlaneT& plane, ValueOf valueOf) {
-  const int64_t n = int64_t{plane.Width() - 1} * (plane.Height() - 1);
-  return static_cast<double>(0.5L * PlaneSum(plane, valueOf) / n);
+  return HalfMeanOf(PlaneSum(plane, valueOf), plane.Width(), plane.Height());
 }
 
 // Blurs the rows that sourceRows(first, count, scratch) hands out (as singles) into dest at
@@ -158,6 +162,237 @@ void Blur(int height, const SourceRows& sourceRows, FloatPlane& dest, double sig
   progress.NextStage();
 }
 
+// Colours rebuilt around the new luma A2 (row y's values from a2, the image's columns only)
+// through the gamma 2.2 table and the caller's gamma, and their saturation scaled, in one pass.
+// The row's luma bytes are made unless the caller has them.
+using ColourRow = std::function<void(int y, const float* a2, const uint8_t* luma)>;
+
+// Two stages of local adaptation, at sigma 3 and 1.5, each against its blurred input plus half the
+// input's mean: A1 = L * (1 + B1) / (L + B1) from the luma levels L, A2 from A1 alike.
+
+// Where more pictures follow and get the buffers this one frees, two planes cost no fresh memory:
+// one holds the first blur and then A1, the other the luma bytes at its start (which nothing writes
+// before the first stage has used them) and then the second blur and A2.
+void EnhanceOverPlanes(TIEBitmap& work, const Levels& levels, const ColourRow& colourRow, StageProgress& progress) {
+  const int height = work.Height(), pw = work.Width() + kBorder, ph = height + kBorder;
+  const auto level = [&](uint8_t y) { return levels.value[y]; };
+  FloatPlane adapted2(pw, ph);
+  uint8_t* const stored = reinterpret_cast<uint8_t*>(adapted2.Row(0));
+  const LumaRows luma{work, stored, pw, ph, {}};
+  ParallelRows(
+      0, ph, pw, [&](int y) { LumaPart(work, y, 0, pw, stored + static_cast<size_t>(y) * pw); },
+      [&](int y) { progress.Report(y); });
+  progress.NextStage();
+
+  FloatPlane adapted(pw, ph);
+  const auto lumaRows = [&](int first, int count, std::vector<float>& scratch, const float** rows) {
+    scratch.resize(static_cast<size_t>(count) * pw);
+    for (int r = 0; r < count; ++r) {
+      float* row = scratch.data() + static_cast<size_t>(r) * pw;
+      const uint8_t* y = luma.Row(first + r);
+      for (int x = 0; x < pw; ++x) row[x] = levels.value[y[x]];
+      rows[r] = row;
+    }
+  };
+  // Each blurred row part is adapted as it is made.
+  Blur(
+      ph, lumaRows, adapted, 3, [&] { return HalfMean(luma, level); },
+      [&](int y, int x1, int x2) { AdaptRow(luma.Row(y) + x1, levels.value, adapted.Row(y) + x1, x2 - x1); }, progress);
+  const auto adaptedRows = [&](int first, int count, std::vector<float>&, const float** rows) {
+    for (int r = 0; r < count; ++r) rows[r] = adapted.Row(first + r);
+  };
+  Blur(
+      ph, adaptedRows, adapted2, 1.5, [&] { return HalfMean(adapted, [](float v) { return v; }); },
+      [&](int y, int x1, int x2) { AdaptRow(adapted.Row(y) + x1, adapted2.Row(y) + x1, x2 - x1); }, progress);
+  ParallelRows(
+      0, ph, pw, [&](int y) { if (y < height) colourRow(y, adapted2.Row(y) + kBorder, nullptr); },
+      [&](int y) { progress.Report(y); });
+  progress.NextStage();
+}
+
+// Otherwise the stages run in blocks of rows that stay in the cache, and A1 is kept for the top
+// half of the rows only: the blocks below are made again from the image whenever they are needed,
+// from the states of the column runs kept at their edges. Fresh image-sized memory costs about as
+// much as the arithmetic it saves, and the picture then needs little more than its own size. The
+// luma is made from the image wherever it is needed. Four passes:
+//  1. top down: the first blur's row filter and forward run;
+//  2. bottom up: its backward run, and A1 where it is kept;
+//  3. top down: A1, its sum for the half mean, the second blur's row filter and forward run;
+//  4. bottom up: A1, the second blur made again from its forward states and run backward, A2, and
+//     the colours of the block's rows.
+// The colours change the image bottom up; a block is made again from its own rows only, which
+// are then still untouched.
+void EnhanceInBlocks(TIEBitmap& work, const Levels& levels, const ColourRow& colourRow, StageProgress& progress) {
+  const int height = work.Height(), pw = work.Width() + kBorder, ph = height + kBorder;
+  const auto level = [&](uint8_t y) { return levels.value[y]; };
+  const LumaRows luma{work, nullptr, pw, ph, {}};
+  for (int y = 0; y < ph; ++y) progress.Report(y);
+  progress.NextStage();
+
+  // As ParallelRows: a thread for every 2^18 pixels at most, and bands at least 16 columns wide.
+  ThreadTeam threads(std::clamp(static_cast<int>(std::min<int64_t>(WorkerThreads(), int64_t{pw} * ph >> 18)), 1,
+                                std::max(1, pw / 16)));
+  const int T = threads.Size();
+  const RowBlocks blocks(pw, ph, 64, T);
+  const int n = blocks.Count(), keptBlocks = n / 2;  // the last block is never kept
+  std::optional<FloatPlane> kept;
+  if (keptBlocks > 0) kept.emplace(pw, blocks.First(keptBlocks));
+  const TRecursiveGaussian k1 = RecursiveGaussianCoefficients(3), k2 = RecursiveGaussianCoefficients(1.5);
+  GaussianColumnBlocks first(k1, blocks, keptBlocks, keptBlocks), second(k2, blocks, 0, n);
+  const size_t row = static_cast<size_t>(pw);
+  std::vector<float> made(row * static_cast<size_t>(blocks.MaxRows())), blurred(made.size());
+  std::vector<float*> a1(static_cast<size_t>(blocks.MaxRows())), b2(a1.size());
+  // The luma of the block at hand and of the one before it.
+  std::vector<uint8_t> lumaBlocks(2 * row * static_cast<size_t>(blocks.MaxRows()));
+  const auto lumaRow = [&](int b, int r) {
+    return lumaBlocks.data() + row * static_cast<size_t>((b & 1) * blocks.MaxRows() + r);
+  };
+  for (size_t r = 0; r < b2.size(); ++r) b2[r] = blurred.data() + row * r;
+  // Where block b's first-stage rows live: the kept plane, or the buffer they are made in.
+  const auto placeA1 = [&](int b) {
+    for (int r = 0; r < blocks.Rows(b); ++r)
+      a1[static_cast<size_t>(r)] = b < keptBlocks ? kept->Row(blocks.First(b) + r) : made.data() + row * static_cast<size_t>(r);
+  };
+
+  // Block b's rows filtered along the rows into out, from in or else from the luma levels (the luma
+  // then made into lumaRow(b, ...)). Thread t takes its share of the groups of eight rows, the top
+  // share first (the rows it then finds in its cache), or with next, groups as it comes free.
+  const auto filterRows = [&](const TRecursiveGaussian& k, int b, int t, std::atomic<int>* next, float* const* in,
+                              float* const* out) {
+    thread_local std::vector<float> levelRows;
+    const int groups = (blocks.Rows(b) + 7) / 8;
+    int g = next ? next->fetch_add(1) : groups * t / T;
+    const int end = next ? groups : groups * (t + 1) / T;
+    for (; g < end; g = next ? next->fetch_add(1) : g + 1) {
+      const float* rows[8];
+      const int count = std::min(8, blocks.Rows(b) - 8 * g);
+      levelRows.resize(8 * row);
+      for (int r = 0; r < count; ++r) {
+        if (in) {
+          rows[r] = in[8 * g + r];
+          continue;
+        }
+        float* levelRow = levelRows.data() + row * static_cast<size_t>(r);
+        uint8_t* y = lumaRow(b, 8 * g + r);
+        LumaPart(work, blocks.First(b) + 8 * g + r, 0, pw, y);
+        for (int x = 0; x < pw; ++x) levelRow[x] = levels.value[y[x]];
+        rows[r] = levelRow;
+      }
+      GaussianRows(k, rows, out + 8 * g, count, pw);
+    }
+  };
+  // A1 := the first stage of the blurred rows in band t, from lumaRow(b, ...) or else from the image.
+  const auto adaptBand = [&](int b, int t, float* const* rows, bool haveLuma) {
+    thread_local std::vector<uint8_t> bytes;
+    const int x1 = blocks.BandStart(t), x2 = blocks.BandEnd(t);
+    for (int r = 0; r < blocks.Rows(b); ++r) {
+      const uint8_t* y = haveLuma ? lumaRow(b, r) + x1 : luma.Part(blocks.First(b) + r, x1, x2, bytes);
+      AdaptRow(y, levels.value, rows[r] + x1, x2 - x1);
+    }
+  };
+  // The luma levels, in row order for their half mean.
+  RunningPlaneSum lumaSum(pw);
+  const auto sumLuma = [&](int b) {
+    for (int r = 0; r < blocks.Rows(b); ++r) lumaSum.AddRow(lumaRow(b, r), level);
+  };
+
+  // Pass 1. The first thread sums the luma of the block before, then joins the row filter.
+  StageRun pass1(progress, 2, ph);
+  for (int b = 0; b + 1 < n; ++b) {  // pass 2 starts with the last block
+    placeA1(b);
+    const float* above[3];
+    const bool haveAbove = b > 0 && b <= keptBlocks;
+    for (int i = 0; i < 3 && haveAbove; ++i) above[i] = kept->Row(blocks.First(b) - 1 - i);
+    std::atomic<int> next = 0;
+    threads.Run([&](int t) {
+      if (t == 0 && b > 0) sumLuma(b - 1);
+      filterRows(k1, b, t, &next, nullptr, a1.data());
+    });
+    threads.Run([&](int t) { first.Forward(b, t, a1.data(), haveAbove ? above : nullptr, true); });
+    pass1.Advance(blocks.First(b + 1), ph);
+  }
+  if (n > 1) sumLuma(n - 2);
+  pass1.Advance(ph, ph);
+
+  // Pass 2.
+  double add1 = 0;
+  StageRun pass2(progress, 2, ph);
+  for (int b = n - 1; b >= 0; --b) {
+    placeA1(b);
+    if (b >= keptBlocks) {
+      threads.Run([&](int t) { filterRows(k1, b, t, nullptr, nullptr, a1.data()); });
+      if (b == n - 1) {
+        sumLuma(b);
+        add1 = HalfMeanOf(lumaSum.Sum(), pw, ph);
+      }
+      threads.Run([&](int t) {
+        first.Forward(b, t, a1.data(), nullptr, false);
+        first.Backward(b, t, a1.data(), add1, false, true);
+      });
+    } else {
+      threads.Run([&](int t) {
+        first.Backward(b, t, a1.data(), add1, false, false);
+        adaptBand(b, t, a1.data(), false);
+      });
+    }
+    pass2.Advance(ph - blocks.First(b), ph);
+  }
+
+  // A1 of a block below the kept ones, made again.
+  const auto makeA1 = [&](int b) {
+    threads.Run([&](int t) { filterRows(k1, b, t, nullptr, nullptr, a1.data()); });
+    threads.Run([&](int t) {
+      first.Forward(b, t, a1.data(), nullptr, false);
+      first.Backward(b, t, a1.data(), add1, true, false);
+      adaptBand(b, t, a1.data(), true);
+    });
+  };
+
+  // Pass 3. The first thread sums A1, in row order, then joins the row filter.
+  RunningPlaneSum a1Sum(pw);
+  const auto sumA1 = [&](int b) {
+    for (int r = 0; r < blocks.Rows(b); ++r) a1Sum.AddRow(a1[static_cast<size_t>(r)], [](float v) { return v; });
+  };
+  StageRun pass3(progress, 2, ph);
+  for (int b = 0; b + 1 < n; ++b) {  // pass 4 starts with the last block
+    placeA1(b);
+    if (b >= keptBlocks) makeA1(b);
+    std::atomic<int> next = 0;
+    threads.Run([&](int t) {
+      if (t == 0) sumA1(b);
+      filterRows(k2, b, t, &next, a1.data(), b2.data());
+    });
+    threads.Run([&](int t) { second.Forward(b, t, b2.data(), nullptr, true); });
+    pass3.Advance(blocks.First(b + 1), ph);
+  }
+  pass3.Advance(ph, ph);
+
+  // Pass 4.
+  double add2 = 0;
+  StageRun pass4(progress, 3, ph);
+  for (int b = n - 1; b >= 0; --b) {
+    placeA1(b);
+    if (b >= keptBlocks) makeA1(b);
+    if (b == n - 1) {
+      sumA1(b);
+      add2 = HalfMeanOf(a1Sum.Sum(), pw, ph);
+    }
+    threads.Run([&](int t) { filterRows(k2, b, t, nullptr, a1.data(), b2.data()); });
+    threads.Run([&](int t) {
+      const int x1 = blocks.BandStart(t), x2 = blocks.BandEnd(t);
+      second.Forward(b, t, b2.data(), nullptr, false);
+      second.Backward(b, t, b2.data(), add2, false, false);
+      for (int r = 0; r < blocks.Rows(b); ++r) AdaptRow(a1[static_cast<size_t>(r)] + x1, b2[static_cast<size_t>(r)] + x1, x2 - x1);
+    });
+    threads.Run([&](int t) {
+      const int from = blocks.First(b), rows = std::max(0, std::min(from + blocks.Rows(b), height) - from);
+      for (int y = from + rows * t / T; y < from + rows * (t + 1) / T; ++y)
+        colourRow(y, b2[static_cast<size_t>(y - from)] + kBorder, b >= keptBlocks ? lumaRow(b, y - from) + kBorder : nullptr);
+    });
+    pass4.Advance(ph - blocks.First(b), ph);
+  }
+}
+
 // With blendOver, each pixel's result is blended over its value before the operation as soon as
 // it is made.
 void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend* blendOver) {
@@ -168,186 +403,34 @@ void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend
   if (!frame) return;
   TIEBitmap& work = *frame->work;
   const int width = work.Width(), height = work.Height();
-  const int pw = width + kBorder, ph = height + kBorder;
+  const int ph = height + kBorder;
   StageProgress progress(proc, ph);
 
   // Luma Y = Trunc(0.299 R + 0.587 G + 0.114 B), zero in the border; L = Y / 255 is read from it
-  // through the level table. Where more pictures follow, the second stage's plane is taken now and
-  // the luma bytes live at its start, which nothing writes before the first stage has used them.
-  // Otherwise the luma is made again from the image wherever it is needed: cheaper than fresh
-  // image-sized memory, whose pages cost more than the arithmetic.
+  // through the level table.
   static const Levels levels;
-  const auto level = [&](uint8_t y) { return levels.value[y]; };
-  std::optional<FloatPlane> adapted2;
-  if (RepeatedWorkExpected()) adapted2.emplace(pw, ph);
-  uint8_t* const stored = adapted2 ? reinterpret_cast<uint8_t*>(adapted2->Row(0)) : nullptr;
-  const LumaRows luma{work, stored, pw, ph, {}};
-  if (stored) {
-    ParallelRows(
-        0, ph, pw, [&](int y) { LumaPart(work, y, 0, pw, stored + static_cast<size_t>(y) * pw); },
-        [&](int y) { progress.Report(y); });
-  } else {
-    for (int y = 0; y < ph; ++y) progress.Report(y);
-  }
-  progress.NextStage();
-
-  // Two stages of local adaptation, at sigma 3 and 1.5, each against its blurred input plus half
-  // the input's mean. One plane holds the first stage's blur and then its result A1.
-  FloatPlane adapted(pw, ph);
-  const auto lumaRows = [&](int first, int count, std::vector<float>& scratch, const float** rows) {
-    thread_local std::vector<uint8_t> bytes;
-    scratch.resize(static_cast<size_t>(count) * pw);
-    for (int r = 0; r < count; ++r) {
-      float* row = scratch.data() + static_cast<size_t>(r) * pw;
-      const uint8_t* y = luma.Part(first + r, 0, pw, bytes);
-      for (int x = 0; x < pw; ++x) row[x] = levels.value[y[x]];
-      rows[r] = row;
-    }
-  };
-  // Each blurred row part is adapted as it is made: L1 = L * (1 + A) / (L + A).
-  Blur(
-      ph, lumaRows, adapted, 3, [&] { return HalfMean(LumaRows{work, stored, pw, ph, {}}, level); },
-      [&](int y, int x1, int x2) {
-        thread_local std::vector<uint8_t> bytes;
-        AdaptRow(luma.Part(y, x1, x2, bytes), levels.value, adapted.Row(y) + x1, x2 - x1);
-      },
-      progress);
-
-  // Colours rebuilt around the new luma through the gamma 2.2 table and the caller's gamma, and
-  // their saturation scaled, in one pass.
   const DepthColours colours(gamma, saturation, levels.value);
-  const auto colourRow = [&](int y, const float* a2) {
+  const auto colourRow = [&](int y, const float* a2, const uint8_t* luma) {
     TRGB* px = work.RGBRow(y);
     thread_local std::vector<uint8_t> lumaRow, before;
-    lumaRow.resize(static_cast<size_t>(width));
-    DepthLumaRow(px, lumaRow.data(), width);
+    if (!luma) {
+      lumaRow.resize(static_cast<size_t>(width));
+      DepthLumaRow(px, lumaRow.data(), width);
+      luma = lumaRow.data();
+    }
     if (!blendOver) {
-      colours.Row(px, lumaRow.data(), a2, width);
+      colours.Row(px, luma, a2, width);
       return;
     }
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(px);
     before.assign(bytes, bytes + 3 * static_cast<size_t>(width));
-    colours.Row(px, lumaRow.data(), a2, width);
+    colours.Row(px, luma, a2, width);
     blendOver->Row(reinterpret_cast<uint8_t*>(px), before.data(), 3 * width);
   };
-  if (adapted2) {
-    // More pictures of this kind follow and get the buffers this one frees: a second plane then
-    // costs no fresh memory, and it saves making the second blur's rows twice.
-    const auto adaptedRows = [&](int first, int count, std::vector<float>&, const float** rows) {
-      for (int r = 0; r < count; ++r) rows[r] = adapted.Row(first + r);
-    };
-    Blur(
-        ph, adaptedRows, *adapted2, 1.5, [&] { return HalfMean(adapted, [](float v) { return v; }); },
-        [&](int y, int x1, int x2) { AdaptRow(adapted.Row(y) + x1, adapted2->Row(y) + x1, x2 - x1); }, progress);
-    ParallelRows(
-        0, ph, pw, [&](int y) { if (y < height) colourRow(y, adapted2->Row(y) + kBorder); },
-        [&](int y) { progress.Report(y); });
-    progress.NextStage();
+  if (RepeatedWorkExpected()) {
+    EnhanceOverPlanes(work, levels, colourRow, progress);
   } else {
-    // The second stage and the colours in blocks of rows, top down and then bottom up, so that its
-    // blur needs no plane of its own: the top-down pass keeps only the state of the column runs at
-    // each block's start; the bottom-up pass makes each block's rows and forward run again from it,
-    // runs the backward run through the block, adapts A2 = A1 * (1 + A) / (A1 + A) and rebuilds the
-    // colours of its rows while they are at hand. The blocks stay in the cache.
-    const TRecursiveGaussian k2 = RecursiveGaussianCoefficients(1.5);
-    // As ParallelRows: a thread for every 2^18 pixels at most, and bands at least 16 columns wide.
-    ThreadTeam threads(std::clamp(static_cast<int>(std::min<int64_t>(WorkerThreads(), int64_t{pw} * ph >> 18)), 1,
-                                  std::max(1, pw / 16)));
-    const int T = threads.Size();
-    std::vector<int> edges(static_cast<size_t>(T) + 1);  // the bands of columns, whole multiples of 16
-    for (int t = 0; t < T; ++t) edges[static_cast<size_t>(t)] = static_cast<int>(int64_t{pw} * t / T) / 16 * 16;
-    edges[static_cast<size_t>(T)] = pw;
-    constexpr int kBlock = 64;
-    std::vector<int> starts;  // block b holds rows starts[b] .. starts[b + 1] - 1, at least 3
-    for (int y = 0; y < ph; y += kBlock) starts.push_back(y);
-    if (ph - starts.back() < 3 && starts.size() > 1) starts.pop_back();
-    starts.push_back(ph);
-    const int blocks = static_cast<int>(starts.size()) - 1;
-    const size_t row = static_cast<size_t>(pw);
-    std::vector<float> block(row * (kBlock + 2));
-    // The forward run's last three rows before each block, the newest first.
-    std::vector<float> states(row * 3 * static_cast<size_t>(blocks));
-    const auto state = [&](int b, int i) { return states.data() + row * (3 * static_cast<size_t>(b) + i); };
-    const auto blockRow = [&](int r) { return block.data() + row * static_cast<size_t>(r); };
-
-    // The rows of block b blurred along the rows into the block buffer.
-    const auto rowPass = [&](int b, int t) {
-      const int first = starts[b], count = starts[b + 1] - first;
-      const int groups = (count + 7) / 8;
-      for (int g = groups * t / T; g < groups * (t + 1) / T; ++g) {
-        const float* in[8];
-        float* out[8];
-        const int rows = std::min(8, count - 8 * g);
-        for (int r = 0; r < rows; ++r) {
-          in[r] = adapted.Row(first + 8 * g + r);
-          out[r] = blockRow(8 * g + r);
-        }
-        GaussianRows(k2, in, out, rows, pw);
-      }
-    };
-    // The forward run through block b in the columns of band t.
-    const auto forward = [&](int b, int t) {
-      const int x1 = edges[static_cast<size_t>(t)], x2 = edges[static_cast<size_t>(t) + 1];
-      const int count = starts[b + 1] - starts[b];
-      if (b == 0) GaussianColumnStart(k2, blockRow(0) + x1, state(0, 0) + x1, x2 - x1);
-      const float* start = state(0, 0) + x1;
-      const float* w1 = b == 0 ? start : state(b, 0) + x1;
-      const float* w2 = b == 0 ? start : state(b, 1) + x1;
-      const float* w3 = b == 0 ? start : state(b, 2) + x1;
-      float* rows[kBlock + 2];
-      for (int r = 0; r < count; ++r) rows[r] = blockRow(r) + x1;
-      GaussianColumnsForward(k2, rows, count, w1, w2, w3, x2 - x1);
-    };
-
-    // Top down: the forward run's state at every block's start. The half mean of A1 is formed beside.
-    std::future<double> h2 = std::async(T > 1 ? std::launch::async : std::launch::deferred,
-                                        [&] { return HalfMean(adapted, [](float v) { return v; }); });
-    StageRun topDown(progress, 2, ph);
-    for (int b = 0; b + 1 < blocks; ++b) {
-      threads.Run([&](int t) { rowPass(b, t); });
-      threads.Run([&](int t) {
-        forward(b, t);
-        const int x1 = edges[static_cast<size_t>(t)], x2 = edges[static_cast<size_t>(t) + 1];
-        const int count = starts[b + 1] - starts[b];
-        for (int i = 0; i < 3; ++i) std::copy(blockRow(count - 1 - i) + x1, blockRow(count - 1 - i) + x2, state(b + 1, i) + x1);
-      });
-      topDown.Advance(starts[b + 1], ph);
-    }
-    topDown.Advance(ph, ph);
-
-    // Bottom up.
-    const double add = h2.get();
-    std::vector<float> backward(row * 4);  // the backward run's last three rows, and u
-    float* const u = backward.data() + 3 * row;
-    std::vector<std::array<float*, 3>> newest(static_cast<size_t>(T));
-    for (int t = 0; t < T; ++t)
-      for (int i = 0; i < 3; ++i) newest[static_cast<size_t>(t)][static_cast<size_t>(i)] = backward.data() + row * i + edges[static_cast<size_t>(t)];
-    StageRun bottomUp(progress, 3, ph);
-    for (int b = blocks - 1; b >= 0; --b) {
-      const int first = starts[b], count = starts[b + 1] - first;
-      threads.Run([&](int t) { rowPass(b, t); });
-      threads.Run([&](int t) {
-        const int x1 = edges[static_cast<size_t>(t)], x2 = edges[static_cast<size_t>(t) + 1];
-        const bool last = b == blocks - 1;
-        if (last) GaussianColumnEnd(k2, blockRow(count - 1) + x1, u + x1, x2 - x1);
-        forward(b, t);
-        float* rows[kBlock + 2];
-        for (int r = 0; r < count; ++r) rows[r] = blockRow(r) + x1;
-        float** y = newest[static_cast<size_t>(t)].data();
-        int backwardRows = count;
-        if (last) {
-          GaussianColumnsBoundary(k2, u + x1, rows[count - 1], rows[count - 2], rows[count - 3], y, add, x2 - x1);
-          --backwardRows;
-        }
-        GaussianColumnsBackward(k2, rows, backwardRows, y, add, x2 - x1);
-        for (int r = count - 1; r >= 0; --r) AdaptRow(adapted.Row(first + r) + x1, rows[r], x2 - x1);
-      });
-      threads.Run([&](int t) {
-        const int n = std::max(0, std::min(starts[b + 1], height) - first);
-        for (int y = first + n * t / T; y < first + n * (t + 1) / T; ++y) colourRow(y, blockRow(y - first) + kBorder);
-      });
-      bottomUp.Advance(ph - first, ph);
-    }
+    EnhanceInBlocks(work, levels, colourRow, progress);
   }
   for (int y = 0; y < ph; ++y) progress.Report(y, ph);
 

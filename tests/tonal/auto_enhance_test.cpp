@@ -65,11 +65,12 @@ TEST(AutoImageEnhance3Test, ProgressClimbsByAtMostEightPerStageTo88) {
   EXPECT_EQ(reports.back(), 100);
 }
 
-// The second stage runs in blocks of 64 rows, or over a second plane when more pictures follow;
-// neither the route nor the threads may change a pixel. The sizes give two threads, and a padded
-// height one row past a whole block (whose last row joins the block before it).
+// Both stages run in blocks of 64 rows, the first stage's result kept for the top half of the
+// blocks and made again below, or over two planes when more pictures follow; neither the route nor
+// the threads may change a pixel. The sizes give two threads over nine blocks, a padded height one
+// row past a whole block (whose last row joins the block before it), and a single block.
 TEST(AutoImageEnhance3Test, NeitherThreadsNorTheRouteChangeTheResult) {
-  for (const auto& [width, height] : {std::pair{1000, 540}, std::pair{40, 121}}) {
+  for (const auto& [width, height] : {std::pair{1000, 540}, std::pair{40, 121}, std::pair{30, 50}}) {
     TIEBitmap reference;
     MakeRGB(reference, width, height, [](int x, int y) {
       return TRGB{static_cast<uint8_t>(x * y % 251), static_cast<uint8_t>((x + 3 * y) % 256), static_cast<uint8_t>(x ^ y)};
