@@ -37,11 +37,14 @@ MONDORAY_AVX2 inline __m128i Pick(__m128i pixels, int k) {
   return _mm_shuffle_epi8(pixels, _mm_setr_epi8(at(0), -1, -1, -1, at(1), -1, -1, -1, at(2), -1, -1, -1, at(3), -1, -1, -1));
 }
 
-// Four pixels at a time in singles: the weighted sum is a whole number below 2^24, so every step is
-// exact, and its quotient by 1000 lies at least 0.001 from the next whole number unless it is one,
-// which rounding cannot bridge. Pixels whose sum divides evenly go one by one.
+// Four pixels at a time in singles: the weighted sum n is a whole number below 2^18, so every step
+// is exact. Its product with the single nearest 1/1000 lies within 2^-23 * 256 of n / 1000, which
+// lies at least 0.001 from the next whole number unless it is one: the truncation is exact unless
+// n divides evenly, when it may come out one low. Both show in the remainder, 0 or 1000, and those
+// pixels go one by one.
 MONDORAY_AVX2 int DepthLumaAvx2(const TRGB* px, uint8_t* out, int width) {
   const __m128 wr = _mm_set1_ps(299), wg = _mm_set1_ps(587), wb = _mm_set1_ps(114), thousand = _mm_set1_ps(1000);
+  const __m128 thousandth = _mm_set1_ps(0.001f), zero = _mm_setzero_ps();
   int x = 0;
   // A 16-byte load takes the four pixels and a third of the fifth and sixth.
   for (; x + 6 <= width; x += 4) {
@@ -49,13 +52,16 @@ MONDORAY_AVX2 int DepthLumaAvx2(const TRGB* px, uint8_t* out, int width) {
     const __m128 n = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(Pick(pixels, 2)), wr),
                                            _mm_mul_ps(_mm_cvtepi32_ps(Pick(pixels, 1)), wg)),
                                 _mm_mul_ps(_mm_cvtepi32_ps(Pick(pixels, 0)), wb));
-    const __m128 q = _mm_round_ps(_mm_div_ps(n, thousand), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const int even = _mm_movemask_ps(_mm_cmpeq_ps(_mm_mul_ps(q, thousand), n));
+    const __m128 q = _mm_round_ps(_mm_mul_ps(n, thousandth), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m128 rest = _mm_sub_ps(n, _mm_mul_ps(q, thousand));
+    int even = _mm_movemask_ps(_mm_or_ps(_mm_cmpeq_ps(rest, zero), _mm_cmpeq_ps(rest, thousand)));
     const __m128i whole = _mm_cvttps_epi32(q);
     const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(whole, whole), _mm_setzero_si128()));
     __builtin_memcpy(out + x, &bytes, 4);
-    for (int l = 0; l < 4; ++l)
-      if (even >> l & 1) out[x + l] = DepthLuma(px[x + l]);
+    for (; even; even &= even - 1) {
+      const int l = __builtin_ctz(static_cast<unsigned>(even));
+      out[x + l] = DepthLuma(px[x + l]);
+    }
   }
   return x;
 }
@@ -66,6 +72,7 @@ MONDORAY_AVX512_BYTES int DepthLumaAvx512(const TRGB* px, uint8_t* out, int widt
   for (int i = 0; i < 64; ++i) toPlanes[i] = static_cast<uint8_t>(i < 48 ? 3 * (i % 16) + i / 16 : i);
   const __m512i planeOrder = _mm512_load_si512(toPlanes);
   const __m512 wr = _mm512_set1_ps(299), wg = _mm512_set1_ps(587), wb = _mm512_set1_ps(114), thousand = _mm512_set1_ps(1000);
+  const __m512 thousandth = _mm512_set1_ps(0.001f), zero = _mm512_setzero_ps();
   int x = 0;
   // A 64-byte load takes the sixteen pixels and a third of the next six.
   for (; x + 22 <= width; x += 16) {
@@ -81,11 +88,14 @@ MONDORAY_AVX512_BYTES int DepthLumaAvx512(const TRGB* px, uint8_t* out, int widt
     };
     const __m512 n = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(channel(2), wr), _mm512_mul_ps(channel(1), wg)),
                                    _mm512_mul_ps(channel(0), wb));
-    const __m512 q = _mm512_roundscale_ps(_mm512_div_ps(n, thousand), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __mmask16 even = _mm512_cmp_ps_mask(_mm512_mul_ps(q, thousand), n, _CMP_EQ_OQ);
+    const __m512 q = _mm512_roundscale_ps(_mm512_mul_ps(n, thousandth), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m512 rest = _mm512_sub_ps(n, _mm512_mul_ps(q, thousand));
+    unsigned even = _mm512_cmp_ps_mask(rest, zero, _CMP_EQ_OQ) | _mm512_cmp_ps_mask(rest, thousand, _CMP_EQ_OQ);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm512_cvtepi32_epi8(_mm512_cvttps_epi32(q)));
-    for (int l = 0; l < 16; ++l)
-      if (even >> l & 1) out[x + l] = DepthLuma(px[x + l]);
+    for (; even; even &= even - 1) {
+      const int l = __builtin_ctz(even);
+      out[x + l] = DepthLuma(px[x + l]);
+    }
   }
   return x;
 }

@@ -14,18 +14,25 @@ TEST(DepthLumaTest, GreysThatTheDecimalWeightsLowerByOne) {
   }
 }
 
-// The row form against the pixel form on every colour of a coarse cube (with all greys and the
-// evenly divisible sums), at lengths around the vector width.
+// The row form against the pixel form on every colour, in rows of all blues: whole rows, which the
+// widest vectors take, and rows of 18, which the narrower ones take but for their last two; then at
+// lengths around the vector widths.
 TEST(DepthLumaTest, RowMatchesPixelByPixel) {
-  std::vector<TRGB> px;
-  for (int r = 0; r < 256; r += 3)
-    for (int g = 0; g < 256; g += 5)
-      for (int b = 0; b < 256; b += 7) px.push_back({static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)});
-  for (int v = 0; v < 256; ++v) px.push_back({static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v)});
-  for (const int n : {1, 5, 6, 7, static_cast<int>(px.size())}) {
-    std::vector<uint8_t> out(n);
+  std::vector<TRGB> px(256 + 2);
+  std::vector<uint8_t> out(px.size()), bySixteen(px.size());
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g) {
+      for (int b = 0; b < 256; ++b) px[b] = {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)};
+      DepthLumaRow(px.data(), out.data(), 256);
+      for (int x = 0; x < 256; x += 16) DepthLumaRow(px.data() + x, bySixteen.data() + x, 18);
+      for (int b = 0; b < 256; ++b) {
+        ASSERT_EQ(out[b], DepthLuma(px[b])) << r << "," << g << "," << b;
+        ASSERT_EQ(bySixteen[b], out[b]) << r << "," << g << "," << b;
+      }
+    }
+  for (const int n : {1, 5, 6, 7, 21, 22, 23}) {
     DepthLumaRow(px.data(), out.data(), n);
-    for (int x = 0; x < n; ++x) ASSERT_EQ(out[x], DepthLuma(px[x])) << x;
+    for (int x = 0; x < n; ++x) ASSERT_EQ(out[x], DepthLuma(px[x])) << n << ": " << x;
   }
 }
 
