@@ -22,9 +22,11 @@ constexpr size_t kLargePage = size_t{2} << 20;
 // takes about as long as the operation that fills it. Kept blocks outlive requests they cannot
 // serve (a batch reads a file, saves one and converts the next between two uses of its image-sized
 // buffers) as long as the blocks kept and in use together stay within the most that was ever in use
-// at once; beyond that the oldest kept blocks go first. So the memory held never exceeds the peak
-// it would have without keeping blocks by more than the slack of reused blocks. Trivially
-// destructible: buffers may be freed after static destructors have run.
+// at once, and a sixteenth more, so that a small buffer taken beside (a thumbnail) does not push out
+// an image-sized block that the next file needs; beyond that the oldest kept blocks go first. So
+// the memory held never exceeds the peak it would have without keeping blocks by more than that
+// sixteenth and the slack of reused blocks. Trivially destructible: buffers may be freed after
+// static destructors have run.
 class BlockCache {
  public:
   void* Take(size_t bytes) {
@@ -43,7 +45,7 @@ class BlockCache {
         --count_;
         return p;
       }
-      while (count_ > 0 && inUse_ + keptBytes_ + bytes > highWater_) release[released++] = PopOldest();
+      while (count_ > 0 && inUse_ + keptBytes_ + bytes > highWater_ + highWater_ / 16) release[released++] = PopOldest();
     }
     for (int i = 0; i < released; ++i) std::free(release[i]);
     void* p = std::aligned_alloc(kLargePage, bytes);

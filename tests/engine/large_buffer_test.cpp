@@ -21,6 +21,27 @@ TEST(LargeBuffer, FreedBlockServesTheNextRequestOfAboutItsSize) {
   EXPECT_NE(other.get(), first);
 }
 
+// A batch: each file takes an image and two planes, then a grey image and a small buffer beside
+// it. From the second file on, every image-sized buffer is a kept block, still marked by the file
+// before (fresh memory comes cleared): the small one does not push out a block the next file needs.
+TEST(LargeBuffer, ASmallBufferBesideDoesNotPushOutABlockTheNextFileNeeds) {
+  ReleaseKeptLargeBuffers();
+  for (int file = 0; file < 3; ++file) {
+    const auto take = [&](size_t mib) {
+      LargeBuffer<uint8_t> buffer = AllocateLarge<uint8_t>(mib * kMiB);
+      if (file > 0) EXPECT_EQ(buffer[0], 0xA5) << mib << " MiB, file " << file;
+      buffer[0] = 0xA5;
+      return buffer;
+    };
+    LargeBuffer<uint8_t> image = take(70);
+    {
+      LargeBuffer<uint8_t> plane1 = take(92), plane2 = take(92);
+    }
+    LargeBuffer<uint8_t> grey = take(70);
+    LargeBuffer<uint8_t> thumbnail = AllocateLarge<uint8_t>(2 * kMiB);
+  }
+}
+
 TEST(LargeBuffer, ParallelUsersNeverShareABlock) {
   const auto worker = [](uint8_t mark, bool& clean) {
     for (int round = 0; round < 20; ++round) {
