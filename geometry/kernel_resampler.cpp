@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/cpu_features.h"
 #include "engine/errors.h"
 #include "engine/large_buffer.h"
 #include "engine/numeric.h"
 #include "engine/sample_access.h"
+#include "engine/vector_intrinsics.h"
 #include "geometry/resample_kernels.h"
 #include "geometry/resamplers.h"
 
@@ -59,6 +62,56 @@ int Finish(Acc sum, const Divisor& d) {
   return q < 0 ? 0 : (q > Max ? Max : static_cast<int>(q));
 }
 
+// The 24-bit horizontal pass in vectors: a target pixel whose source pixels are consecutive and end
+// at least 24 bytes before the row does takes them 8 bytes at a time, each byte times its pixel's
+// weight. The integer sums are those of the plain loop.
+struct WideColumns {
+  std::vector<int> offset;       // the first source byte of each target pixel, or -1 for the plain loop
+  std::vector<int> blocks;       // its 24-byte blocks
+  std::vector<size_t> at;        // where its weights start
+  std::vector<int32_t> weights;  // each pixel's weight once per byte, 0 past its last pixel
+};
+
+WideColumns MakeWideColumns(const ContributorTable& columns, int sourceWidth) {
+  WideColumns wide;
+  const int tw = static_cast<int>(columns.begin.size()) - 1;
+  for (int i = 0; i < tw; ++i) {
+    const int first = columns.begin[static_cast<size_t>(i)], last = columns.begin[static_cast<size_t>(i) + 1];
+    const int count = last - first, blocks = (3 * count + 23) / 24;
+    bool consecutive = count > 0;
+    for (int k = first; k < last && consecutive; ++k)
+      consecutive = columns.index[static_cast<size_t>(k)] == columns.index[static_cast<size_t>(first)] + (k - first);
+    const int offset = count > 0 ? 3 * columns.index[static_cast<size_t>(first)] : 0;
+    const bool fits = int64_t{offset} + 24 * int64_t{blocks} <= 3 * int64_t{sourceWidth};
+    wide.offset.push_back(consecutive && fits ? offset : -1);
+    wide.blocks.push_back(blocks);
+    wide.at.push_back(wide.weights.size());
+    if (!consecutive || !fits) continue;
+    for (int e = 0; e < 24 * blocks; ++e)
+      wide.weights.push_back(e < 3 * count ? columns.weight[static_cast<size_t>(first + e / 3)] : 0);
+  }
+  return wide;
+}
+
+// The three channel sums of target pixel i of a row.
+MONDORAY_AVX2 void WideSums(const uint8_t* row, const WideColumns& wide, int i, int32_t* sums) {
+  const uint8_t* p = row + wide.offset[static_cast<size_t>(i)];
+  const int32_t* w = wide.weights.data() + wide.at[static_cast<size_t>(i)];
+  __m256i acc[3] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+  for (int b = wide.blocks[static_cast<size_t>(i)]; b > 0; --b, p += 24, w += 24)
+    for (int a = 0; a < 3; ++a) {
+      const __m256i bytes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8 * a)));
+      const __m256i weights = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 8 * a));
+      acc[a] = _mm256_add_epi32(acc[a], _mm256_mullo_epi32(bytes, weights));
+    }
+  alignas(32) int32_t lanes[24];
+  for (int a = 0; a < 3; ++a) _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 8 * a), acc[a]);
+  // Byte e of a block belongs to channel e % 3; the sums wrap as the plain loop's would.
+  uint32_t total[3] = {};
+  for (int e = 0; e < 24; ++e) total[e % 3] += static_cast<uint32_t>(lanes[e]);
+  for (int c = 0; c < 3; ++c) sums[c] = static_cast<int32_t>(total[c]);
+}
+
 template <typename Sample, int Channels, typename Acc, int Max>
   requires(Channels == 1 || (Channels == 3 && sizeof(Sample) == 1))
 struct KernelPasses {
@@ -66,7 +119,8 @@ struct KernelPasses {
   const ContributorTable& columns;
   const std::vector<Divisor>& columnDivisors;
   Sample* intermediate;
-  size_t stride;  // samples per intermediate row
+  size_t stride;            // samples per intermediate row
+  const WideColumns* wide;  // for 24-bit rows where the processor has the vectors
 
   // Rows y0 .. y1 - 1 of the source into the same rows of the intermediate; afterRow(r) follows
   // the band's row r (0-based within the band).
@@ -83,6 +137,12 @@ struct KernelPasses {
         const Divisor& d = columnDivisors[static_cast<size_t>(i)];
         Sample* px = out + static_cast<size_t>(i) * Channels;
         if constexpr (Channels == 3) {
+          if (wide && wide->offset[static_cast<size_t>(i)] >= 0) {
+            int32_t sums[3];
+            WideSums(in, *wide, i, sums);
+            for (int c = 0; c < 3; ++c) px[c] = static_cast<Sample>(Finish<Max>(sums[c], d));
+            continue;
+          }
           Acc s0 = 0, s1 = 0, s2 = 0;
           for (int k = first; k < last; ++k) {
             const Sample* p = reinterpret_cast<const Sample*>(in) + static_cast<size_t>(index[k]) * 3;
@@ -148,7 +208,10 @@ void Run(const TIEBitmap& source, TIEBitmap& target, const ResampleKernel& kerne
     const ContributorTable columns = BuildContributors(sw, tw, kernel);
     std::vector<Divisor> divisors(static_cast<size_t>(tw));
     for (int i = 0; i < tw; ++i) divisors[static_cast<size_t>(i)] = MakeDivisor(columns.WeightSum(i), zeroDividesBy256);
-    const KernelPasses<Sample, Channels, Acc, Max> passes{source, columns, divisors, intermediate.get(), stride};
+    std::optional<WideColumns> wide;
+    if (Channels == 3 && HaveAvx2()) wide = MakeWideColumns(columns, sw);
+    const KernelPasses<Sample, Channels, Acc, Max> passes{source, columns, divisors, intermediate.get(), stride,
+                                                          wide ? &*wide : nullptr};
 
     // Worker t takes rows t*m .. t*m + m - 1, the last one the rest. The calling thread is worker
     // 0, so it alone reports progress, estimated from its own rows.

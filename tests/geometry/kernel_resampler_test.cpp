@@ -97,6 +97,34 @@ TEST(KernelResampler, ResultDoesNotDependOnTheWorkerCount) {
   }
 }
 
+// A colour image resamples as its three channels do alone, whichever way its sums are formed: the
+// filters with negative lobes, reductions by far and by little (a thumbnail among them), an
+// enlargement, and source pixels mirrored at both edges.
+TEST(KernelResampler, ColoursResampleAsTheirChannelsAlone) {
+  std::mt19937 random(11);
+  TIEBitmap source;
+  test::MakeRGB(source, 1203, 9, [&](int, int) { return TRGB{uint8_t(random()), uint8_t(random()), uint8_t(random())}; });
+  TIEBitmap channels[3];
+  for (int c = 0; c < 3; ++c)
+    test::MakeGray(channels[c], source.Width(), source.Height(), [&](int x, int y) {
+      const TRGB p = source.RGBRow(y)[x];
+      return c == 0 ? p.b : c == 1 ? p.g : p.r;
+    });
+  for (const int width : {32, 160, 1100, 1500})
+    for (const TResampleFilter f : {rfTriangle, rfLanczos3, rfMitchell, rfBSpline}) {
+      const TIEBitmap colour = Resampled(source, width, 4, f, 1);
+      for (int c = 0; c < 3; ++c) {
+        const TIEBitmap alone = Resampled(channels[c], width, 4, f, 1);
+        for (int y = 0; y < 4; ++y)
+          for (int x = 0; x < width; ++x) {
+            const TRGB p = colour.RGBRow(y)[x];
+            ASSERT_EQ(c == 0 ? p.b : c == 1 ? p.g : p.r, alone.GetScanLine(y)[x])
+                << "width " << width << " filter " << f << " channel " << c << " at " << x << "," << y;
+          }
+      }
+    }
+}
+
 TEST(KernelResampler, CallingThreadAloneReportsProgress) {
   TIEBitmap image;
   test::MakeRGB(image, 6, 4, [](int x, int y) { return TRGB{uint8_t(x), uint8_t(y), 0}; });
