@@ -210,11 +210,12 @@ void EnhanceOverPlanes(TIEBitmap& work, const Levels& levels, const ColourRow& c
   progress.NextStage();
 }
 
-// Otherwise the stages run in blocks of rows that stay in the cache, and A1 is kept for the top
-// half of the rows only: the blocks below are made again from the image whenever they are needed,
-// from the states of the column runs kept at their edges. Fresh image-sized memory costs about as
-// much as the arithmetic it saves, and the picture then needs little more than its own size. The
-// luma is made from the image wherever it is needed. Four passes:
+// Otherwise the stages run in blocks of rows that stay in the cache, and A1 (4 bytes a pixel beside
+// the picture's 3) is kept for the top 7/16 of the blocks only: the blocks below are made again
+// from the image whenever they are needed, from the states of the column runs kept at their edges.
+// That costs some arithmetic, partly paid back by fewer fresh pages, and the conversion then needs
+// less than twice the picture's own size. The luma is made from the image wherever it is needed.
+// Four passes:
 //  1. top down: the first blur's row filter and forward run;
 //  2. bottom up: its backward run, and A1 where it is kept;
 //  3. top down: A1, its sum for the half mean, the second blur's row filter and forward run;
@@ -234,7 +235,7 @@ void EnhanceInBlocks(TIEBitmap& work, const Levels& levels, const ColourRow& col
                                 std::max(1, pw / 16)));
   const int T = threads.Size();
   const RowBlocks blocks(pw, ph, 64, T);
-  const int n = blocks.Count(), keptBlocks = n / 2;  // the last block is never kept
+  const int n = blocks.Count(), keptBlocks = n * 7 / 16;  // the last block is never kept
   std::optional<FloatPlane> kept;
   if (keptBlocks > 0) kept.emplace(pw, blocks.First(keptBlocks));
   const TRecursiveGaussian k1 = RecursiveGaussianCoefficients(3), k2 = RecursiveGaussianCoefficients(1.5);

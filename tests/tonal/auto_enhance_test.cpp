@@ -65,7 +65,7 @@ TEST(AutoImageEnhance3Test, ProgressClimbsByAtMostEightPerStageTo88) {
   EXPECT_EQ(reports.back(), 100);
 }
 
-// Both stages run in blocks of 64 rows, the first stage's result kept for the top half of the
+// Both stages run in blocks of 64 rows, the first stage's result kept for the top 7/16 of the
 // blocks and made again below, or over two planes when more pictures follow; neither the route nor
 // the threads may change a pixel. The sizes give two threads over nine blocks, a padded height one
 // row past a whole block (whose last row joins the block before it), and a single block.
