@@ -241,18 +241,22 @@ void EnhanceInBlocks(TIEBitmap& work, const Levels& levels, const ColourRow& col
   const TRecursiveGaussian k1 = RecursiveGaussianCoefficients(3), k2 = RecursiveGaussianCoefficients(1.5);
   GaussianColumnBlocks first(k1, blocks, keptBlocks, keptBlocks), second(k2, blocks, 0, n);
   const size_t row = static_cast<size_t>(pw);
-  std::vector<float> made(row * static_cast<size_t>(blocks.MaxRows())), blurred(made.size());
+  // A block's A1 where it is made again, its second blur, and the luma of the block at hand and of
+  // the one before it: one buffer on large pages, each part written before it is read.
+  const size_t blockValues = row * static_cast<size_t>(blocks.MaxRows());
+  const LargeBuffer<float> blockBuffers = AllocateLarge<float>(2 * blockValues + (blockValues + 1) / 2);
+  float* const made = blockBuffers.get();
+  float* const blurred = made + blockValues;
+  uint8_t* const lumaBlocks = reinterpret_cast<uint8_t*>(blurred + blockValues);
   std::vector<float*> a1(static_cast<size_t>(blocks.MaxRows())), b2(a1.size());
-  // The luma of the block at hand and of the one before it.
-  std::vector<uint8_t> lumaBlocks(2 * row * static_cast<size_t>(blocks.MaxRows()));
   const auto lumaRow = [&](int b, int r) {
-    return lumaBlocks.data() + row * static_cast<size_t>((b & 1) * blocks.MaxRows() + r);
+    return lumaBlocks + row * static_cast<size_t>((b & 1) * blocks.MaxRows() + r);
   };
-  for (size_t r = 0; r < b2.size(); ++r) b2[r] = blurred.data() + row * r;
+  for (size_t r = 0; r < b2.size(); ++r) b2[r] = blurred + row * r;
   // Where block b's first-stage rows live: the kept plane, or the buffer they are made in.
   const auto placeA1 = [&](int b) {
     for (int r = 0; r < blocks.Rows(b); ++r)
-      a1[static_cast<size_t>(r)] = b < keptBlocks ? kept->Row(blocks.First(b) + r) : made.data() + row * static_cast<size_t>(r);
+      a1[static_cast<size_t>(r)] = b < keptBlocks ? kept->Row(blocks.First(b) + r) : made + row * static_cast<size_t>(r);
   };
 
   // Block b's rows filtered along the rows into out, from in or else from the luma levels (the luma

@@ -16,17 +16,15 @@ RowBlocks::RowBlocks(int width, int height, int blockRows, int bands) : width_(w
 
 GaussianColumnBlocks::GaussianColumnBlocks(const TRecursiveGaussian& k, const RowBlocks& blocks, int forwardFrom,
                                            int backwardFrom)
-    : k_(k),
-      blocks_(blocks),
-      forwardFrom_(forwardFrom),
-      backwardFrom_(backwardFrom),
-      start_(static_cast<size_t>(blocks.Width())),
-      u_(static_cast<size_t>(blocks.Width())),
-      running_(3 * static_cast<size_t>(blocks.Width())),
-      newest_(static_cast<size_t>(blocks.Bands())) {
-  const size_t row = static_cast<size_t>(blocks.Width());
-  forwardStates_.resize(3 * row * static_cast<size_t>(std::max(0, blocks.Count() - forwardFrom)));
-  backwardStates_.resize(3 * row * static_cast<size_t>(std::max(0, blocks.Count() - 1 - backwardFrom)));
+    : k_(k), blocks_(blocks), forwardFrom_(forwardFrom), backwardFrom_(backwardFrom), newest_(static_cast<size_t>(blocks.Bands())) {
+  const size_t forwardRows = 3 * static_cast<size_t>(std::max(0, blocks.Count() - forwardFrom));
+  const size_t backwardRows = 3 * static_cast<size_t>(std::max(0, blocks.Count() - 1 - backwardFrom));
+  rows_.reset(new float[static_cast<size_t>(blocks.Width()) * (5 + forwardRows + backwardRows)]);
+  start_ = Row(0);
+  u_ = Row(1);
+  running_ = Row(2);
+  forwardStates_ = Row(5);
+  backwardStates_ = Row(5 + forwardRows);
 }
 
 void GaussianColumnBlocks::Forward(int b, int t, float* const* rows, const float* const* before, bool keep) {
@@ -35,12 +33,12 @@ void GaussianColumnBlocks::Forward(int b, int t, float* const* rows, const float
   for (int r = 0; r < count; ++r) band[static_cast<size_t>(r)] = rows[r] + x1;
   const float* w[3];
   if (b == 0) {
-    GaussianColumnStart(k_, band[0], start_.data() + x1, width);
-    w[0] = w[1] = w[2] = start_.data() + x1;
+    GaussianColumnStart(k_, band[0], start_ + x1, width);
+    w[0] = w[1] = w[2] = start_ + x1;
   } else {
     for (int i = 0; i < 3; ++i) w[i] = (before ? before[i] : Kept(forwardStates_, forwardFrom_, b, i)) + x1;
   }
-  if (b == blocks_.Count() - 1) GaussianColumnEnd(k_, band[static_cast<size_t>(count) - 1], u_.data() + x1, width);
+  if (b == blocks_.Count() - 1) GaussianColumnEnd(k_, band[static_cast<size_t>(count) - 1], u_ + x1, width);
   GaussianColumnsForward(k_, band.data(), count, w[0], w[1], w[2], width);
   if (keep && b + 1 < blocks_.Count() && b + 1 >= forwardFrom_)
     for (int i = 0; i < 3; ++i) std::copy_n(band[static_cast<size_t>(count - 1 - i)], width, Kept(forwardStates_, forwardFrom_, b + 1, i) + x1);
@@ -53,10 +51,10 @@ void GaussianColumnBlocks::Backward(int b, int t, float* const* rows, double add
   float** y = newest_[static_cast<size_t>(t)].data();
   const bool last = b == blocks_.Count() - 1;
   if (last || restart)
-    for (int i = 0; i < 3; ++i) y[i] = running_.data() + static_cast<size_t>(blocks_.Width()) * static_cast<size_t>(i) + x1;
+    for (int i = 0; i < 3; ++i) y[i] = running_ + static_cast<size_t>(blocks_.Width()) * static_cast<size_t>(i) + x1;
   int backwardRows = count;
   if (last) {
-    GaussianColumnsBoundary(k_, u_.data() + x1, band[static_cast<size_t>(count) - 1], band[static_cast<size_t>(count) - 2],
+    GaussianColumnsBoundary(k_, u_ + x1, band[static_cast<size_t>(count) - 1], band[static_cast<size_t>(count) - 2],
                             band[static_cast<size_t>(count) - 3], y, add, width);
     --backwardRows;
   } else if (restart) {

@@ -5,6 +5,7 @@
 // to the same values.
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "tonal/recursive_gaussian.h"
@@ -50,15 +51,20 @@ class GaussianColumnBlocks {
   void Backward(int b, int t, float* const* rows, double add, bool restart, bool keep);
 
  private:
-  float* Kept(std::vector<float>& states, int from, int b, int i) {
-    return states.data() + static_cast<size_t>(blocks_.Width()) * (3 * static_cast<size_t>(b - from) + static_cast<size_t>(i));
+  float* Row(size_t r) const { return rows_.get() + static_cast<size_t>(blocks_.Width()) * r; }
+  float* Kept(float* states, int from, int b, int i) const {
+    return states + static_cast<size_t>(blocks_.Width()) * (3 * static_cast<size_t>(b - from) + static_cast<size_t>(i));
   }
 
   TRecursiveGaussian k_;
   const RowBlocks& blocks_;
   int forwardFrom_, backwardFrom_;
-  std::vector<float> forwardStates_, backwardStates_;  // three rows for each block, the newest first
-  std::vector<float> start_, u_, running_;  // the edges' states; the backward run's last three rows
+  // The rows of the states: the image's first and last row (start_, u_), the backward run's last
+  // three rows (running_), and three rows for each block whose states are kept, the newest first.
+  // Not cleared, since each row is written before it is read: clearing would touch every page at
+  // once, on the caller's thread.
+  std::unique_ptr<float[]> rows_;
+  float *start_, *u_, *running_, *forwardStates_, *backwardStates_;
   std::vector<std::array<float*, 3>> newest_;  // each band's view of the running rows
 };
 
