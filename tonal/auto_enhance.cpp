@@ -83,30 +83,22 @@ void LumaPart(const TIEBitmap& work, int y, int x1, int x2, uint8_t* out) {
   if (x2 > from) DepthLumaRow(work.RGBRow(y) + (from - kBorder), out + (from - x1), x2 - from);
 }
 
-// The padded luma plane: stored (width bytes a row), or else made row by row from the image as it
-// is read.
-struct LumaRows {
-  const TIEBitmap& work;
-  const uint8_t* stored;
+// The padded luma plane, stored width bytes a row.
+struct LumaPlane {
+  const uint8_t* bytes;
   int width, height;
-  mutable std::vector<uint8_t> row;
   int Width() const { return width; }
   int Height() const { return height; }
-  const uint8_t* Part(int y, int x1, int x2, std::vector<uint8_t>& scratch) const {
-    if (stored) return stored + static_cast<size_t>(y) * static_cast<size_t>(width) + x1;
-    scratch.resize(static_cast<size_t>(x2 - x1));
-    LumaPart(work, y, x1, x2, scratch.data());
-    return scratch.data();
-  }
-  const uint8_t* Row(int y) const { return Part(y, 0, width, row); }
+  const uint8_t* Row(int y) const { return bytes + static_cast<size_t>(y) * static_cast<size_t>(width); }
 };
 
-// The luma levels L = Y * (1/255) as singles; the luma plane holds Y and is read through these.
+// The luma levels L = Y * (1/255) as singles; the luma bytes hold Y and are read through these.
 struct Levels {
   std::array<float, 256> value;
   Levels() {
     for (int y = 0; y < 256; ++y) value[y] = static_cast<float>(y * (1 / 255.0L));
   }
+  float operator()(uint8_t y) const { return value[y]; }
 };
 
 // Half the mean, taken over the padded size less one in each direction.
@@ -175,10 +167,9 @@ using ColourRow = std::function<void(int y, const float* a2, const uint8_t* luma
 // before the first stage has used them) and then the second blur and A2.
 void EnhanceOverPlanes(TIEBitmap& work, const Levels& levels, const ColourRow& colourRow, StageProgress& progress) {
   const int height = work.Height(), pw = work.Width() + kBorder, ph = height + kBorder;
-  const auto level = [&](uint8_t y) { return levels.value[y]; };
   FloatPlane adapted2(pw, ph);
   uint8_t* const stored = reinterpret_cast<uint8_t*>(adapted2.Row(0));
-  const LumaRows luma{work, stored, pw, ph, {}};
+  const LumaPlane luma{stored, pw, ph};
   ParallelRows(
       0, ph, pw, [&](int y) { LumaPart(work, y, 0, pw, stored + static_cast<size_t>(y) * pw); },
       [&](int y) { progress.Report(y); });
@@ -196,7 +187,7 @@ void EnhanceOverPlanes(TIEBitmap& work, const Levels& levels, const ColourRow& c
   };
   // Each blurred row part is adapted as it is made.
   Blur(
-      ph, lumaRows, adapted, 3, [&] { return HalfMean(luma, level); },
+      ph, lumaRows, adapted, 3, [&] { return HalfMean(luma, levels); },
       [&](int y, int x1, int x2) { AdaptRow(luma.Row(y) + x1, levels.value, adapted.Row(y) + x1, x2 - x1); }, progress);
   const auto adaptedRows = [&](int first, int count, std::vector<float>&, const float** rows) {
     for (int r = 0; r < count; ++r) rows[r] = adapted.Row(first + r);
@@ -225,16 +216,13 @@ void EnhanceOverPlanes(TIEBitmap& work, const Levels& levels, const ColourRow& c
 // are then still untouched.
 void EnhanceInBlocks(TIEBitmap& work, const Levels& levels, const ColourRow& colourRow, StageProgress& progress) {
   const int height = work.Height(), pw = work.Width() + kBorder, ph = height + kBorder;
-  const auto level = [&](uint8_t y) { return levels.value[y]; };
-  const LumaRows luma{work, nullptr, pw, ph, {}};
   for (int y = 0; y < ph; ++y) progress.Report(y);
   progress.NextStage();
 
-  // As ParallelRows: a thread for every 2^18 pixels at most, and bands at least 16 columns wide.
-  ThreadTeam threads(std::clamp(static_cast<int>(std::min<int64_t>(WorkerThreads(), int64_t{pw} * ph >> 18)), 1,
-                                std::max(1, pw / 16)));
+  // As ParallelRows: a thread for every 2^18 pixels at most; a band of columns for each.
+  const RowBlocks blocks(pw, ph, 64, static_cast<int>(std::min<int64_t>(WorkerThreads(), int64_t{pw} * ph >> 18)));
+  ThreadTeam threads(blocks.Bands());
   const int T = threads.Size();
-  const RowBlocks blocks(pw, ph, 64, T);
   const int n = blocks.Count(), keptBlocks = n * 7 / 16;  // the last block is never kept
   std::optional<FloatPlane> kept;
   if (keptBlocks > 0) kept.emplace(pw, blocks.First(keptBlocks));
@@ -290,15 +278,20 @@ void EnhanceInBlocks(TIEBitmap& work, const Levels& levels, const ColourRow& col
   const auto adaptBand = [&](int b, int t, float* const* rows, bool haveLuma) {
     thread_local std::vector<uint8_t> bytes;
     const int x1 = blocks.BandStart(t), x2 = blocks.BandEnd(t);
+    bytes.resize(static_cast<size_t>(x2 - x1));
     for (int r = 0; r < blocks.Rows(b); ++r) {
-      const uint8_t* y = haveLuma ? lumaRow(b, r) + x1 : luma.Part(blocks.First(b) + r, x1, x2, bytes);
+      const uint8_t* y = lumaRow(b, r) + x1;
+      if (!haveLuma) {
+        LumaPart(work, blocks.First(b) + r, x1, x2, bytes.data());
+        y = bytes.data();
+      }
       AdaptRow(y, levels.value, rows[r] + x1, x2 - x1);
     }
   };
   // The luma levels, in row order for their half mean.
   RunningPlaneSum lumaSum(pw);
   const auto sumLuma = [&](int b) {
-    for (int r = 0; r < blocks.Rows(b); ++r) lumaSum.AddRow(lumaRow(b, r), level);
+    for (int r = 0; r < blocks.Rows(b); ++r) lumaSum.AddRow(lumaRow(b, r), levels);
   };
 
   // Pass 1. The first thread sums the luma of the block before, then joins the row filter.

@@ -9,7 +9,7 @@ RowBlocks::RowBlocks(int width, int height, int blockRows, int bands) : width_(w
   if (height - starts_.back() < 3 && starts_.size() > 1) starts_.pop_back();
   starts_.push_back(height);
   for (int b = 0; b < Count(); ++b) maxRows_ = std::max(maxRows_, Rows(b));
-  bands = std::clamp(bands, 1, std::max(1, width / 16));
+  bands = std::clamp(bands, 1, std::max(1, width / 16));  // at least 16 columns each
   for (int t = 0; t < bands; ++t) edges_.push_back(static_cast<int>(int64_t{width} * t / bands) / 16 * 16);
   edges_.push_back(width);
 }

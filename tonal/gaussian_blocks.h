@@ -13,7 +13,8 @@
 namespace mondoray {
 
 // Blocks of rows: block b holds rows First(b) .. First(b) + Rows(b) - 1, at least 3 each (a short
-// remainder joins the block before it), and bands of columns whole multiples of 16 wide.
+// remainder joins the block before it), and as many bands of columns as asked for, at least one
+// and each at least 16 columns wide, the edges whole multiples of 16.
 class RowBlocks {
  public:
   RowBlocks(int width, int height, int blockRows, int bands);
