@@ -56,7 +56,7 @@ void PrintConvertHelp() {
                "                     (- for standard output): input, output, status (done,\n"
                "                     skipped or failed), message, quality, width, height, ms\n"
                "  --quality Q        JPEG quality 1..100 instead of the source's\n"
-               "  --format F         jpg, jpeg, tif, bmp or pdf (the name ends _bw.F)\n"
+               "  --format F         jpg, jpeg, tif, bmp, pdf or png (the name ends _bw.F)\n"
                "  --out-dir DIR      write into DIR (which must exist) instead of beside the source\n"
                "  -o FILE            the output file, for a single FILE only\n"
                "  --jobs N           files converted at once (default: the number of cores)\n"
@@ -130,8 +130,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.quality = WholeNumber(name, value, 1, 100);
     } else if (name == "--format") {
       const std::string f = ToLowerAscii(value);
-      if (f != "jpg" && f != "jpeg" && f != "tif" && f != "bmp" && f != "pdf")
-        throw UsageError("--format is \"" + value + "\", expected jpg, jpeg, tif, bmp or pdf");
+      if (f != "jpg" && f != "jpeg" && f != "tif" && f != "bmp" && f != "pdf" && f != "png")
+        throw UsageError("--format is \"" + value + "\", expected jpg, jpeg, tif, bmp, pdf or png");
       if (!CanSaveExtension("x." + f)) throw UsageError("--format " + f + ": this build cannot write that format");
       o.format = f;
     } else if (name == "--out-dir") {

@@ -28,6 +28,9 @@ case $reader in
   wmf) ext="wmf" ;;
   emf) ext="emf" ;;
   jpeg) ext="jpg jpeg" ;;
+  heif) ext="heic heif avif" ;;
+  webp) ext="webp" ;;
+  jxl) ext="jxl" ;;
   *) echo "unknown reader $reader" >&2; exit 2 ;;
 esac
 for e in $ext; do

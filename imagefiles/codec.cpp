@@ -12,12 +12,15 @@
 #include "imagefiles/bmp_codec.h"
 #include "imagefiles/emf_codec.h"
 #include "imagefiles/gif_codec.h"
+#include "imagefiles/heif_codec.h"
 #include "imagefiles/ico_codec.h"
 #include "imagefiles/jpeg_codec.h"
+#include "imagefiles/jxl_codec.h"
 #include "imagefiles/pdf_codec.h"
 #include "imagefiles/png_codec.h"
 #include "imagefiles/raw_codec.h"
 #include "imagefiles/tiff_codec.h"
+#include "imagefiles/webp_codec.h"
 #include "imagefiles/wmf_codec.h"
 
 namespace mondoray {
@@ -26,7 +29,8 @@ const std::vector<ImageCodec>& Codecs() {
   // Content is tried in this order: camera raw before TIFF, since CR2 files are TIFF inside.
   static const std::vector<ImageCodec> codecs = {
       PngCodec(),  JpegCodec(), GifCodec(),  BmpCodec(), IcoCodec(),
-      RawCodec(),  TiffCodec(), WmfCodec(),  EmfCodec(), PdfCodec(),
+      RawCodec(),  TiffCodec(), WmfCodec(),  EmfCodec(), PdfCodec(), HeifCodec(),
+      AvifCodec(), WebpCodec(), JxlCodec(),
   };
   return codecs;
 }

@@ -53,7 +53,7 @@ std::optional<ExifContents> ReadExifBlock(std::span<const uint8_t> tiff) {
 }
 
 std::vector<uint8_t> BuildExifBlock(std::span<const uint8_t> source, std::span<const uint8_t> thumbnailJpeg,
-                                    int width, int height) {
+                                    int width, int height, bool madeSrgb) {
   SilenceExiv2();
   try {
     Exiv2::ExifData data;
@@ -70,6 +70,12 @@ std::vector<uint8_t> BuildExifBlock(std::span<const uint8_t> source, std::span<c
     for (const auto& [key, value] : {std::pair{"Exif.Photo.PixelXDimension", width},
                                      std::pair{"Exif.Photo.PixelYDimension", height}}) {
       if (data.findKey(Exiv2::ExifKey(key)) != data.end()) data[key] = static_cast<uint32_t>(value);
+    }
+    if (madeSrgb) {
+      if (data.findKey(Exiv2::ExifKey("Exif.Photo.ColorSpace")) != data.end())
+        data["Exif.Photo.ColorSpace"] = static_cast<uint16_t>(1);
+      if (data.findKey(Exiv2::ExifKey("Exif.Iop.InteroperabilityIndex")) != data.end())
+        data["Exif.Iop.InteroperabilityIndex"] = std::string("R98");
     }
     Exiv2::ExifThumb thumb(data);
     thumb.erase();

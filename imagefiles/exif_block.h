@@ -23,7 +23,9 @@ std::optional<ExifContents> ReadExifBlock(std::span<const uint8_t> tiff);
 // replaced by thumbnailJpeg (removed when empty). Keeps the source's byte order and other tags;
 // a block that would not fit into one JPEG segment loses its largest tags (Exiv2's rule, the
 // thumbnail included) rather than the save failing. Throws CodecError when Exiv2 cannot write it.
+// madeSrgb: the picture was converted to sRGB from its profile, so a colour space tag the source
+// had says sRGB (ColorSpace 1, interoperability "R98").
 std::vector<uint8_t> BuildExifBlock(std::span<const uint8_t> source, std::span<const uint8_t> thumbnailJpeg,
-                                    int width, int height);
+                                    int width, int height, bool madeSrgb = false);
 
 }  // namespace mondoray

@@ -2,6 +2,7 @@
 
 #include "imagefiles/atomic_file.h"
 #include "imagefiles/codec.h"
+#include "imagefiles/colour_profile.h"
 
 namespace mondoray {
 
@@ -14,6 +15,8 @@ void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, TIEB
   bitmap.FreeImage();
   try {
     codec->read(data, bitmap, params);
+    // Once, at the edge: everything after the load works in sRGB.
+    ConvertToSrgb(bitmap, params);
   } catch (const std::bad_alloc&) {
     bitmap.FreeImage();
     throw ImageFileError(name, "not enough memory to read the image");

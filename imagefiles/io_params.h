@@ -19,6 +19,18 @@ struct TIOParamsVals {
   std::vector<uint8_t> EXIF_Data;
   TIEBitmap EXIF_Bitmap;
 
+  // What else the file says about itself. ICC_Profile: the embedded colour profile (empty when
+  // the file has none; the load converts the pixels to sRGB, see colour_profile.h).
+  // ICC_Converted: a reader converted its pixels to sRGB itself, before reducing them to 8 bits.
+  // XMP_Data: the XMP packet; XMP_Extended: a JPEG's extended-XMP segments (each the contents
+  // after the extension signature: GUID, full length, offset, part). IPTC_Data: the IPTC-NAA
+  // records (the Photoshop resource 0x0404 of an APP13 segment).
+  std::vector<uint8_t> ICC_Profile;
+  bool ICC_Converted = false;
+  std::string XMP_Data;
+  std::vector<std::vector<uint8_t>> XMP_Extended;
+  std::vector<uint8_t> IPTC_Data;
+
   // Options of the camera-raw reader.
   bool RAW_AutoAdjustColors = false;
   bool RAW_UseCameraWB = false;

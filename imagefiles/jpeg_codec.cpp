@@ -21,12 +21,18 @@
 #include "imagefiles/atomic_file.h"
 #include "imagefiles/exif_block.h"
 #include "imagefiles/exif_orientation.h"
+#include "imagefiles/xmp_packet.h"
 
 namespace mondoray {
 
 namespace {
 
 constexpr uint8_t kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+// The signatures of the other segments kept: each ends with its NUL.
+constexpr uint8_t kIccHeader[] = "ICC_PROFILE";
+constexpr uint8_t kXmpHeader[] = "http://ns.adobe.com/xap/1.0/";
+constexpr uint8_t kExtendedXmpHeader[] = "http://ns.adobe.com/xmp/extension/";
+constexpr uint8_t kPhotoshopHeader[] = "Photoshop 3.0";
 // A JPEG marker segment holds at most 65533 bytes after its length field.
 constexpr size_t kMaxExifTiff = 65533 - sizeof kExifHeader;
 // Progressive files of ordinary encoders have about ten scans; thousands of tiny scans are
@@ -101,6 +107,92 @@ void SetUpErrors(JpegErrors& errors) {
 
 // --- reading
 
+// The segments beside the pixels that the file information takes: EXIF is read on its own.
+struct JpegMetadata {
+  struct Segment {
+    int marker;
+    std::vector<uint8_t> data;
+  };
+  std::vector<Segment> segments;
+  bool cmyk = false;
+};
+
+bool HasSignature(std::span<const uint8_t> data, std::span<const uint8_t> signature) {
+  return data.size() >= signature.size() && std::memcmp(data.data(), signature.data(), signature.size()) == 0;
+}
+
+// The ICC profile, cut into numbered APP2 chunks; empty with a warning when chunks are missing
+// or numbered inconsistently.
+std::vector<uint8_t> JoinIccChunks(const JpegMetadata& metadata, std::string& warning) {
+  std::vector<const JpegMetadata::Segment*> chunks;
+  for (const auto& s : metadata.segments)
+    if (s.marker == JPEG_APP0 + 2 && HasSignature(s.data, kIccHeader) && s.data.size() >= sizeof kIccHeader + 2)
+      chunks.push_back(&s);
+  if (chunks.empty()) return {};
+  const size_t count = chunks.front()->data[sizeof kIccHeader + 1];
+  std::vector<const JpegMetadata::Segment*> ordered(count, nullptr);
+  bool sound = count == chunks.size();
+  for (const auto* chunk : chunks) {
+    const size_t number = chunk->data[sizeof kIccHeader];
+    if (!sound || chunk->data[sizeof kIccHeader + 1] != count || number < 1 || number > count || ordered[number - 1]) {
+      sound = false;
+      break;
+    }
+    ordered[number - 1] = chunk;
+  }
+  if (!sound) {
+    warning = "the embedded colour profile is not used: its parts are incomplete; the picture is read as sRGB";
+    return {};
+  }
+  std::vector<uint8_t> profile;
+  for (const auto* chunk : ordered) profile.insert(profile.end(), chunk->data.begin() + sizeof kIccHeader + 2, chunk->data.end());
+  return profile;
+}
+
+// The Photoshop resource holding IPTC-NAA records (0x0404) of the APP13 segments, joined.
+std::vector<uint8_t> IptcRecords(const JpegMetadata& metadata) {
+  std::vector<uint8_t> resources;
+  for (const auto& s : metadata.segments)
+    if (s.marker == JPEG_APP0 + 13 && HasSignature(s.data, kPhotoshopHeader))
+      resources.insert(resources.end(), s.data.begin() + sizeof kPhotoshopHeader, s.data.end());
+  std::vector<uint8_t> iptc;
+  size_t at = 0;
+  auto bigEndian = [&](size_t offset, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value = value << 8 | resources[offset + i];
+    return value;
+  };
+  // Each resource: "8BIM", a 16-bit id, a Pascal name padded to even length, a 32-bit size and
+  // the data padded to even length.
+  while (at + 7 <= resources.size() && std::memcmp(resources.data() + at, "8BIM", 4) == 0) {
+    const uint32_t id = bigEndian(at + 4, 2);
+    const size_t nameLength = resources[at + 6];
+    const size_t sizeAt = at + 6 + ((nameLength + 2) & ~size_t{1});
+    if (sizeAt + 4 > resources.size()) break;
+    const size_t size = bigEndian(sizeAt, 4);
+    const size_t dataAt = sizeAt + 4;
+    if (size > resources.size() - dataAt) break;
+    if (id == 0x0404) iptc.insert(iptc.end(), resources.begin() + dataAt, resources.begin() + dataAt + size);
+    at = dataAt + ((size + 1) & ~size_t{1});
+  }
+  return iptc;
+}
+
+void TakeMetadata(const JpegMetadata& metadata, TIOParamsVals& params) {
+  for (const auto& s : metadata.segments) {
+    if (s.marker != JPEG_APP0 + 1) continue;
+    if (HasSignature(s.data, kXmpHeader) && params.XMP_Data.empty())
+      params.XMP_Data.assign(s.data.begin() + sizeof kXmpHeader, s.data.end());
+    else if (HasSignature(s.data, kExtendedXmpHeader))
+      params.XMP_Extended.emplace_back(s.data.begin() + sizeof kExtendedXmpHeader, s.data.end());
+  }
+  params.IPTC_Data = IptcRecords(metadata);
+  if (metadata.cmyk) return;
+  std::string warning;
+  params.ICC_Profile = JoinIccChunks(metadata, warning);
+  if (!warning.empty()) params.LoadWarning = params.LoadWarning.empty() ? warning : params.LoadWarning + "; " + warning;
+}
+
 enum class Layout { Gray, Color, Cmyk, CmykInverted };
 
 struct JpegReadJob {
@@ -123,7 +215,8 @@ void CmykRowToRGB(const uint8_t* cmyk, TRGB* rgb, int width, bool inverted) {
 
 // Everything that may longjmp runs here; objects with destructors live in the caller's frame.
 bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bitmap, std::vector<uint8_t>& cmykRow,
-                  std::vector<uint8_t>& exifTiff, std::optional<PrefaultInBackground>& prefault, std::string& failure) {
+                  std::vector<uint8_t>& exifTiff, JpegMetadata* metadata,
+                  std::optional<PrefaultInBackground>& prefault, std::string& failure) {
   if (setjmp(job.errors.jump)) return false;
   jpeg_decompress_struct& cinfo = job.cinfo;
   cinfo.err = &job.errors.manager;
@@ -132,6 +225,10 @@ bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bi
   cinfo.progress = &job.progress;
   jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  if (metadata) {
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 13, 0xFFFF);
+  }
   jpeg_read_header(&cinfo, TRUE);
   try {
     CheckImageSize(cinfo.image_width, cinfo.image_height);
@@ -146,6 +243,10 @@ bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bi
       exifTiff.assign(m->data + sizeof kExifHeader, m->data + m->data_length);
       break;
     }
+  }
+  if (metadata) {
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+      metadata->segments.push_back({m->marker, std::vector<uint8_t>(m->data, m->data + m->data_length)});
   }
 
   Layout layout;
@@ -163,6 +264,8 @@ bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bi
     case JCS_YCCK:
       layout = cinfo.saw_Adobe_marker ? Layout::CmykInverted : Layout::Cmyk;
       cinfo.out_color_space = JCS_CMYK;
+      // The CMYK conversion here knows no profile: a CMYK profile does not describe its result.
+      if (metadata) metadata->cmyk = true;
       break;
     default:
       failure = "unsupported colour layout (" + std::to_string(cinfo.num_components) + " components)";
@@ -198,16 +301,17 @@ struct Density {
 };
 
 // Decodes one stream; returns its EXIF block (without the "Exif" header), densities and the
-// decoder's warnings about damaged data ("" for none).
+// decoder's warnings about damaged data ("" for none); metadata, when given, gets the APP1,
+// APP2 and APP13 segments.
 std::vector<uint8_t> DecodeJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap, Density& density,
-                                std::string& warning) {
+                                std::string& warning, JpegMetadata* metadata = nullptr) {
   if (!SniffJpeg(data)) throw CodecError("not a JPEG file");
   JpegReadJob job;
   SetUpErrors(job.errors);
   std::vector<uint8_t> cmykRow, exifTiff;
   std::optional<PrefaultInBackground> prefault;
   std::string failure;
-  if (!DecodeStream(job, data, bitmap, cmykRow, exifTiff, prefault, failure)) {
+  if (!DecodeStream(job, data, bitmap, cmykRow, exifTiff, metadata, prefault, failure)) {
     prefault.reset();  // stopped before the pixels go
     bitmap.FreeImage();
     if (failure.empty())
@@ -226,8 +330,10 @@ std::vector<uint8_t> DecodeJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap
 
 void ReadJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
   Density density;
-  std::vector<uint8_t> exifTiff = DecodeJpeg(data, bitmap, density, params.LoadWarning);
+  JpegMetadata metadata;
+  std::vector<uint8_t> exifTiff = DecodeJpeg(data, bitmap, density, params.LoadWarning, &metadata);
   params.FileType = "JPEG";
+  TakeMetadata(metadata, params);
   params.DpiX = density.x;
   params.DpiY = density.y;
   if (exifTiff.empty()) return;
@@ -377,25 +483,58 @@ std::vector<uint8_t> FileExifSegment(const TIEBitmap& image, const TIOParamsVals
   if (!params.EXIF_HasEXIFData) return {};
   std::vector<uint8_t> thumbnail;
   if (!params.EXIF_Bitmap.IsEmpty()) thumbnail = EncodeJpeg(params.EXIF_Bitmap, kThumbnailQuality);
-  return ExifSegment(BuildExifBlock(params.EXIF_Data, thumbnail, image.Width(), image.Height()));
+  return ExifSegment(
+      BuildExifBlock(params.EXIF_Data, thumbnail, image.Width(), image.Height(), params.ICC_Converted));
 }
 
-// The file of a stream encoded without EXIF, with the APP1 segment where libjpeg puts it when
+// One marker segment, framed, appended to out; contents too long for a segment are left out.
+void AppendSegment(std::vector<uint8_t>& out, int marker, std::initializer_list<std::span<const uint8_t>> parts) {
+  size_t length = 2;  // counts itself
+  for (const auto& part : parts) length += part.size();
+  if (length > 0xFFFF) return;
+  out.insert(out.end(), {0xFF, static_cast<uint8_t>(marker), static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+}
+
+// The segments a file of image gets from params after the file header: EXIF, then the source's
+// XMP (corrected, with its extension parts) and IPTC records. No colour profile: the picture is
+// sRGB, which an untagged JPEG means.
+std::vector<uint8_t> FileSegments(const TIEBitmap& image, const TIOParamsVals& params) {
+  std::vector<uint8_t> out;
+  const std::vector<uint8_t> exif = FileExifSegment(image, params);
+  if (!exif.empty()) AppendSegment(out, JPEG_APP0 + 1, {exif});
+  if (!params.XMP_Data.empty()) {
+    const std::string packet = SavedXmpPacket(params.XMP_Data, image.Width(), image.Height(), params.ICC_Converted);
+    AppendSegment(out, JPEG_APP0 + 1,
+                  {kXmpHeader, std::span(reinterpret_cast<const uint8_t*>(packet.data()), packet.size())});
+    for (const auto& part : params.XMP_Extended) AppendSegment(out, JPEG_APP0 + 1, {kExtendedXmpHeader, part});
+  }
+  if (!params.IPTC_Data.empty()) {
+    const size_t size = params.IPTC_Data.size();
+    const uint8_t resource[12] = {'8', 'B', 'I', 'M', 0x04, 0x04, 0, 0, static_cast<uint8_t>(size >> 24),
+                                  static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 8),
+                                  static_cast<uint8_t>(size)};
+    const uint8_t pad[1] = {0};
+    AppendSegment(out, JPEG_APP0 + 13,
+                  {kPhotoshopHeader, resource, params.IPTC_Data, std::span(pad, size % 2)});
+  }
+  return out;
+}
+
+// The file of a stream encoded without EXIF, with the segments where libjpeg puts an APP1 when
 // it writes the marker itself: the same bytes as the one-pass encoding.
-void WriteJpegFile(const std::string& path, const JpegStream& stream, std::span<const uint8_t> app1) {
+void WriteJpegFile(const std::string& path, const JpegStream& stream, std::span<const uint8_t> segments) {
   const std::span<const uint8_t> bytes = stream.bytes.Bytes();
-  if (app1.empty()) {
+  if (segments.empty()) {
     WriteBytes(path, bytes);
     return;
   }
-  const size_t length = app1.size() + 2;  // counts itself
-  const uint8_t marker[4] = {0xFF, JPEG_APP0 + 1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
-  WriteBytes(path, {bytes.first(stream.headerEnd), marker, app1, bytes.subspan(stream.headerEnd)});
+  WriteBytes(path, {bytes.first(stream.headerEnd), segments, bytes.subspan(stream.headerEnd)});
 }
 
 void WriteJpeg(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params) {
-  const std::vector<uint8_t> app1 = FileExifSegment(bitmap, params);
-  WriteJpegFile(path, EncodeJpegToBuffer(bitmap, params.JPEG_Quality, params.DpiX, params.DpiY, {}), app1);
+  const std::vector<uint8_t> segments = FileSegments(bitmap, params);
+  WriteJpegFile(path, EncodeJpegToBuffer(bitmap, params.JPEG_Quality, params.DpiX, params.DpiY, {}), segments);
 }
 
 // The pixels do not depend on the EXIF fields that complete changes: they are encoded on a
@@ -421,7 +560,7 @@ void SaveJpegCompleting(const std::string& path, const TIEBitmap& bitmap, TIOPar
       encodeError = std::current_exception();
     }
   };
-  std::vector<uint8_t> app1;
+  std::vector<uint8_t> segments;
   std::exception_ptr exifError;
   const int threads = WorkerThreads();
   {
@@ -430,7 +569,7 @@ void SaveJpegCompleting(const std::string& path, const TIEBitmap& bitmap, TIOPar
     ScopedWorkerThreads others(threads - 1);
     complete(params);
     try {
-      app1 = FileExifSegment(bitmap, params);
+      segments = FileSegments(bitmap, params);
     } catch (...) {
       exifError = std::current_exception();
     }
@@ -439,7 +578,7 @@ void SaveJpegCompleting(const std::string& path, const TIEBitmap& bitmap, TIOPar
   WriteFileAtomically(path, [&](const std::string& tempPath) {
     if (exifError) std::rethrow_exception(exifError);
     if (encodeError) std::rethrow_exception(encodeError);
-    WriteJpegFile(tempPath, stream, app1);
+    WriteJpegFile(tempPath, stream, segments);
   });
 }
 

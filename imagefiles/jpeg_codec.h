@@ -11,9 +11,13 @@ namespace mondoray {
 // JPEG through libjpeg-turbo. Reads grey -> ie8g, colour -> ie24RGB, CMYK and YCCK (Adobe's
 // inverted values or plain ones) -> ie24RGB, baseline and progressive; a stream that ends before
 // its end-of-image marker is refused rather than filled with grey. The EXIF block, its thumbnail
-// and the densities go into the parameters, and the EXIF orientation is applied to the pixels.
+// and the densities go into the parameters, and the EXIF orientation is applied to the pixels;
+// so do the ICC profile (APP2 chunks; not for CMYK, whose conversion here knows none), the XMP
+// packet with its extension parts (APP1) and the IPTC records (APP13).
 // Writes grey formats as one-component JPEG and all others as YCbCr at JPEG_Quality, with an
-// APP1 EXIF block (orientation 1, EXIF_Bitmap as thumbnail) when EXIF_HasEXIFData is set.
+// APP1 EXIF block (orientation 1, EXIF_Bitmap as thumbnail) when EXIF_HasEXIFData is set, then
+// the XMP (set right for the saved picture) and the IPTC records; never a profile: the output
+// is sRGB.
 ImageCodec JpegCodec();
 
 // The whole JPEG stream of image at quality (clamped to 1..100), with a JFIF density when both

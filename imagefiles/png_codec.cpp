@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "imagefiles/colour_profile.h"
+#include "imagefiles/exif_block.h"
+#include "imagefiles/xmp_packet.h"
+
 namespace mondoray {
 
 namespace {
@@ -53,6 +57,27 @@ struct PngReadJob {
   ~PngReadJob() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
+// The colour description: an sRGB chunk says sRGB; else an embedded profile; else the
+// chromaticities and gamma, where they say something other than sRGB. May longjmp.
+void TakeColourChunks(PngReadJob& job, bool grey, TIOParamsVals& params) {
+  if (png_get_valid(job.png, job.info, PNG_INFO_sRGB)) return;
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 length = 0;
+  if (png_get_iCCP(job.png, job.info, &name, &compression, &profile, &length) && profile && length > 0) {
+    params.ICC_Profile.assign(profile, profile + length);
+    return;
+  }
+  double chromaticities[8];
+  const bool hasChrm = png_get_cHRM(job.png, job.info, &chromaticities[0], &chromaticities[1], &chromaticities[2],
+                                    &chromaticities[3], &chromaticities[4], &chromaticities[5], &chromaticities[6],
+                                    &chromaticities[7]) != 0;
+  double gamma = 0;
+  if (!png_get_gAMA(job.png, job.info, &gamma)) gamma = 0;
+  if (hasChrm || gamma > 0) params.ICC_Profile = ProfileFromPngChunks(hasChrm ? chromaticities : nullptr, gamma, grey);
+}
+
 // Everything that may longjmp runs here; objects with destructors live in the caller's frame.
 bool DecodePng(PngReadJob& job, MemoryReader& reader, TIEBitmap& bitmap,
                TIOParamsVals& params, std::vector<uint8_t>& interleaved, std::vector<png_bytep>& rows,
@@ -60,10 +85,11 @@ bool DecodePng(PngReadJob& job, MemoryReader& reader, TIEBitmap& bitmap,
   if (setjmp(png_jmpbuf(job.png))) return false;
   png_set_read_fn(job.png, &reader, ReadFromMemory);
   png_set_user_limits(job.png, 1'000'000'000, 1'000'000'000);
-  // Nothing here uses text, colour profiles or suggested palettes; skipping their chunks keeps
-  // a compressed-text bomb from costing seconds and a gigabyte.
-  static constexpr png_byte kIgnored[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT";
-  png_set_keep_unknown_chunks(job.png, PNG_HANDLE_CHUNK_NEVER, kIgnored, 5);
+  // Nothing here uses text or suggested palettes; skipping their chunks keeps a
+  // compressed-text bomb from costing seconds and a gigabyte. A colour profile is bounded by
+  // libpng's limit on a chunk's memory.
+  static constexpr png_byte kIgnored[] = "tEXt\0zTXt\0iTXt\0sPLT";
+  png_set_keep_unknown_chunks(job.png, PNG_HANDLE_CHUNK_NEVER, kIgnored, 4);
   png_read_info(job.png, job.info);
 
   png_uint_32 width = 0, height = 0;
@@ -143,6 +169,7 @@ bool DecodePng(PngReadJob& job, MemoryReader& reader, TIEBitmap& bitmap,
     png_get_PLTE(job.png, job.info, &palette, &count);
     for (int i = 0; i < count && i < 256; ++i) bitmap.SetPalette(i, TRGB{palette[i].blue, palette[i].green, palette[i].red});
   }
+  TakeColourChunks(job, layout == Layout::Gray8 || layout == Layout::Gray16 || layout == Layout::Gray1, params);
   png_uint_32 resX = 0, resY = 0;
   int unit = 0;
   if (png_get_pHYs(job.png, job.info, &resX, &resY, &unit) && unit == PNG_RESOLUTION_METER) {
@@ -229,8 +256,14 @@ void WriteToMemory(png_structp png, png_bytep data, png_size_t length) {
 }
 void FlushMemory(png_structp) {}
 
+// What the file carries beside the pixels: the EXIF block (eXIf) and the XMP packet (iTXt).
+struct PngMetadata {
+  std::vector<uint8_t> exif;
+  std::string xmp;
+};
+
 bool EncodePng(PngWriteJob& job, const TIEBitmap& image, const std::vector<png_bytep>& rows, int colorType,
-               int bitDepth, int paletteCount) {
+               int bitDepth, int paletteCount, PngMetadata& metadata) {
   if (setjmp(png_jmpbuf(job.png))) return false;
   png_set_write_fn(job.png, &job, WriteToMemory, FlushMemory);
   png_set_IHDR(job.png, job.info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()),
@@ -243,6 +276,20 @@ bool EncodePng(PngWriteJob& job, const TIEBitmap& image, const std::vector<png_b
     }
     png_set_PLTE(job.png, job.info, palette, paletteCount);
   }
+  if (!metadata.exif.empty())
+    png_set_eXIf_1(job.png, job.info, static_cast<png_uint_32>(metadata.exif.size()), metadata.exif.data());
+  if (!metadata.xmp.empty()) {
+    static char key[] = "XML:com.adobe.xmp";
+    static char none[] = "";
+    png_text text{};
+    text.compression = PNG_ITXT_COMPRESSION_NONE;
+    text.key = key;
+    text.text = metadata.xmp.data();
+    text.itxt_length = metadata.xmp.size();
+    text.lang = none;
+    text.lang_key = none;
+    png_set_text(job.png, job.info, &text, 1);
+  }
   png_write_info(job.png, job.info);
   if (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_RGB_ALPHA) {
     if (bitDepth == 8) png_set_bgr(job.png);
@@ -253,7 +300,7 @@ bool EncodePng(PngWriteJob& job, const TIEBitmap& image, const std::vector<png_b
   return true;
 }
 
-void WritePng(const std::string& path, const TIEBitmap& source, const TIOParamsVals&) {
+void WritePng(const std::string& path, const TIEBitmap& source, const TIOParamsVals& params) {
   // Formats PNG cannot hold as they are are written through a 24-bit copy.
   TIEBitmap converted;
   const TIEBitmap* image = &source;
@@ -319,12 +366,16 @@ void WritePng(const std::string& path, const TIEBitmap& source, const TIOParamsV
     for (int y = 0; y < h; ++y) rows[y] = const_cast<uint8_t*>(image->GetScanLine(y));
   }
 
+  PngMetadata metadata;
+  if (params.EXIF_HasEXIFData) metadata.exif = BuildExifBlock(params.EXIF_Data, {}, w, h, params.ICC_Converted);
+  metadata.xmp = SavedXmpPacket(params.XMP_Data, w, h, params.ICC_Converted);
+
   PngErrorState errors;
   PngWriteJob job;
   job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, OnPngError, OnPngWarning);
   job.info = job.png ? png_create_info_struct(job.png) : nullptr;
   if (!job.png || !job.info) throw CodecError("cannot start the PNG writer");
-  if (!EncodePng(job, *image, rows, colorType, bitDepth, paletteCount))
+  if (!EncodePng(job, *image, rows, colorType, bitDepth, paletteCount, metadata))
     throw CodecError(std::string("writing the PNG failed (") + errors.message + ")");
   WriteBytes(path, job.out);
 }

@@ -10,13 +10,17 @@
 namespace mondoray {
 
 inline constexpr std::string_view kOpenDialogFilter =
-    "Alle (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.png;*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.CR2;*.tif|"
+    "Alle (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.png;*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.CR2;*.tif;"
+    "*.heic;*.heif;*.avif;*.webp;*.jxl|"
     "PNG-Grafik (*.png)|*.png|GIF-Bild (*.gif)|*.gif|JPEG-Grafikdatei (*.jpg)|*.jpg|"
     "JPEG-Grafikdatei (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Symbole (*.ico)|*.ico|"
-    "Erweiterte Metadateien (*.emf)|*.emf|Metadateien (*.wmf)|*.wmf|Tiff|*.tif";
+    "Erweiterte Metadateien (*.emf)|*.emf|Metadateien (*.wmf)|*.wmf|Tiff|*.tif|"
+    "HEIF-Bild (*.heic;*.heif)|*.heic;*.heif|AVIF-Bild (*.avif)|*.avif|WebP-Bild (*.webp)|*.webp|"
+    "JPEG XL-Bild (*.jxl)|*.jxl";
 
 inline constexpr std::string_view kSaveDialogFilter =
-    "JPEG-Grafikdatei (*.jpg)|*.jpg|JPEG-Grafikdatei (*.jpeg)|*.jpeg|Tiff|*.tif|Bitmaps (*.bmp)|*.bmp|PDF|*.pdf";
+    "JPEG-Grafikdatei (*.jpg)|*.jpg|JPEG-Grafikdatei (*.jpeg)|*.jpeg|Tiff|*.tif|Bitmaps (*.bmp)|*.bmp|PDF|*.pdf|"
+    "PNG-Grafikdatei (*.png)|*.png";
 
 // The extension the save dialog appends to a name typed without one.
 inline constexpr std::string_view kSaveDefaultSuffix = "jpg";

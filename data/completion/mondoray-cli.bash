@@ -1,5 +1,6 @@
 # bash completion for mondoray-cli: commands, options, their values, the steps of apply and file
-# names. Needs nothing but bash.
+# names (any file: photos come as .jpg, .png, .tif, .heic, .avif, .webp, .jxl, raw and more).
+# Needs nothing but bash.
 
 _mondoray_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
@@ -21,7 +22,7 @@ _mondoray_cli() {
   case $prev in
     --max-megapixels | --quality | --jobs | -j) return ;;
     --format)
-      mapfile -t COMPREPLY < <(compgen -W "jpg jpeg tif bmp pdf" -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W "jpg jpeg tif bmp pdf png" -- "$cur")
       return
       ;;
     --out-dir)

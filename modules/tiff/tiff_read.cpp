@@ -331,6 +331,20 @@ void ReadResolution(TIFF* tif, TIOParamsVals& params) {
   params.DpiY = static_cast<int>(Round(y * perInch));
 }
 
+// The embedded profile of a picture whose samples it describes as read: RGB, grey or a palette
+// of RGB colours. CMYK is turned into RGB here without one, so its profile is left out.
+void ReadProfile(TIFF* tif, TIOParamsVals& params) {
+  uint16_t photometric = 0;
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return;
+  if (photometric != PHOTOMETRIC_RGB && photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_MINISWHITE &&
+      photometric != PHOTOMETRIC_PALETTE)
+    return;
+  uint32_t size = 0;
+  const uint8_t* profile = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &size, &profile) && profile && size > 0)
+    params.ICC_Profile.assign(profile, profile + size);
+}
+
 }  // namespace
 
 void ReadTiff(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
@@ -341,6 +355,7 @@ void ReadTiff(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& p
   else ReadNative(session, info, bitmap);
   params.LoadWarning = session.DecodingWarnings();
   ReadResolution(session.Handle(), params);
+  ReadProfile(session.Handle(), params);
   params.FileType = "TIFF";
 }
 

@@ -1,7 +1,9 @@
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "imagefiles/codec.h"
+#include "imagefiles/xmp_packet.h"
 #include "modules/tiff/tiff_session.h"
 
 namespace mondoray {
@@ -70,6 +72,8 @@ void WriteTiff(const std::string& path, const TIEBitmap& source, const TIOParams
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   }
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+  const std::string xmp = SavedXmpPacket(params.XMP_Data, width, height, params.ICC_Converted);
+  if (!xmp.empty()) TIFFSetField(tif, TIFFTAG_XMLPACKET, static_cast<uint32_t>(xmp.size()), xmp.data());
 
   const size_t sampleBytes = wide ? 2 : 1;
   const size_t rowBytes = target == ie1g ? (static_cast<size_t>(width) + 7) / 8

@@ -17,9 +17,9 @@ namespace {
 
 TEST(Dialogs, QtFiltersShowTheLabelAndFilterByThePatterns) {
   const QStringList filters = QtNameFilters(kOpenDialogFilter);
-  ASSERT_EQ(filters.size(), 10);
+  ASSERT_EQ(filters.size(), 14);
   EXPECT_EQ(filters[0],
-            "Alle (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf) (*.png *.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.CR2 *.tif)");
+            "Alle (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf) (*.png *.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.CR2 *.tif *.heic *.heif *.avif *.webp *.jxl)");
   EXPECT_EQ(filters[9], "Tiff (*.tif)");
 }
 
@@ -27,7 +27,7 @@ TEST(Dialogs, QtFiltersShowTheLabelAndFilterByThePatterns) {
 // lists files of any case.
 TEST(Dialogs, TheOpenDialogListsMatchingFilesOfAnyCase) {
   test::ScratchDir dir;
-  for (const char* name : {"B.JPG", "d.cr2", "e.Tif", "notes.txt", "f.jpe"}) std::ofstream(dir.Path(name)) << "x";
+  for (const char* name : {"B.JPG", "d.cr2", "e.Tif", "notes.txt", "f.jpe", "g.HEIC", "h.webp"}) std::ofstream(dir.Path(name)) << "x";
   QStringList labels, listed;
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -53,12 +53,13 @@ TEST(Dialogs, TheOpenDialogListsMatchingFilesOfAnyCase) {
   });
   QtDialogs dialogs;
   EXPECT_FALSE(dialogs.OpenFileName(nullptr, QString::fromStdString(dir.Dir().string())).has_value());
-  ASSERT_EQ(labels.size(), 10);
+  ASSERT_EQ(labels.size(), 14);
   EXPECT_EQ(labels[0], "Alle (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)");
   EXPECT_EQ(labels[1], "PNG-Grafik (*.png)");
   EXPECT_EQ(labels[9], "Tiff");
+  EXPECT_EQ(labels[13], "JPEG XL-Bild (*.jxl)");
   listed.sort();
-  EXPECT_EQ(listed, (QStringList{"B.JPG", "d.cr2", "e.Tif"}));
+  EXPECT_EQ(listed, (QStringList{"B.JPG", "d.cr2", "e.Tif", "g.HEIC", "h.webp"}));
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST(CliDocsTest, TheCompletionOffersEveryCommandOptionAndStep) {
   EXPECT_EQ(steps.size(), cli::AllSteps().size());
 
   // Values and file names, spaces and all.
-  EXPECT_EQ(Completions({"convert", "--format", ""}), (std::set<std::string>{"jpg", "jpeg", "tif", "bmp", "pdf"}));
+  EXPECT_EQ(Completions({"convert", "--format", ""}), (std::set<std::string>{"jpg", "jpeg", "tif", "bmp", "pdf", "png"}));
   test::ScratchDir dir;
   std::ofstream(dir.Path("a photo.jpg")) << "x";
   std::filesystem::create_directory(dir.Path("album"));

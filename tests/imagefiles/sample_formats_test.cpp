@@ -3,6 +3,8 @@
 // the same picture stored in two formats reads to the same pixels.
 
 #include "engine/errors.h"
+#include "imagefiles/atomic_file.h"
+#include "imagefiles/codec.h"
 #include "imagefiles/image_io.h"
 #include "test_support.h"
 
@@ -87,8 +89,16 @@ TEST(FormatSamples, SamePictureInTwoFormatsGivesTheSamePixels) {
       {test::SamplePath("tiff16_rgb_cr2_64x48.tif"), test::SamplePath("png16_rgb_cr2_64x48.png"), ie48RGB},
       {test::SamplePath("bmp32_v5hdr_rose_16x12.bmp"), test::SamplePath("png_palette_rose_v5_16x12.png"), ie24RGB},
   };
+  // As stored: the camera TIFF carries its developer's profile, the PNG made from it none.
+  auto stored = [](const std::string& path) {
+    const ByteBuffer data = ReadFileBytes(path);
+    TIEBitmap bitmap;
+    TIOParamsVals params;
+    CodecForFile(data.Bytes(), LowerExtension(path))->read(data.Bytes(), bitmap, params);
+    return bitmap;
+  };
   for (const Pair& p : pairs) {
-    TIEBitmap a = test::LoadImage(p.a), b = test::LoadImage(p.b);
+    TIEBitmap a = stored(p.a), b = stored(p.b);
     a.SetPixelFormat(p.compareAs);
     b.SetPixelFormat(p.compareAs);
     EXPECT_TRUE(test::SamePixels(a, b)) << p.a << " vs " << p.b;

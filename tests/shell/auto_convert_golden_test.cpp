@@ -40,8 +40,14 @@ TEST(AutoConvertGolden, SamplesConvertToTheirKnownPixels) {
        "14986d8dcd32b8688613f4dd2fe4fce30adfa03485ce4dbb57d18cc6c2791b35"},
       {"jpeg_gray_snake_600x450.jpg", "grey JPEG",
        "0943441fda75089e6bcc5a1c6bae82cde7ca264b8b329a36033e07e8399e894d"},
+      // Its gAMA chunk says linear light: it is read into sRGB's curve first.
       {"png16_gray_basn0g16_32x32.png", "16-bit grey PNG",
-       "9d4774173bc890cb886edc1dadb345d1e9b7fc82bf68332d0a299d99a3fde448"},
+       "3b13a14e8ba6bb52db54bdb2fba6b7bf5eea415c1b93aae208b386df62a08ca8"},
+      {"coffee_600x400.png", "untagged colour PNG",
+       "44ced2efeca438b0626760279f6ce18d3783d07bb742f25f71e82b9d07479562"},
+      // The same pixels tagged with an sRGB profile: not a bit differs.
+      {"coffee_srgb_tagged_600x400.png", "sRGB-tagged colour PNG",
+       "44ced2efeca438b0626760279f6ce18d3783d07bb742f25f71e82b9d07479562"},
       {"gif_anim_traffic_light_4f.gif", "palette GIF",
        "9c1e8283ea710d4f97f19137cf3f2e9e3e18821b8eafcc05dd08dcd0daf59861"},
       {"tiff_1bit_packbits_153x55.tiff", "1-bit TIFF",

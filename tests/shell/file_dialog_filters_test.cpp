@@ -9,16 +9,20 @@ namespace {
 
 TEST(FileDialogFilters, OpenFilterKeepsItsLabelsAndFiltersByItsPatterns) {
   const std::vector<TFileFilter> open = ParseFileFilter(kOpenDialogFilter);
-  ASSERT_EQ(open.size(), 10u);
+  ASSERT_EQ(open.size(), 14u);
   // The first label lists fewer extensions than its patterns: the patterns filter.
   EXPECT_EQ(open[0].label, "Alle (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)");
   EXPECT_EQ(open[0].patterns, (std::vector<std::string>{"*.png", "*.gif", "*.jpg", "*.jpeg", "*.bmp", "*.ico",
-                                                         "*.emf", "*.wmf", "*.CR2", "*.tif"}));
+                                                         "*.emf", "*.wmf", "*.CR2", "*.tif", "*.heic", "*.heif",
+                                                         "*.avif", "*.webp", "*.jxl"}));
   EXPECT_EQ(open[9], (TFileFilter{"Tiff", {"*.tif"}}));
+  EXPECT_EQ(open[10], (TFileFilter{"HEIF-Bild (*.heic;*.heif)", {"*.heic", "*.heif"}}));
+  EXPECT_EQ(open[13], (TFileFilter{"JPEG XL-Bild (*.jxl)", {"*.jxl"}}));
   const std::vector<TFileFilter> save = ParseFileFilter(kSaveDialogFilter);
-  ASSERT_EQ(save.size(), 5u);
+  ASSERT_EQ(save.size(), 6u);
   EXPECT_EQ(save[0], (TFileFilter{"JPEG-Grafikdatei (*.jpg)", {"*.jpg"}}));
   EXPECT_EQ(save[4], (TFileFilter{"PDF", {"*.pdf"}}));
+  EXPECT_EQ(save[5], (TFileFilter{"PNG-Grafikdatei (*.png)", {"*.png"}}));
 }
 
 TEST(FileDialogFilters, ALabelWithoutPatternsIsRefused) {

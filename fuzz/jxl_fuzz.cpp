@@ -1,0 +1,8 @@
+// The JPEG XL reader on arbitrary bytes.
+#include "fuzz/fuzz_reader.h"
+#include "imagefiles/jxl_codec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const mondoray::ImageCodec codec = mondoray::JxlCodec();
+  return mondoray::fuzz::RunReader(codec, data, size);
+}

@@ -1,0 +1,308 @@
+#include "imagefiles/colour_profile.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "engine/parallel_rows.h"
+
+namespace mondoray {
+
+namespace {
+
+struct ProfileCloser {
+  void operator()(void* profile) const { cmsCloseProfile(profile); }
+};
+struct TransformDeleter {
+  void operator()(void* transform) const { cmsDeleteTransform(transform); }
+};
+using Profile = std::unique_ptr<void, ProfileCloser>;
+using Transform = std::unique_ptr<void, TransformDeleter>;
+
+// Little CMS reports through a process-wide handler; the text of the last error on this thread
+// becomes the cause a warning names.
+thread_local std::string lastError;
+
+void OnLcmsError(cmsContext, cmsUInt32Number, const char* text) { lastError = text ? text : ""; }
+
+void InstallErrorHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] { cmsSetLogErrorHandler(OnLcmsError); });
+}
+
+std::string Cause(const char* fallback) {
+  return lastError.empty() ? std::string(fallback) : lastError;
+}
+
+Profile SrgbProfile() { return Profile(cmsCreate_sRGBProfile()); }
+
+// sRGB's curve on a grey profile: the grey counterpart of the working space.
+Profile SrgbGreyProfile() {
+  cmsFloat64Number parameters[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, parameters);
+  Profile profile(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+  cmsFreeToneCurve(curve);
+  return profile;
+}
+
+// Colours a profile must leave within one level of where they are to count as sRGB: every grey
+// level and a 9-step cube. A profile moving no value further is sRGB within the 8-bit steps.
+const std::vector<uint8_t>& TestColours() {
+  static const std::vector<uint8_t> colours = [] {
+    std::vector<uint8_t> c;
+    for (int v = 0; v < 256; ++v) c.insert(c.end(), {uint8_t(v), uint8_t(v), uint8_t(v)});
+    constexpr int steps[] = {0, 32, 64, 96, 128, 160, 192, 224, 255};
+    for (int r : steps)
+      for (int g : steps)
+        for (int b : steps) c.insert(c.end(), {uint8_t(r), uint8_t(g), uint8_t(b)});
+    return c;
+  }();
+  return colours;
+}
+
+bool BehavesAsSrgb(cmsHPROFILE input) {
+  Profile srgb = SrgbProfile();
+  Transform probe(cmsCreateTransform(input, TYPE_RGB_8, srgb.get(), TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
+                                     cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE));
+  if (!probe) return false;
+  const std::vector<uint8_t>& in = TestColours();
+  std::vector<uint8_t> out(in.size());
+  cmsDoTransform(probe.get(), in.data(), out.data(), static_cast<cmsUInt32Number>(in.size() / 3));
+  for (size_t i = 0; i < in.size(); ++i)
+    if (std::abs(int(in[i]) - int(out[i])) > 1) return false;
+  return true;
+}
+
+// The opened profile, or the reason it cannot be used for a picture of the colour space wanted.
+Profile OpenProfile(std::span<const uint8_t> icc, bool grey, std::string& problem) {
+  InstallErrorHandler();
+  lastError.clear();
+  Profile profile(cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size())));
+  if (!profile) {
+    problem = "it is damaged (" + Cause("not an ICC profile") + ")";
+    return nullptr;
+  }
+  const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
+  // A grey picture may come with an RGB profile (its greys are R = G = B); an RGB picture
+  // needs an RGB one.
+  if (space != cmsSigRgbData && !(grey && space == cmsSigGrayData)) {
+    problem = std::string("it describes ") +
+              (space == cmsSigCmykData   ? "CMYK"
+               : space == cmsSigGrayData ? "grey"
+                                         : "another colour space") +
+              (grey ? ", the picture is grey" : ", the picture is RGB");
+    return nullptr;
+  }
+  return profile;
+}
+
+// exact: every pixel through the whole pipeline; Little CMS's optimised tables lose a few per
+// cent in the highlights of steep curves such as PQ's.
+Transform MakeTransform(cmsHPROFILE input, cmsUInt32Number inFormat, cmsHPROFILE output, cmsUInt32Number outFormat,
+                        std::string& problem, bool exact = false) {
+  lastError.clear();
+  Transform transform(cmsCreateTransform(input, inFormat, output, outFormat, INTENT_RELATIVE_COLORIMETRIC,
+                                         cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE |
+                                             (exact ? cmsFLAGS_NOOPTIMIZE : 0)));
+  if (!transform) problem = "it cannot be converted (" + Cause("no transform") + ")";
+  return transform;
+}
+
+void AddWarning(TIOParamsVals& params, const std::string& problem) {
+  const std::string text = "the embedded colour profile is not used: " + problem + "; the picture is read as sRGB";
+  params.LoadWarning = params.LoadWarning.empty() ? text : params.LoadWarning + "; " + text;
+}
+
+// Rows of the picture through transform in place, on the worker threads.
+void TransformRows(TIEBitmap& bitmap, cmsHTRANSFORM transform) {
+  const int width = bitmap.Width();
+  ParallelRows(0, bitmap.Height(), width, [&](int y) {
+    uint8_t* row = bitmap.GetScanLine(y);
+    cmsDoTransform(transform, row, row, static_cast<cmsUInt32Number>(width));
+  }, [](int) {});
+}
+
+// A grey picture's levels mapped through a table made by the transform; an RGB transform takes
+// the grey R = G = B and gives back its green.
+template <typename Sample>
+void MapGreyLevels(TIEBitmap& bitmap, cmsHTRANSFORM transform, bool rgbTransform) {
+  constexpr size_t levels = size_t{1} << (8 * sizeof(Sample));
+  std::vector<Sample> in(levels * (rgbTransform ? 3 : 1)), out(in.size());
+  for (size_t v = 0; v < levels; ++v)
+    for (size_t c = 0; c < (rgbTransform ? 3u : 1u); ++c) in[v * (rgbTransform ? 3 : 1) + c] = static_cast<Sample>(v);
+  cmsDoTransform(transform, in.data(), out.data(), static_cast<cmsUInt32Number>(levels));
+  std::vector<Sample> table(levels);
+  for (size_t v = 0; v < levels; ++v) table[v] = out[v * (rgbTransform ? 3 : 1) + (rgbTransform ? 1 : 0)];
+  const int width = bitmap.Width();
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    auto* row = reinterpret_cast<Sample*>(bitmap.GetScanLine(y));
+    for (int x = 0; x < width; ++x) row[x] = table[row[x]];
+  }
+}
+
+// PQ and HLG as curves from signal to linear light with SDR white at 1 and everything brighter
+// clipped there: the plain clip the working space can hold.
+cmsToneCurve* HdrCurve(int transfer) {
+  constexpr int entries = 4096;
+  std::vector<cmsFloat32Number> values(entries);
+  for (int i = 0; i < entries; ++i) {
+    const double e = static_cast<double>(i) / (entries - 1);
+    double linear;
+    if (transfer == 16) {
+      constexpr double m1 = 2610.0 / 16384, m2 = 2523.0 / 4096 * 128, c1 = 3424.0 / 4096, c2 = 2413.0 / 4096 * 32,
+                       c3 = 2392.0 / 4096 * 32;
+      const double p = std::pow(e, 1 / m2);
+      const double nits = 10000 * std::pow(std::max(p - c1, 0.0) / (c2 - c3 * p), 1 / m1);
+      linear = nits / 203;  // the reference white of HDR to SDR mapping
+    } else {
+      const double a = 0.17883277, b = 1 - 4 * a, c = 0.5 - a * std::log(4 * a);
+      const double scene = e <= 0.5 ? e * e / 3 : (std::exp((e - c) / a) + b) / 12;
+      linear = scene / ((std::exp((0.75 - c) / a) + b) / 12);  // signal 0.75 is reference white
+    }
+    values[i] = static_cast<cmsFloat32Number>(std::min(linear, 1.0));
+  }
+  return cmsBuildTabulatedToneCurveFloat(nullptr, entries, values.data());
+}
+
+}  // namespace
+
+void ConvertToSrgb(TIEBitmap& bitmap, TIOParamsVals& params) {
+  if (params.ICC_Profile.empty() || params.ICC_Converted || bitmap.IsEmpty()) return;
+  const TIEPixelFormat format = bitmap.PixelFormat();
+  const bool grey = format == ie8g || format == ie16g;
+  if (!grey && format != ie24RGB && format != ie48RGB && format != ie8p) return;  // e.g. 1-bit: nothing to manage
+  std::string problem;
+  Profile input = OpenProfile(params.ICC_Profile, grey, problem);
+  if (!input) return AddWarning(params, problem);
+  const bool greyProfile = cmsGetColorSpace(input.get()) == cmsSigGrayData;
+  if (!greyProfile && BehavesAsSrgb(input.get())) return;
+
+  Profile output = greyProfile ? SrgbGreyProfile() : SrgbProfile();
+  cmsUInt32Number layout;
+  if (greyProfile)
+    layout = format == ie16g ? TYPE_GRAY_16 : TYPE_GRAY_8;
+  else
+    layout = format == ie48RGB || format == ie16g ? TYPE_RGB_16 : format == ie8p ? TYPE_RGB_8 : TYPE_BGR_8;
+  Transform transform = MakeTransform(input.get(), layout, output.get(), layout, problem);
+  if (!transform) return AddWarning(params, problem);
+
+  switch (format) {
+    case ie8g: MapGreyLevels<uint8_t>(bitmap, transform.get(), !greyProfile); break;
+    case ie16g: MapGreyLevels<uint16_t>(bitmap, transform.get(), !greyProfile); break;
+    case ie8p:
+      for (int i = 0; i < 256; ++i) {
+        const TRGB c = bitmap.GetPalette(i);
+        uint8_t rgb[3] = {c.r, c.g, c.b};
+        cmsDoTransform(transform.get(), rgb, rgb, 1);
+        bitmap.SetPalette(i, TRGB{rgb[2], rgb[1], rgb[0]});
+      }
+      break;
+    default: TransformRows(bitmap, transform.get()); break;
+  }
+  params.ICC_Converted = true;
+}
+
+bool ConvertRgb16ToSrgb(std::span<const uint8_t> icc, uint16_t* samples, int width, int height, size_t stride,
+                        std::string& problem) {
+  Profile input = OpenProfile(icc, false, problem);
+  if (!input) return false;
+  if (BehavesAsSrgb(input.get())) return true;
+  Profile output = SrgbProfile();
+  // Deep pictures are where HDR curves come from.
+  Transform transform = MakeTransform(input.get(), TYPE_RGB_16, output.get(), TYPE_RGB_16, problem, true);
+  if (!transform) return false;
+  ParallelRows(0, height, width, [&](int y) {
+    uint16_t* row = samples + stride * static_cast<size_t>(y);
+    cmsDoTransform(transform.get(), row, row, static_cast<cmsUInt32Number>(width));
+  }, [](int) {});
+  return true;
+}
+
+namespace {
+
+std::vector<uint8_t> SaveProfile(cmsHPROFILE profile) {
+  cmsUInt32Number size = 0;
+  if (!profile || !cmsSaveProfileToMem(profile, nullptr, &size) || size == 0) return {};
+  std::vector<uint8_t> icc(size);
+  if (!cmsSaveProfileToMem(profile, icc.data(), &size)) return {};
+  return icc;
+}
+
+cmsToneCurve* SrgbCurve() {
+  cmsFloat64Number parameters[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+  return cmsBuildParametricToneCurve(nullptr, 4, parameters);
+}
+
+std::vector<uint8_t> RgbProfile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve) {
+  if (!curve) return {};
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  Profile profile(cmsCreateRGBProfile(&white, &primaries, curves));
+  cmsFreeToneCurve(curve);
+  return SaveProfile(profile.get());
+}
+
+}  // namespace
+
+std::vector<uint8_t> ProfileFromPngChunks(const double* chromaticities, double gamma, bool grey) {
+  InstallErrorHandler();
+  static constexpr double kSrgb[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+  const bool srgbColours =
+      !chromaticities || std::equal(kSrgb, kSrgb + 8, chromaticities, [](double a, double b) { return std::abs(a - b) < 0.001; });
+  const bool srgbCurve = gamma == 0 || std::abs(gamma - 1 / 2.2) < 0.005;
+  if ((srgbColours || grey) && srgbCurve) return {};
+  if (gamma < 0 || !std::isfinite(gamma) || gamma > 10) return {};
+  cmsToneCurve* curve = gamma == 0 ? SrgbCurve() : cmsBuildGamma(nullptr, 1 / gamma);
+  const double* c = chromaticities ? chromaticities : kSrgb;
+  const cmsCIExyY white{c[0], c[1], 1.0};
+  if (grey) {
+    if (!curve) return {};
+    Profile profile(cmsCreateGrayProfile(&white, curve));
+    cmsFreeToneCurve(curve);
+    return SaveProfile(profile.get());
+  }
+  return RgbProfile(white, cmsCIExyYTRIPLE{{c[2], c[3], 1.0}, {c[4], c[5], 1.0}, {c[6], c[7], 1.0}}, curve);
+}
+
+std::vector<uint8_t> ProfileFromNclx(int primaries, int transfer, bool& hdr) {
+  InstallErrorHandler();
+  hdr = transfer == 16 || transfer == 18;
+  // Chromaticities of the coded primaries (red, green, blue) and white.
+  struct Primaries {
+    int code;
+    double rx, ry, gx, gy, bx, by, wx, wy;
+  };
+  static constexpr Primaries kPrimaries[] = {
+      {1, 0.640, 0.330, 0.300, 0.600, 0.150, 0.060, 0.3127, 0.3290},   // BT.709, sRGB
+      {4, 0.670, 0.330, 0.210, 0.710, 0.140, 0.080, 0.3100, 0.3160},   // BT.470 M
+      {5, 0.640, 0.330, 0.290, 0.600, 0.150, 0.060, 0.3127, 0.3290},   // BT.470 BG
+      {6, 0.630, 0.340, 0.310, 0.595, 0.155, 0.070, 0.3127, 0.3290},   // SMPTE 170M
+      {7, 0.630, 0.340, 0.310, 0.595, 0.155, 0.070, 0.3127, 0.3290},   // SMPTE 240M
+      {8, 0.681, 0.319, 0.243, 0.692, 0.145, 0.049, 0.3100, 0.3160},   // generic film
+      {9, 0.708, 0.292, 0.170, 0.797, 0.131, 0.046, 0.3127, 0.3290},   // BT.2020
+      {11, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3140, 0.3510},  // DCI-P3
+      {12, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290},  // Display P3
+      {22, 0.630, 0.340, 0.295, 0.605, 0.155, 0.077, 0.3127, 0.3290},  // EBU 3213
+  };
+  // Unspecified (2) and unknown primaries are taken as sRGB's.
+  const Primaries* p = &kPrimaries[0];
+  for (const Primaries& candidate : kPrimaries)
+    if (candidate.code == primaries) p = &candidate;
+  // The camera curves of video (BT.709, BT.601, BT.2020) are shown as sRGB is; so is an
+  // unspecified curve.
+  const bool srgbCurve = !(transfer == 4 || transfer == 5 || transfer == 8 || hdr);
+  if (p->code == 1 && srgbCurve) return {};
+
+  cmsToneCurve* curve = hdr ? HdrCurve(transfer)
+                      : transfer == 4 || transfer == 5 || transfer == 8
+                          ? cmsBuildGamma(nullptr, transfer == 4 ? 2.2 : transfer == 5 ? 2.8 : 1.0)
+                          : SrgbCurve();
+  return RgbProfile(cmsCIExyY{p->wx, p->wy, 1.0},
+                    cmsCIExyYTRIPLE{{p->rx, p->ry, 1.0}, {p->gx, p->gy, 1.0}, {p->bx, p->by, 1.0}}, curve);
+}
+
+}  // namespace mondoray

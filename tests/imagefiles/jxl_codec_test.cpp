@@ -1,0 +1,309 @@
+// The JPEG XL reader against libjxl's own tools: the samples and fixtures made with cjxl at test
+// time read to the pixels djxl gives (alpha, grey, orientation, animation, 16-bit samples), the
+// Exif and XMP boxes are handed over, and damaged files give clear errors.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/global_settings.h"
+#include "engine/image_proc.h"
+#include "imagefiles/atomic_file.h"
+#include "imagefiles/codec.h"
+#include "imagefiles/colour_profile.h"
+#include "imagefiles/image_io.h"
+#include "shell/auto_convert.h"
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+struct Read {
+  TIEBitmap bitmap;
+  TIOParamsVals params;
+};
+
+// Through the codec the content names, without the colour conversion of a load.
+Read ReadStored(std::span<const uint8_t> data) {
+  Read read;
+  const ImageCodec* codec = CodecForFile(data, "");
+  EXPECT_NE(codec, nullptr);
+  if (codec) codec->read(data, read.bitmap, read.params);
+  return read;
+}
+Read ReadStored(const std::string& path) { return ReadStored(ReadWholeFile(path)); }
+
+Read ReadJxl(std::span<const uint8_t> data) {
+  Read read = ReadStored(data);
+  EXPECT_EQ(read.params.FileType, "JPEG XL");
+  return read;
+}
+Read ReadJxl(const std::string& path) { return ReadJxl(ReadWholeFile(path)); }
+
+std::string ReadError(std::span<const uint8_t> data) {
+  try {
+    ReadJxl(data);
+  } catch (const CodecError& e) {
+    return e.what();
+  }
+  return "read";
+}
+
+void RunTool(const std::vector<std::string>& args) {
+  const test::CliResult result = test::RunProgram(args);
+  ASSERT_EQ(result.exitCode, 0) << args[0] << ": " << result.err;
+}
+
+// The largest difference of any colour or alpha sample; 256 when the layouts differ.
+int LargestDifference(const TIEBitmap& a, const TIEBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat() ||
+      a.HasAlphaChannel() != b.HasAlphaChannel())
+    return 256;
+  int largest = 0;
+  auto compare = [&](const TIEBitmap& p, const TIEBitmap& q) {
+    const int samples = p.Width() * p.BitCount() / 8;
+    for (int y = 0; y < p.Height(); ++y)
+      for (int i = 0; i < samples; ++i)
+        largest = std::max(largest, std::abs(p.GetScanLine(y)[i] - q.GetScanLine(y)[i]));
+  };
+  compare(a, b);
+  if (a.HasAlphaChannel()) compare(*a.AlphaChannelIfAny(), *b.AlphaChannelIfAny());
+  return largest;
+}
+
+TEST(JxlCodec, SamplesReadAsDjxlDecodesThemInTheProfileHandedOver) {
+  ASSERT_TRUE(test::HaveProgram("djxl"));
+  test::ScratchDir dir;
+  const struct {
+    const char* file;
+    int width, height;
+    // The output space djxl is asked for: the one libjxl hands 8-bit samples of the file over in.
+    const char* colourSpace;
+  } cases[] = {
+      {"jxl_coffee_600x400.jxl", 600, 400, "RGB_D65_SRG_Rel_SRG"},
+      // Coded as XYB from an Adobe RGB original: the 8-bit samples come out linear.
+      {"jxl_a98_snake_600x450.jxl", 600, 450, "RGB_D65_SRG_Rel_Lin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = test::SamplePath(c.file);
+    Read read = ReadJxl(path);
+    ASSERT_EQ(read.bitmap.Width(), c.width);
+    ASSERT_EQ(read.bitmap.Height(), c.height);
+    EXPECT_EQ(read.bitmap.PixelFormat(), ie24RGB);
+    EXPECT_FALSE(read.params.ICC_Converted);
+    EXPECT_EQ(read.params.LoadWarning, "");
+    RunTool({"djxl", path, dir.Path("djxl.png"), "--quiet", std::string("--color_space=") + c.colourSpace,
+             "--icc_out=" + dir.Path("djxl.icc")});
+    EXPECT_EQ(read.params.ICC_Profile, ReadWholeFile(dir.Path("djxl.icc")));
+    EXPECT_LE(LargestDifference(read.bitmap, ReadStored(dir.Path("djxl.png")).bitmap), 1);
+
+    TImageProc proc(read.bitmap);
+    AutoConvert(proc);
+    const TRGB p = read.bitmap.RGBRow(c.height / 2)[c.width / 3];
+    EXPECT_TRUE(p.r == p.g && p.g == p.b);
+  }
+}
+
+std::string Cjxl(const test::ScratchDir& dir, const std::string& source, const std::vector<std::string>& options) {
+  std::vector<std::string> args{"cjxl", "--quiet", test::SamplePath(source), dir.Path("made.jxl")};
+  args.insert(args.end(), options.begin(), options.end());
+  RunTool(args);
+  return dir.Path("made.jxl");
+}
+
+TEST(JxlCodec, FixturesMadeByCjxlReadAsTheirSource) {
+  ASSERT_TRUE(test::HaveProgram("cjxl"));
+  test::ScratchDir dir;
+  enum class Reference { Source, Djxl };
+  const struct {
+    const char* what;
+    const char* source;
+    std::vector<std::string> options;
+    int width, height;
+    TIEPixelFormat format;
+    bool alpha;
+    Reference reference;
+  } cases[] = {
+      {"lossless with alpha", "png_rgba_riaphotographs_500x500.png", {"-d", "0", "-e", "2"}, 500, 500, ie24RGB, true,
+       Reference::Source},
+      {"lossless grey", "png8_gray_basn0g08_32x32.png", {"-d", "0"}, 32, 32, ie8g, false, Reference::Source},
+      // Stored 640 x 480 and turned a quarter anticlockwise on decoding.
+      {"grey turned by its orientation", "orient8_text_right.jpg", {"-j", "0"}, 480, 640, ie8g, false,
+       Reference::Djxl},
+      // djxl writes the animation as an APNG whose default picture is the first frame.
+      {"the first frame of an animation", "gif_anim_traffic_light_4f.gif", {}, 60, 105, ie24RGB, true,
+       Reference::Djxl},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Cjxl(dir, c.source, c.options);
+    const Read read = ReadJxl(path);
+    ASSERT_EQ(read.bitmap.Width(), c.width);
+    ASSERT_EQ(read.bitmap.Height(), c.height);
+    EXPECT_EQ(read.bitmap.PixelFormat(), c.format);
+    EXPECT_EQ(read.bitmap.HasAlphaChannel(), c.alpha);
+    if (c.reference == Reference::Djxl) RunTool({"djxl", path, dir.Path("djxl.png"), "--quiet"});
+    const Read reference =
+        ReadStored(c.reference == Reference::Source ? test::SamplePath(c.source) : dir.Path("djxl.png"));
+    EXPECT_TRUE(test::SamePixels(read.bitmap, reference.bitmap));
+  }
+}
+
+// 16-bit samples in a space wider than sRGB are converted before they are reduced to 8 bits.
+TEST(JxlCodec, SixteenBitSamplesAreConvertedBeforeTheyAreReduced) {
+  ASSERT_TRUE(test::HaveProgram("cjxl"));
+  test::ScratchDir dir;
+  const std::string icc = test::SamplePath("a98_compatible.icc");
+  const Read read = ReadJxl(Cjxl(dir, "png16_rgb_cr2_64x48.png", {"-d", "0", "-x", "icc_pathname=" + icc}));
+  EXPECT_TRUE(read.params.ICC_Converted);
+  EXPECT_EQ(read.params.ICC_Profile, ReadWholeFile(icc));
+
+  const TIEBitmap source = ReadStored(test::SamplePath("png16_rgb_cr2_64x48.png")).bitmap;
+  ASSERT_EQ(source.PixelFormat(), ie48RGB);
+  std::vector<uint16_t> samples;
+  for (int y = 0; y < source.Height(); ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(source.GetScanLine(y));
+    samples.insert(samples.end(), row, row + 3 * source.Width());
+  }
+  std::string problem;
+  ASSERT_TRUE(ConvertRgb16ToSrgb(ReadWholeFile(icc), samples.data(), 64, 48, 3 * 64, problem)) << problem;
+  TIEBitmap expected;
+  test::MakeRGB(expected, 64, 48, [&](int x, int y) {
+    const uint16_t* s = &samples[3 * (64 * static_cast<size_t>(y) + x)];
+    auto to8 = [](uint16_t v) { return static_cast<uint8_t>((v * 255u + 32767u) / 65535u); };
+    return TRGB{to8(s[2]), to8(s[1]), to8(s[0])};
+  });
+  EXPECT_TRUE(test::SamePixels(read.bitmap, expected));
+}
+
+std::vector<uint8_t> Box(const char* type, std::span<const uint8_t> payload) {
+  const uint32_t size = static_cast<uint32_t>(8 + payload.size());
+  std::vector<uint8_t> box = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
+  box.insert(box.end(), type, type + 4);
+  box.insert(box.end(), payload.begin(), payload.end());
+  return box;
+}
+std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+// A container around a bare codestream, with the given boxes before and after it.
+std::vector<uint8_t> Container(std::span<const uint8_t> codestream, const std::vector<std::vector<uint8_t>>& before,
+                               const std::vector<std::vector<uint8_t>>& after) {
+  std::vector<uint8_t> file = {0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+  const std::vector<uint8_t> ftyp = Box("ftyp", Bytes(std::string("jxl \0\0\0\0jxl ", 12)));
+  file.insert(file.end(), ftyp.begin(), ftyp.end());
+  for (const auto& box : before) file.insert(file.end(), box.begin(), box.end());
+  const std::vector<uint8_t> jxlc = Box("jxlc", codestream);
+  file.insert(file.end(), jxlc.begin(), jxlc.end());
+  for (const auto& box : after) file.insert(file.end(), box.begin(), box.end());
+  return file;
+}
+
+TEST(JxlCodec, ExifAndXmpBoxesAreHandedOver) {
+  TIOParamsVals jpeg;
+  TIEBitmap ignored;
+  LoadFromFileAuto(test::SamplePath("jpeg_xmp_iptc_canon_s40_480x360.jpg"), ignored, jpeg);
+  ASSERT_TRUE(jpeg.EXIF_HasEXIFData);
+  ASSERT_FALSE(jpeg.XMP_Data.empty());
+  const std::vector<uint8_t>& tiff = jpeg.EXIF_Data;
+
+  // cjxl keeps a recompressed JPEG's metadata in Brotli-compressed boxes; the picture reads as
+  // the pixels djxl decodes, not as the JPEG it could rebuild.
+  if (test::HaveProgram("cjxl")) {
+    test::ScratchDir dir;
+    const std::string path = Cjxl(dir, "jpeg_xmp_iptc_canon_s40_480x360.jpg", {"-j", "1"});
+    const Read read = ReadJxl(path);
+    EXPECT_EQ(read.params.EXIF_Data, tiff);
+    EXPECT_EQ(read.params.XMP_Data, jpeg.XMP_Data);
+    RunTool({"djxl", path, dir.Path("djxl.png"), "--quiet"});
+    EXPECT_LE(LargestDifference(read.bitmap, ReadStored(dir.Path("djxl.png")).bitmap), 1);
+  }
+
+  // Boxes written by hand around the coffee codestream: the Exif box's first four bytes give
+  // the offset of the TIFF header in the rest; the XMP box follows the codestream.
+  const std::vector<uint8_t> codestream = ReadWholeFile(test::SamplePath("jxl_coffee_600x400.jxl"));
+  const TIEBitmap coffee = ReadJxl(codestream).bitmap;
+  const std::vector<uint8_t> xml = Box("xml ", Bytes(jpeg.XMP_Data));
+  auto exifBox = [&](std::vector<uint8_t> head) {
+    head.insert(head.end(), tiff.begin(), tiff.end());
+    return Box("Exif", head);
+  };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> exif;
+    bool taken;
+  } cases[] = {
+      {"at offset 0", exifBox({0, 0, 0, 0}), true},
+      {"behind the JPEG segment's header", exifBox({0, 0, 0, 6, 'E', 'x', 'i', 'f', 0, 0}), true},
+      {"an offset beyond the box", exifBox({0, 0, 0x10, 0}), false},
+      {"no TIFF structure", Box("Exif", std::vector<uint8_t>(40, 0)), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Read read = ReadJxl(Container(codestream, {c.exif}, {xml}));
+    EXPECT_EQ(read.params.EXIF_HasEXIFData, c.taken);
+    EXPECT_EQ(read.params.EXIF_Data, c.taken ? tiff : std::vector<uint8_t>{});
+    EXPECT_EQ(read.params.XMP_Data, jpeg.XMP_Data);
+    EXPECT_EQ(read.params.LoadWarning, "");
+    EXPECT_TRUE(test::SamePixels(read.bitmap, coffee));
+  }
+
+  // A box too large to be metadata is passed over without a word; the one before it stays.
+  const std::vector<uint8_t> huge = Box("xml ", std::vector<uint8_t>(17 << 20, ' '));
+  const Read passed = ReadJxl(Container(codestream, {xml}, {huge}));
+  EXPECT_EQ(passed.params.XMP_Data, jpeg.XMP_Data);
+  EXPECT_EQ(passed.params.LoadWarning, "");
+
+  // Cut in the XMP box after the codestream: the picture is whole, the loss is told.
+  std::vector<uint8_t> cut = Container(codestream, {}, {xml});
+  cut.resize(cut.size() - 20);
+  const Read read = ReadJxl(cut);
+  EXPECT_TRUE(test::SamePixels(read.bitmap, coffee));
+  EXPECT_EQ(read.params.XMP_Data, "");
+  EXPECT_NE(read.params.LoadWarning, "");
+}
+
+TEST(JxlCodec, DamagedFilesGiveAClearError) {
+  const std::vector<uint8_t> coffee = ReadWholeFile(test::SamplePath("jxl_coffee_600x400.jxl"));
+  const std::string ends = "the image data ends before the picture is complete";
+  auto head = [&](size_t n) { return std::vector<uint8_t>(coffee.begin(), coffee.begin() + n); };
+  std::vector<uint8_t> damaged = coffee;
+  std::fill(damaged.begin() + 2, damaged.begin() + 40, uint8_t{0xFF});
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::string cause;
+  } cases[] = {
+      {"the signature alone", head(2), ends},
+      {"cut in the header", head(12), ends},
+      {"cut in the pixel data", head(coffee.size() / 2), ends},
+      {"cut just before the end", head(coffee.size() - 8), ends},
+      {"a damaged header", damaged, "corrupt JPEG XL data"},
+      {"a container cut in its codestream box", Container(head(coffee.size() / 2), {}, {}), ends},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadError(c.bytes), c.cause) << c.what;
+
+  TIEBitmap image;
+  TIOParamsVals params;
+  try {
+    LoadFromMemory(head(coffee.size() / 2), "half.jxl", image, params);
+    ADD_FAILURE() << "loaded";
+  } catch (const ImageFileError& e) {
+    EXPECT_EQ(std::string(e.what()), "half.jxl: " + ends);
+  }
+  EXPECT_TRUE(image.IsEmpty());
+
+  struct LimitGuard {
+    int64_t saved = IEGlobalSettings().MaxPixels;
+    ~LimitGuard() { IEGlobalSettings().MaxPixels = saved; }
+  } guard;
+  IEGlobalSettings().MaxPixels = 100'000;
+  EXPECT_EQ(ReadError(coffee), "the image is 600 x 400 pixels (0.2 megapixels), above the limit of 0.1 megapixels");
+}
+
+}  // namespace
+}  // namespace mondoray
