@@ -127,6 +127,102 @@ void TransformRows(TIEBitmap& bitmap, cmsHTRANSFORM transform) {
   }, [](int) {});
 }
 
+// The common case of a photo's profile, curves and a matrix (Adobe RGB, Display P3, most
+// cameras'), into sRGB without Little CMS's per-pixel formatters: each level's share of each
+// output channel in linear light (its curve, then the matrix between the two profiles'
+// colorants) summed in fixed point, and back through sRGB's curve by a table fine enough to agree
+// with Little CMS's own 8-bit result within a level. Prepare fails for other profiles.
+class MatrixShaperToSrgb {
+ public:
+  bool Prepare(cmsHPROFILE input) {
+    if (!cmsIsMatrixShaper(input) || cmsGetColorSpace(input) != cmsSigRgbData) return false;
+    Profile srgb = SrgbProfile();
+    double in[3][3], out[3][3], inverse[3][3];
+    if (!Colorants(input, in) || !Colorants(srgb.get(), out) || !Invert(out, inverse)) return false;
+    const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    for (int c = 0; c < 3; ++c) {
+      const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(input, curves[c]));
+      // A black above zero asks for black-point compensation: Little CMS does that.
+      if (!curve || cmsEvalToneCurveFloat(curve, 0) > 1e-6f) return false;
+      double matrix[3];
+      for (int r = 0; r < 3; ++r) {
+        matrix[r] = 0;
+        for (int k = 0; k < 3; ++k) matrix[r] += inverse[r][k] * in[k][c];
+      }
+      for (int v = 0; v < 256; ++v) {
+        const double linear = cmsEvalToneCurveFloat(curve, static_cast<float>(v) / 255);
+        for (int r = 0; r < 3; ++r) share_[r][c][v] = static_cast<int32_t>(std::lround(matrix[r] * linear * kOne));
+      }
+    }
+    for (int i = 0; i <= kOne; ++i) {
+      const double linear = static_cast<double>(i) / kOne;
+      const double encoded = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+      encode_[i] = static_cast<uint8_t>(std::clamp(std::lround(encoded * 255), 0L, 255L));
+    }
+    return true;
+  }
+
+  // One row of ie24RGB pixels (blue, green, red) in place.
+  void Row(uint8_t* row, int width) const {
+    // Locals, and every sum before the first store: the stores may alias the tables.
+    const int32_t *rr = share_[0][0], *rg = share_[0][1], *rb = share_[0][2];
+    const int32_t *gr = share_[1][0], *gg = share_[1][1], *gb = share_[1][2];
+    const int32_t *br = share_[2][0], *bg = share_[2][1], *bb = share_[2][2];
+    const uint8_t* encode = encode_;
+    for (int x = 0; x < width; ++x, row += 3) {
+      const int b = row[0], g = row[1], r = row[2];
+      const int32_t red = std::clamp(rr[r] + rg[g] + rb[b], 0, kOne);
+      const int32_t green = std::clamp(gr[r] + gg[g] + gb[b], 0, kOne);
+      const int32_t blue = std::clamp(br[r] + bg[g] + bb[b], 0, kOne);
+      row[0] = encode[blue];
+      row[1] = encode[green];
+      row[2] = encode[red];
+    }
+  }
+
+  // Whether every test colour stays within a level of where it is.
+  bool BehavesAsSrgb() const {
+    std::vector<uint8_t> colours = TestColours();
+    Row(colours.data(), static_cast<int>(colours.size() / 3));
+    const std::vector<uint8_t>& original = TestColours();
+    for (size_t i = 0; i < colours.size(); ++i)
+      if (std::abs(int(colours[i]) - int(original[i])) > 1) return false;
+    return true;
+  }
+
+ private:
+  static constexpr int kOne = 65535;  // linear 1.0 in the sums
+
+  // The red, green and blue colorants as the columns of a matrix from linear RGB to XYZ (D50).
+  static bool Colorants(cmsHPROFILE profile, double m[3][3]) {
+    const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+    for (int c = 0; c < 3; ++c) {
+      const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tags[c]));
+      if (!xyz) return false;
+      m[0][c] = xyz->X;
+      m[1][c] = xyz->Y;
+      m[2][c] = xyz->Z;
+    }
+    return true;
+  }
+
+  static bool Invert(const double m[3][3], double inverse[3][3]) {
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    if (std::abs(det) < 1e-12) return false;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+        inverse[r][c] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
+      }
+    return true;
+  }
+
+  int32_t share_[3][3][256];  // [output channel][input channel][level]
+  uint8_t encode_[kOne + 1];
+};
+
 // A grey picture's levels mapped through a table made by the transform; an RGB transform takes
 // the grey R = G = B and gives back its green.
 template <typename Sample>
@@ -180,6 +276,16 @@ void ConvertToSrgb(TIEBitmap& bitmap, TIOParamsVals& params) {
   Profile input = OpenProfile(params.ICC_Profile, grey, problem);
   if (!input) return AddWarning(params, problem);
   const bool greyProfile = cmsGetColorSpace(input.get()) == cmsSigGrayData;
+  if (format == ie24RGB && !greyProfile) {
+    auto fast = std::make_unique<MatrixShaperToSrgb>();
+    if (fast->Prepare(input.get())) {
+      if (fast->BehavesAsSrgb()) return;
+      const int width = bitmap.Width();
+      ParallelRows(0, bitmap.Height(), width, [&](int y) { fast->Row(bitmap.GetScanLine(y), width); }, [](int) {});
+      params.ICC_Converted = true;
+      return;
+    }
+  }
   if (!greyProfile && BehavesAsSrgb(input.get())) return;
 
   Profile output = greyProfile ? SrgbGreyProfile() : SrgbProfile();
