@@ -1,7 +1,9 @@
 #include "imagefiles/exif_block.h"
 
+#include <exiv2/basicio.hpp>
 #include <exiv2/error.hpp>
 #include <exiv2/exif.hpp>
+#include <exiv2/image.hpp>
 
 #include <cstring>
 #include <string>
@@ -86,6 +88,33 @@ std::vector<uint8_t> BuildExifBlock(std::span<const uint8_t> source, std::span<c
     return std::vector<uint8_t>(blob.begin(), blob.end());
   } catch (const std::exception& e) {
     throw CodecError(std::string("cannot write the EXIF data (") + e.what() + ")");
+  }
+}
+
+std::vector<uint8_t> TiffWithExif(std::span<const uint8_t> tiff, std::span<const uint8_t> block, int width, int height,
+                                  bool madeSrgb) {
+  SilenceExiv2();
+  try {
+    // The block as a save writes it, without a thumbnail: a TIFF keeps no second picture.
+    const std::vector<uint8_t> saved = BuildExifBlock(block, {}, width, height, madeSrgb);
+    Exiv2::ExifData exif;
+    Decode(exif, saved);
+    auto image = Exiv2::ImageFactory::open(tiff.data(), static_cast<long>(tiff.size()));
+    if (!image.get()) return {};
+    image->readMetadata();
+    // The file's own tags (its structure and resolution) win over the camera's.
+    Exiv2::ExifData merged = image->exifData();
+    for (const Exiv2::Exifdatum& datum : exif)
+      if (merged.findKey(Exiv2::ExifKey(datum.key())) == merged.end()) merged.add(datum);
+    image->setExifData(merged);
+    image->writeMetadata();
+    Exiv2::BasicIo& io = image->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf bytes = io.read(static_cast<long>(io.size()));
+    if (!bytes.pData_ || bytes.size_ <= 0) return {};
+    return std::vector<uint8_t>(bytes.pData_, bytes.pData_ + bytes.size_);
+  } catch (const std::exception&) {
+    return {};
   }
 }
 

@@ -28,4 +28,11 @@ std::optional<ExifContents> ReadExifBlock(std::span<const uint8_t> tiff);
 std::vector<uint8_t> BuildExifBlock(std::span<const uint8_t> source, std::span<const uint8_t> thumbnailJpeg,
                                     int width, int height, bool madeSrgb = false);
 
+// tiff (a whole TIFF file) with the EXIF tags of block added: the camera's tags into its first
+// directory and an EXIF directory, orientation 1, the pixel dimensions of width x height where
+// the block has them, no thumbnail. The file's own structure (size, samples, strips,
+// resolution) stays as written. Empty when the tags cannot be added; the caller then keeps tiff.
+std::vector<uint8_t> TiffWithExif(std::span<const uint8_t> tiff, std::span<const uint8_t> block, int width, int height,
+                                  bool madeSrgb);
+
 }  // namespace mondoray

@@ -1,8 +1,10 @@
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imagefiles/codec.h"
+#include "imagefiles/exif_block.h"
 #include "imagefiles/xmp_packet.h"
 #include "modules/tiff/tiff_session.h"
 
@@ -105,6 +107,11 @@ void WriteTiff(const std::string& path, const TIEBitmap& source, const TIOParams
     if (TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) < 0) session.Fail("writing the TIFF failed");
   }
   session.Finish();
+  if (params.EXIF_HasEXIFData) {
+    // The camera's tags where they can go; a file without them is still the picture whole.
+    std::vector<uint8_t> withExif = TiffWithExif(file, params.EXIF_Data, width, height, params.ICC_Converted);
+    if (!withExif.empty()) file = std::move(withExif);
+  }
   WriteBytes(path, file);
 }
 

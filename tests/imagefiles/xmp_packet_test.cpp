@@ -45,11 +45,11 @@ TEST(XmpPacketTest, OrientationAndSizeFollowTheSavedPicture) {
 }
 
 // The photographer's keywords, creator and rights and the camera's EXIF survive convert into a
-// JPEG and a PNG, and read back through the readers.
+// JPEG, a PNG and a TIFF (IPTC only into the JPEG), and read back through the JPEG reader.
 TEST(XmpPacketTest, ConvertKeepsXmpIptcAndExif) {
   test::ScratchDir scratch;
   const std::string source = test::SamplePath("jpeg_xmp_iptc_canon_s40_480x360.jpg");
-  for (const char* format : {"jpg", "png"}) {
+  for (const char* format : {"jpg", "png", "tif"}) {
     SCOPED_TRACE(format);
     const std::string out = scratch.Path(std::string("out.") + format);
     const test::CliResult result = test::RunCliProgram({"convert", "-o", out, source});
@@ -57,8 +57,9 @@ TEST(XmpPacketTest, ConvertKeepsXmpIptcAndExif) {
     const std::string bytes = FileText(out);
     for (const char* text : {"harbour", "boats", "Sample Author", "CC0", "Canon"})  // XMP, and the EXIF Make
       EXPECT_NE(bytes.find(text), std::string::npos) << text;
-    EXPECT_NE(bytes.find(std::string_view(format) == "jpg" ? "http://ns.adobe.com/xap/1.0/" : "XML:com.adobe.xmp"),
-              std::string::npos);
+    if (std::string_view(format) != "tif")
+      EXPECT_NE(bytes.find(std::string_view(format) == "jpg" ? "http://ns.adobe.com/xap/1.0/" : "XML:com.adobe.xmp"),
+                std::string::npos);
     if (std::string_view(format) == "jpg") {
       TIEBitmap bitmap;
       TIOParamsVals params;
