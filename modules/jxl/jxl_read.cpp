@@ -186,6 +186,18 @@ void ReadJxl(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
         break;
       }
       case JXL_DEC_COLOR_ENCODING: {
+        // Lossy pictures are coded in the format's own space: libjxl renders them into sRGB
+        // itself, at full precision (left to choose, it hands over 8-bit linear light, which
+        // bands in the shadows).
+        if (!info.uses_original_profile) {
+          JxlColorEncoding srgbEncoding{};
+          srgbEncoding.color_space = picture.colour ? JXL_COLOR_SPACE_RGB : JXL_COLOR_SPACE_GRAY;
+          srgbEncoding.white_point = JXL_WHITE_POINT_D65;
+          srgbEncoding.primaries = JXL_PRIMARIES_SRGB;
+          srgbEncoding.transfer_function = JXL_TRANSFER_FUNCTION_SRGB;
+          srgbEncoding.rendering_intent = JXL_RENDERING_INTENT_RELATIVE;
+          Require(JxlDecoderSetPreferredColorProfile(dec, &srgbEncoding));
+        }
         JxlColorEncoding encoding;
         const bool srgb = JxlDecoderGetColorAsEncodedProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &encoding) ==
                               JXL_DEC_SUCCESS &&

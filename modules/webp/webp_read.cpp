@@ -97,7 +97,7 @@ void ReadWebp(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& p
   config.output.u.RGBA = WebPRGBABuffer{pixels.get(), static_cast<int>(stride), stride * height};
   Check(WebPDecode(fragment.data(), fragment.size(), &config));
 
-  // An animation's first frame may cover only part of the canvas, which starts transparent.
+  // An animation's first frame may cover only a region of the canvas, which starts transparent.
   const bool covers = x0 == 0 && y0 == 0 && width == canvasWidth && height == canvasHeight;
   AllocateOrThrow(bitmap, canvasWidth, canvasHeight, ie24RGB);
   TIEBitmap* alphaChannel = alpha || !covers ? &bitmap.AlphaChannel() : nullptr;

@@ -79,12 +79,12 @@ TIEBitmap Converted(const TIEBitmap& picture) {
   return std::move(view.IEBitmap());
 }
 
-// The same photo in Adobe RGB (four carriers) and a Display P3 HEIC read as Little CMS's
+// The same photo in Adobe RGB (three carriers) and a Display P3 HEIC read as Little CMS's
 // tificc renders their stored pixels into sRGB, and convert to the same black and white.
 TEST(ColourProfileTest, ProfiledPhotosReadAsTheirSrgbRenderings) {
   ASSERT_TRUE(test::HaveProgram("tificc"));
   const char* files[] = {"png_a98_snake_600x450.png", "jpeg_a98_snake_600x450.jpg", "webp_a98_snake_600x450.webp",
-                         "jxl_a98_snake_600x450.jxl", "heic_p3_coffee_600x400.heic"};
+                         "heic_p3_coffee_600x400.heic"};
   test::ScratchDir scratch;
   for (const char* file : files) {
     SCOPED_TRACE(file);
@@ -109,6 +109,22 @@ TEST(ColourProfileTest, ProfiledPhotosReadAsTheirSrgbRenderings) {
     EXPECT_LT(Compare(stored.bitmap, reference).psnr, 42);
     EXPECT_GE(Compare(Converted(read.bitmap), Converted(reference)).psnr, 48);
   }
+}
+
+// A lossy JPEG XL is coded in the format's own space: its decoder renders it into sRGB, as its
+// own tool does, and not into 8-bit linear light that would band in the shadows.
+TEST(ColourProfileTest, ALossyJpegXlWithAWideProfileReadsAsItsDecodersSrgbRendering) {
+  ASSERT_TRUE(test::HaveProgram("djxl"));
+  test::ScratchDir scratch;
+  const std::string path = test::SamplePath("jxl_a98_snake_600x450.jxl");
+  const test::CliResult djxl =
+      test::RunProgram({"djxl", "--color_space=RGB_D65_SRG_Rel_SRG", path, scratch.Path("srgb.png")});
+  ASSERT_EQ(djxl.exitCode, 0) << djxl.err;
+  const Loaded read = Load(path);
+  EXPECT_EQ(read.params.LoadWarning, "");
+  EXPECT_LE(Compare(read.bitmap, test::LoadImage(scratch.Path("srgb.png"))).largest, 1);
+  // Like the Adobe RGB PNG it was made from (read through that PNG's profile) but for its coding.
+  EXPECT_GE(Compare(read.bitmap, Load(test::SamplePath("png_a98_snake_600x450.png")).bitmap).psnr, 36);
 }
 
 // An sRGB profile (here a widely shipped one whose curves are tables) changes no byte.

@@ -85,8 +85,8 @@ TEST(JxlCodec, SamplesReadAsDjxlDecodesThemInTheProfileHandedOver) {
     const char* colourSpace;
   } cases[] = {
       {"jxl_coffee_600x400.jxl", 600, 400, "RGB_D65_SRG_Rel_SRG"},
-      // Coded as XYB from an Adobe RGB original: the 8-bit samples come out linear.
-      {"jxl_a98_snake_600x450.jxl", 600, 450, "RGB_D65_SRG_Rel_Lin"},
+      // Coded as XYB from an Adobe RGB original: rendered into sRGB by libjxl.
+      {"jxl_a98_snake_600x450.jxl", 600, 450, "RGB_D65_SRG_Rel_SRG"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -139,7 +139,7 @@ TEST(WebpCodec, TransparencyReadsAsTheAlphaChannel) {
     const Read read = ReadFile(path);
     ASSERT_TRUE(read.bitmap.HasAlphaChannel());
     EXPECT_FALSE(read.bitmap.AlphaChannelIfAny()->Full());
-    // The fade reaches into the part: partly transparent pixels are there.
+    // The fade reaches into the crop: partly transparent pixels are there.
     EXPECT_LT(read.bitmap.AlphaChannelIfAny()->GetScanLine(10)[0], 200);
     EXPECT_TRUE(test::SamePixels(read.bitmap, Dwebp(path, dir)));
     if (c.lossless) EXPECT_TRUE(SameRegion(tulips, 0, 100, read.bitmap));
@@ -160,7 +160,7 @@ TEST(WebpCodec, AnAnimationReadsAsItsFirstPictureOnTheCanvas) {
     int x, y;  // of the first frame
     int width, height;  // of the canvas
   } cases[] = {
-      // The canvas spans both frames: the first covers part of it, the rest stays transparent.
+      // The canvas spans both frames: the first covers a region of it, the rest stays transparent.
       {"a small first frame", small, large, 10, 20, 96, 68},
       {"an opaque small first frame", opaqueSmall, large, 10, 20, 96, 68},
       {"a first frame covering the canvas", large, small, 0, 0, 96, 64},
