@@ -25,6 +25,10 @@ namespace {
 constexpr const char* kDataEnds = "the image data ends before the picture is complete";
 
 // A call the decoder refuses only when this reader misuses it.
+void AddWarning(TIOParamsVals& params, const std::string& text) {
+  params.LoadWarning = params.LoadWarning.empty() ? text : params.LoadWarning + "; " + text;
+}
+
 void Require(JxlDecoderStatus status) {
   if (status != JXL_DEC_SUCCESS) throw CodecError("the JPEG XL decoder refused a request of the reader");
 }
@@ -206,6 +210,26 @@ void ReadJxl(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
         picture.wide = picture.colour && !srgb && info.bits_per_sample > 8;
         format = JxlPixelFormat{picture.colour ? 3u : 1u, picture.wide ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8,
                                 JXL_NATIVE_ENDIAN, 0};
+        JxlColorEncoding original;
+        if (JxlDecoderGetColorAsEncodedProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_ORIGINAL, &original) ==
+                JXL_DEC_SUCCESS &&
+            (original.transfer_function == JXL_TRANSFER_FUNCTION_PQ ||
+             original.transfer_function == JXL_TRANSFER_FUNCTION_HLG)) {
+          const bool pq = original.transfer_function == JXL_TRANSFER_FUNCTION_PQ;
+          AddWarning(params, std::string("the picture is HDR (") + (pq ? "PQ" : "HLG") +
+                                 " transfer); its highlights were clipped to SDR sRGB");
+          if (info.uses_original_profile && original.color_space == JXL_COLOR_SPACE_RGB) {
+            // The samples are in the HDR curve: a profile that puts SDR white at sRGB white and
+            // clips above it (the format's primary codes are the coded-colour codes; P3 with
+            // D65 is Display P3).
+            const int primaries = original.primaries == JXL_PRIMARIES_P3 && original.white_point == JXL_WHITE_POINT_D65
+                                      ? 12
+                                      : static_cast<int>(original.primaries);
+            bool hdr = false;
+            params.ICC_Profile = ProfileFromNclx(primaries, static_cast<int>(original.transfer_function), hdr);
+            break;
+          }
+        }
         size_t iccSize = 0;
         if (JxlDecoderGetICCProfileSize(dec, &format, JXL_COLOR_PROFILE_TARGET_DATA, &iccSize) == JXL_DEC_SUCCESS) {
           params.ICC_Profile.resize(iccSize);

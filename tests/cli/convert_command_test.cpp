@@ -100,6 +100,8 @@ TEST(ConvertCommandTest, OutputFolderSingleOutputFormatAndQuality) {
   const std::string canon = test::SamplePath("canon_s40_480x360.jpg");
   ASSERT_EQ(RunCliProgram({"convert", "--quiet", "--out-dir", dir.Path("out"), "--format", "pdf", canon}).exitCode, 0);
   EXPECT_EQ(Bytes(dir.Path("out/canon_s40_480x360_bw.pdf")).substr(0, 5), "%PDF-");
+  ASSERT_EQ(RunCliProgram({"convert", "--quiet", "--out-dir", dir.Path("out"), "--format", "png", canon}).exitCode, 0);
+  EXPECT_EQ(Bytes(dir.Path("out/canon_s40_480x360_bw.png")).substr(1, 3), "PNG");
   ASSERT_EQ(RunCliProgram({"convert", "--quiet", "--quality=50", "-o", dir.Path("x.jpeg"), canon}).exitCode, 0);
   EXPECT_EQ(EstimateJpegFileQuality(dir.Path("x.jpeg")), 50);
   EXPECT_FALSE(fs::exists(test::SamplePath("canon_s40_480x360_bw.jpg")));

@@ -181,6 +181,32 @@ TEST(JxlCodec, SixteenBitSamplesAreConvertedBeforeTheyAreReduced) {
   EXPECT_TRUE(test::SamePixels(read.bitmap, expected));
 }
 
+// A picture in the PQ curve reads with SDR white (58 % signal, 203 nits) at sRGB white, everything
+// brighter clipped there, and a warning that it was HDR.
+TEST(JxlCodec, AnHdrPictureIsClippedToSdrWithAWarning) {
+  ASSERT_TRUE(test::HaveProgram("cjxl"));
+  test::ScratchDir dir;
+  TIEBitmap ramp;  // grey from black to full signal
+  ASSERT_TRUE(ramp.Allocate(101, 2, ie48RGB));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x <= 100; ++x) {
+      auto* pixel = reinterpret_cast<uint16_t*>(ramp.GetScanLine(y)) + 3 * x;
+      pixel[0] = pixel[1] = pixel[2] = static_cast<uint16_t>(x * 65535 / 100);
+    }
+  SaveToFile(dir.Path("ramp.png"), ramp, TIOParamsVals{});
+  RunTool({"cjxl", "--quiet", dir.Path("ramp.png"), dir.Path("pq.jxl"), "-d", "0", "-x",
+           "color_space=RGB_D65_202_Rel_PeQ"});
+  const Read read = ReadJxl(dir.Path("pq.jxl"));
+  EXPECT_NE(read.params.LoadWarning.find("HDR (PQ transfer)"), std::string::npos) << read.params.LoadWarning;
+  EXPECT_TRUE(read.params.ICC_Converted);
+  const TRGB* row = read.bitmap.RGBRow(0);
+  EXPECT_EQ(row[0].g, 0);
+  EXPECT_LT(row[50].g, 200);   // 92 nits
+  EXPECT_GE(row[57].g, 240);   // 193 nits
+  EXPECT_EQ(row[60].g, 255);   // 244 nits and brighter: clipped
+  EXPECT_EQ(row[100].g, 255);
+}
+
 std::vector<uint8_t> Box(const char* type, std::span<const uint8_t> payload) {
   const uint32_t size = static_cast<uint32_t>(8 + payload.size());
   std::vector<uint8_t> box = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
