@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "app/curve_control.h"
-#include "curves/apply_curves.h"
 
 namespace mondoray {
 
@@ -28,7 +27,6 @@ CurveDialog::CurveDialog(QWidget* parent) : QDialog(parent) {
 
   control_ = new CurveControl(editor_, this);
   control_->setFixedSize(300, 300);
-  control_->OnChangeCurve = [this] { preview_.Refresh(); };
   control_->setFocus();  // the keys shape the curve from the start; Enter still means "Ok"
   auto* btnOk = new QPushButton(QStringLiteral("Ok"), this);
   btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -56,23 +54,9 @@ CurveDialog::CurveDialog(QWidget* parent) : QDialog(parent) {
   setFixedSize(300, 341);
 }
 
-void CurveDialog::ApplyCurves(TIEBitmap& bitmap, const TIEMask* mask, const TEditedRect& rect, bool useMask) const {
-  ApplyCurvestoIEBitmap(curves_, bitmap, mask, rect, useMask);
-}
-
-int CurveDialog::ShowEx(ImageView& view, TImageProc& proc, const std::function<int(QDialog&)>& exec) {
+void CurveDialog::Prepare() {
   curves_.ResetPoints();
   control_->update();
-  preview_.Register(view, [this](TIEBitmap& bitmap, const TIEMask* mask, const TEditedRect& rect, bool useMask) {
-    ApplyCurves(bitmap, mask, rect, useMask);
-  });
-  struct Unregister {
-    CurvePreview& preview;
-    ~Unregister() { preview.Unregister(); }
-  } unregister{preview_};
-  const int result = exec(*this);
-  if (result == QDialog::Accepted) preview_.ApplyChanges_Once(proc);
-  return result;
 }
 
 }  // namespace mondoray

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "curves/apply_curves.h"
 #include "engine/display_rows.h"
 #include "engine/large_buffer.h"
 #include "engine/parallel_rows.h"
@@ -293,7 +294,7 @@ void ImageView::paintEvent(QPaintEvent*) {
   }
   const QRectF visible = picture.intersected(QRectF(rect()));
   if (visible.isEmpty()) return;
-  if (processing_ && !panning_ && !dragging_) {
+  if (curves_ && !panning_ && !dragging_) {
     // The preview: what is on screen, processed, drawn in its place.
     const QRect area = visible.toAlignedRect();
     const qreal ratio = devicePixelRatioF();
@@ -330,7 +331,7 @@ void ImageView::ProcessShown(QImage& frame, const QRect& area) {
   TIEBitmap shown;
   if (!shown.Allocate(width, height, ie24RGB)) return;
   for (int y = 0; y < height; ++y) std::memcpy(shown.GetScanLine(y), frame.constScanLine(y), static_cast<size_t>(width) * 3);
-  processing_(shown);
+  ApplyCurvestoIEBitmap(*curves_, shown);
   const TIEMask* mask = model_.SelectionMask();
   const bool useMask = mask && !mask->IsEmpty();
   const qreal ratio = frame.devicePixelRatio();
@@ -357,8 +358,10 @@ void ImageView::ProcessShown(QImage& frame, const QRect& area) {
   }
 }
 
-void ImageView::SetDisplayProcessing(DisplayProcessing processing) {
-  processing_ = std::move(processing);
+void ImageView::SetCurvePreview(const TRGBCurves* curves) {
+  curves_ = curves;
+  // A press whose release went elsewhere must not keep the preview away.
+  if (curves_) ResetPointerState();
   update();
 }
 

@@ -6,10 +6,10 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 
 class QPainter;
 
+#include "curves/rgb_curves.h"
 #include "engine/image_view.h"
 
 namespace mondoray {
@@ -40,14 +40,11 @@ class ImageView : public QWidget, public IImageView {
   // The image pixel under a point of the widget, clamped to the picture.
   QPoint ImagePixelAt(QPointF widgetPoint) const;
 
-  // A processing shown over the picture without touching it (the tone-curve preview): it runs
-  // on a 24-bit copy of what is on screen, and its result shows where the selection allows.
-  // Not while the user pans or drags a selection; back on release. Empty: none.
-  using DisplayProcessing = std::function<void(TIEBitmap& shown)>;
-  void SetDisplayProcessing(DisplayProcessing processing);
-  bool HasDisplayProcessing() const { return static_cast<bool>(processing_); }
-  // Forgets a press whose release never came (another window took the mouse).
-  void ResetPointerState();
+  // The tone-curve preview: what is on screen is shown through curves (read at every repaint)
+  // where the selection allows, without touching the picture. Not while the user pans or drags a
+  // selection; back on release. nullptr: none.
+  void SetCurvePreview(const TRGBCurves* curves);
+  bool HasCurvePreview() const { return curves_ != nullptr; }
 
   // Nested: the picture on screen stays as it is until the last unlock, which shows the
   // picture as it is then.
@@ -90,6 +87,8 @@ class ImageView : public QWidget, public IImageView {
   void InvalidateSmooth();
   void DrawPicture(QPainter& painter, const QRectF& visible);
   void ProcessShown(QImage& frame, const QRect& area);
+  // Forgets a press whose release never came (another window took the mouse).
+  void ResetPointerState();
   void UpdateCursor();
 
   BitmapView& model_;
@@ -109,7 +108,7 @@ class ImageView : public QWidget, public IImageView {
   bool panning_ = false;
   QPointF panFrom_;
 
-  DisplayProcessing processing_;
+  const TRGBCurves* curves_ = nullptr;
 
   bool selectMode_ = false;
   bool dragging_ = false;

@@ -9,8 +9,10 @@
 #include "app/dialogs.h"
 #include "app/main_window.h"
 #include "engine/global_settings.h"
+#include "imagefiles/atomic_file.h"
 
 int main(int argc, char* argv[]) {
+  mondoray::RemoveTemporaryFilesOnSignals();
   QApplication application(argc, argv);
   // The name only: a display name would be appended to every window title.
   QApplication::setApplicationName(QStringLiteral("mondoray"));

@@ -6,7 +6,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,15 +21,13 @@
 #include <QWidgetAction>
 
 #include "app/about_box.h"
+#include "app/curve_control.h"
 #include "app/curve_dialog.h"
 #include "app/histogram_widget.h"
 #include "app/image_view.h"
 #include "app/optimize_dialog.h"
 #include "app/resize_dialog.h"
 #include "engine/histogram.h"
-#include "geometry/crop.h"
-#include "geometry/resample.h"
-#include "geometry/rotate.h"
 #include "shell/auto_convert.h"
 #include "shell/file_names.h"
 
@@ -103,6 +100,7 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
   optimize_->OnError = [this](const QString& text) { ShowError(text); };
   resize_ = new ResizeDialog(this);
   curves_ = new CurveDialog(this);
+  curves_->Control().OnChangeCurve = [this] { view_->update(); };
 
   BuildActions();
   BuildMenus();
@@ -402,13 +400,13 @@ void MainWindow::ZoomOneToOne() { view_->SetZoomPercent(100.0); }
 
 void MainWindow::Undo() {
   BusyScope busy(*this);
-  session_.MainImageProc.Undo();
+  session_.Undo();
 }
 
 void MainWindow::Rotate(int tag) {
   if (tag != 1 && tag != 2) return;
   BusyScope busy(*this);
-  ::mondoray::Rotate(session_.MainImageProc, tag == 1 ? 90.0 : -90.0, ierFast, -1);
+  session_.Rotate(tag == 1 ? 1 : -1);
 }
 
 void MainWindow::ToggleSelection() {
@@ -419,8 +417,7 @@ void MainWindow::ToggleSelection() {
 void MainWindow::Crop() {
   {
     BusyScope busy(*this);
-    session_.MainImageProc.SaveUndo(ieuImage);
-    CropSel(session_.MainImageProc, false);
+    session_.Crop();
   }
   ToggleSelection();
 }
@@ -430,9 +427,9 @@ void MainWindow::Resize() {
   resize_->Prepare(image.Width(), image.Height());
   if (dialogs_.Exec(*resize_) == QDialog::Accepted) {
     const ResizeDialog::Choice choice = resize_->Chosen();
-    if (choice.width > 0 && choice.height > 0) {
+    {
       BusyScope busy(*this);
-      Resample(session_.MainImageProc, choice.width, choice.height, choice.filter, false);
+      session_.Resize(choice.width, choice.height, choice.filter);
     }
     ZoomOneToOne();
   }
@@ -442,11 +439,7 @@ void MainWindow::Resize() {
 // the user work in it meanwhile.
 void MainWindow::Optimize(TFilterType filter) {
   BusyScope busy(*this);
-  TImageProc& proc = session_.MainImageProc;
-  const TIEBitmap& image = session_.Image();
-  const TPreviewSize size = OptimizePreviewSize(image.Width(), image.Height());
-  TIEBitmap preview;
-  ResampleTo(proc, preview, size.width, size.height, rfLanczos3, false);
+  TIEBitmap preview = session_.FilterPreview();
   int result = QDialog::Rejected;
   {
     BusyDialogScope dialog(*this);
@@ -461,31 +454,22 @@ void MainWindow::Optimize(TFilterType filter) {
     ImageView* view;
     ~Unlock() { view->UnlockPaint(); }
   } unlock{view_};
-  proc.SaveUndo(ieuImage);
-  try {
-    FilterImage(proc, filter, optimize_->OpacityPercent(), optimize_->ContrastStrength());
-  } catch (...) {
-    proc.Undo();  // the picture as it was before, not filtered and unmerged
-    throw;
-  }
+  session_.ApplyFilter(filter, optimize_->OpacityPercent(), optimize_->ContrastStrength());
 }
 
-// The undo store holds the picture as it was when the dialog opened, whether the curve is
-// applied or not; a failure while applying returns the picture to it.
+// The view shows the dialog's curve live while the dialog is open, from the identity on.
 void MainWindow::ToneCurve() {
   BusyScope busy(*this);
-  TImageProc& proc = session_.MainImageProc;
-  proc.ClearAllUndo();
-  proc.SaveUndo(ieuImage);
-  try {
-    curves_->ShowEx(*view_, proc, [this](QDialog& dialog) {
-      BusyDialogScope interaction(*this);
-      return dialogs_.Exec(dialog);
-    });
-  } catch (...) {
-    proc.Undo();
-    throw;
-  }
+  session_.ApplyCurve([this]() -> const TRGBCurves* {
+    curves_->Prepare();
+    view_->SetCurvePreview(&curves_->Curves());
+    struct Hide {
+      ImageView* view;
+      ~Hide() { view->SetCurvePreview(nullptr); }
+    } hide{view_};
+    BusyDialogScope interaction(*this);
+    return dialogs_.Exec(*curves_) == QDialog::Accepted ? &curves_->Curves() : nullptr;
+  });
   view_->update();
 }
 
@@ -503,9 +487,10 @@ void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  // Once, after the window is on screen: the first argument, when it names an existing file.
+  // Once, after the window is on screen: the first argument, opened as a dropped file is, so
+  // that a path that cannot be opened is told.
   QTimer::singleShot(0, this, [this] {
-    if (!arguments_.isEmpty() && QFileInfo(arguments_.constFirst()).isFile()) OpenFile(arguments_.constFirst());
+    if (!arguments_.isEmpty()) OpenFile(arguments_.constFirst());
   });
 }
 

@@ -45,10 +45,12 @@ int RunApply(const std::vector<std::string>& args) {
   // The same road as the desktop program, without the automatic conversion: the JPEG quality
   // is taken over from the source and the saved EXIF thumbnail shows the result.
   TSession session;
+  // A snapshot nobody can return to would only cost memory.
+  session.MainImageProc.SetUndoLimit(0);
   session.Open(in);
   if (!session.Params.LoadWarning.empty())
     std::cerr << "mondoray-cli: warning: " << in << ": " << session.Params.LoadWarning << '\n';
-  StepContext context{session.MainImageProc, session.View(), session.Params};
+  StepContext context{session};
   for (auto& [text, action] : steps) {
     try {
       action(context);

@@ -11,9 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/image_proc.h"
-#include "engine/image_view.h"
-#include "imagefiles/io_params.h"
+#include "shell/session.h"
 
 namespace mondoray::cli {
 
@@ -32,11 +30,13 @@ class StepState {
   std::unordered_map<std::type_index, std::any> slots_;
 };
 
+// A step changes the picture through the session's edits where it has one, else through the
+// core operation on its processor.
 struct StepContext {
-  TImageProc& proc;
-  BitmapView& view;
-  TIOParamsVals& params;
+  TSession& session;
   StepState state{};
+  TImageProc& Proc() { return session.MainImageProc; }
+  BitmapView& View() { return session.View(); }
 };
 using StepAction = std::function<void(StepContext&)>;
 

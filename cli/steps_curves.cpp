@@ -8,8 +8,6 @@
 #include "cli/steps.h"
 #include "cli/usage_error.h"
 #include "engine/text.h"
-#include "curves/apply_changes.h"
-#include "curves/apply_curves.h"
 #include "curves/rgb_curves.h"
 
 namespace mondoray::cli {
@@ -55,9 +53,7 @@ StepAction BindCurve(const StepArgs& args) {
     TRGBCurves curves;
     curves.SetRGBSpace(ctx.state.Get<CurveStepSettings>().space);
     curves.AllPoints().Define(points, false);
-    ApplyChanges_Once(ctx.proc, [&curves](TIEBitmap& bitmap, const TIEMask* mask, const TEditedRect& rect, bool useMask) {
-      ApplyCurvestoIEBitmap(curves, bitmap, mask, rect, useMask);
-    });
+    ctx.session.ApplyCurve([&curves] { return &curves; });
   };
 }
 

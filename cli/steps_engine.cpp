@@ -14,24 +14,24 @@ StepAction BindSelect(const StepArgs& args) {
   const int x1 = args.Int(0, "X1", 0, INT32_MAX - 1), y1 = args.Int(1, "Y1", 0, INT32_MAX - 1);
   const int x2 = args.Int(2, "X2", x1, INT32_MAX - 1), y2 = args.Int(3, "Y2", y1, INT32_MAX - 1);
   return [=](StepContext& ctx) {
-    const TIEBitmap& image = ctx.view.IEBitmap();
+    const TIEBitmap& image = ctx.View().IEBitmap();
     if (x1 >= image.Width() || y1 >= image.Height())
       throw Error("the selection starting at (" + std::to_string(x1) + ", " + std::to_string(y1) +
                   ") lies outside the " + std::to_string(image.Width()) + " x " + std::to_string(image.Height()) +
                   " image");
-    ctx.view.SelectRect(x1, y1, x2, y2);
+    ctx.View().SelectRect(x1, y1, x2, y2);
   };
 }
 
 StepAction BindDeselect(const StepArgs&) {
-  return [](StepContext& ctx) { ctx.view.Deselect(); };
+  return [](StepContext& ctx) { ctx.View().Deselect(); };
 }
 
 StepAction BindPixelFormat(const StepArgs& args) {
   std::optional<TIEPixelFormat> format = PixelFormatFromName(args.Text(0));
   if (!format || *format == ienull)
     args.Fail(0, "NAME", "a pixel format: ie1g, ie8p, ie8g, ie16g, ie24RGB, ie32f, ieCMYK, ie48RGB, ieCIELab or ie32RGB");
-  return [f = *format](StepContext& ctx) { ctx.view.IEBitmap().SetPixelFormat(f); };
+  return [f = *format](StepContext& ctx) { ctx.View().IEBitmap().SetPixelFormat(f); };
 }
 
 }  // namespace

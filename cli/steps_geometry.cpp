@@ -3,7 +3,6 @@
 #include <climits>
 
 #include "cli/steps.h"
-#include "geometry/crop.h"
 #include "geometry/resample.h"
 #include "geometry/rotate.h"
 
@@ -13,14 +12,11 @@ namespace {
 
 StepAction BindRotate(const StepArgs& args) {
   const double angle = args.Double(0, "ANGLE", -360000, 360000);
-  return [angle](StepContext& ctx) { Rotate(ctx.proc, angle, ierFast, -1); };
+  return [angle](StepContext& ctx) { Rotate(ctx.Proc(), angle, ierFast, -1); };
 }
 
 StepAction BindCrop(const StepArgs&) {
-  return [](StepContext& ctx) {
-    CropSel(ctx.proc, false);
-    ctx.view.Deselect();
-  };
+  return [](StepContext& ctx) { ctx.session.Crop(); };
 }
 
 StepAction BindResample(const StepArgs& args) {
@@ -32,7 +28,7 @@ StepAction BindResample(const StepArgs& args) {
     args.Fail(2, "FILTER",
               "None, Triangle, Hermite, Bell, BSpline, Lanczos3, Mitchell, Nearest, Linear, FastLinear, Bilinear, "
               "Bicubic or their index 0 to 11");
-  return [=, f = *filter](StepContext& ctx) { Resample(ctx.proc, width, height, f, false); };
+  return [=, f = *filter](StepContext& ctx) { Resample(ctx.Proc(), width, height, f, false); };
 }
 
 }  // namespace

@@ -8,13 +8,13 @@ namespace mondoray::cli {
 namespace {
 
 StepAction BindHistAutoEqualize(const StepArgs&) {
-  return [](StepContext& ctx) { HistAutoEqualize(ctx.proc); };
+  return [](StepContext& ctx) { HistAutoEqualize(ctx.Proc()); };
 }
 
 StepAction BindAutoSharp(const StepArgs& args) {
   const int intensity = args.Int(0, "INTENSITY", 0, 1000);
   const double rate = args.Double(1, "RATE", 0, 1);
-  return [=](StepContext& ctx) { AutoSharp(ctx.proc, intensity, rate); };
+  return [=](StepContext& ctx) { AutoSharp(ctx.Proc(), intensity, rate); };
 }
 
 StepAction BindWallisFilter(const StepArgs& args) {
@@ -24,7 +24,7 @@ StepAction BindWallisFilter(const StepArgs& args) {
   const int limit = args.Int(6, "LIMIT", 0, 100);
   const bool thresholding = args.Bool(7, "THRESHOLDING");
   return [=](StepContext& ctx) {
-    WallisFilter(ctx.proc, winWidth, winHeight, mean, stDev, inGain, edge, limit, thresholding);
+    WallisFilter(ctx.Proc(), winWidth, winHeight, mean, stDev, inGain, edge, limit, thresholding);
   };
 }
 
@@ -34,7 +34,7 @@ StepAction BindEdgeMap(const StepArgs& args) {
   const int windowSize = args.Int(2, "WINDOWSIZE", 1, 51);
   const int thinFactor = args.Int(3, "THINFACTOR", 0, 1000);
   const bool hysteresis = args.Bool(4, "HYSTERESIS");
-  return [=](StepContext& ctx) { EdgeDetect_ShenCastan(ctx.proc, ratio, smooth, windowSize, thinFactor, hysteresis); };
+  return [=](StepContext& ctx) { EdgeDetect_ShenCastan(ctx.Proc(), ratio, smooth, windowSize, thinFactor, hysteresis); };
 }
 
 }  // namespace

@@ -13,27 +13,27 @@ namespace mondoray::cli {
 namespace {
 
 StepAction BindGainOffset(const StepArgs&) {
-  return [](StepContext& ctx) { AdjustGainOffset(ctx.proc); };
+  return [](StepContext& ctx) { AdjustGainOffset(ctx.Proc()); };
 }
 
 StepAction BindGrayWorld(const StepArgs&) {
-  return [](StepContext& ctx) { WhiteBalance_GrayWorld(ctx.proc); };
+  return [](StepContext& ctx) { WhiteBalance_GrayWorld(ctx.Proc()); };
 }
 
 StepAction BindAHGray(const StepArgs&) {
-  return [](StepContext& ctx) { ConvertToAHGray(ctx.proc); };
+  return [](StepContext& ctx) { ConvertToAHGray(ctx.Proc()); };
 }
 
 StepAction BindContrast(const StepArgs& args) {
   // Any amount from 0 up is defined: 2 squares the counts, 1 equalises fully, 0 does nothing.
   const double amount = args.Double(0, "AMOUNT", 0, std::numeric_limits<double>::infinity());
-  return [=](StepContext& ctx) { Contrast2(ctx.proc, amount); };
+  return [=](StepContext& ctx) { Contrast2(ctx.Proc(), amount); };
 }
 
 StepAction BindAutoEnhance(const StepArgs& args) {
   const double gamma = args.Double(0, "GAMMA", 0.01, 100);
   const int saturation = args.Int(1, "SATURATION", 0, 1000);
-  return [=](StepContext& ctx) { AutoImageEnhance3(ctx.proc, gamma, saturation); };
+  return [=](StepContext& ctx) { AutoImageEnhance3(ctx.Proc(), gamma, saturation); };
 }
 
 std::string FilterNames() {
@@ -47,11 +47,11 @@ StepAction BindOptimize(const StepArgs& args) {
   if (!filter) args.Fail(0, "FILTER", "one of " + FilterNames());
   const int opacity = args.Int(1, "OPACITY", 0, 100);
   const int strength = args.Count() > 2 ? args.Int(2, "STRENGTH", 1, 10) : 5;
-  return [=, f = *filter](StepContext& ctx) { FilterImage(ctx.proc, f, opacity, strength); };
+  return [=, f = *filter](StepContext& ctx) { ctx.session.ApplyFilter(f, opacity, strength); };
 }
 
 StepAction BindAuto(const StepArgs&) {
-  return [](StepContext& ctx) { AutoConvert(ctx.proc); };
+  return [](StepContext& ctx) { AutoConvert(ctx.Proc()); };
 }
 
 }  // namespace

@@ -105,4 +105,12 @@ void ApplyCurvestoIEBitmap(const TRGBCurves& curves, TIEBitmap& bitmap) {
   ApplyCurvestoIEBitmap(curves, bitmap, nullptr, TEditedRect{0, 0, bitmap.Width() - 1, bitmap.Height() - 1}, false);
 }
 
+void ApplyCurves(TImageProc& proc, const TRGBCurves& curves) {
+  TIEBitmap& image = proc.IEBitmap();
+  const TIEMask* selection = proc.Selection();
+  ApplyCurvestoIEBitmap(curves, image, selection, TEditedRect{0, 0, image.Width() - 1, image.Height() - 1},
+                        selection != nullptr);
+  proc.Update();
+}
+
 }  // namespace mondoray

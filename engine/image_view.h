@@ -29,6 +29,7 @@ enum class TViewChange { Picture, Selection };
 class BitmapView : public IImageView {
  public:
   TIEBitmap& IEBitmap() override { return bitmap_; }
+  const TIEBitmap& IEBitmap() const { return bitmap_; }
   TIEMask* SelectionMask() override { return selecting_ ? &mask_ : nullptr; }
   TColor Background() const override { return background_; }
   void Update() override {

@@ -23,7 +23,8 @@ class CodecError : public Error {
 };
 
 using CodecReader = void (*)(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params);
-// Writes the whole file at path (a temporary the caller renames).
+// Writes the whole file at path, a temporary the caller puts in place: an unnamed file reached as
+// /proc/self/fd/N, or a named one where the file system has no unnamed files.
 using CodecWriter = void (*)(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params);
 
 // Completes the parameters just before a save writes them. Changes only the EXIF fields: the
@@ -40,13 +41,15 @@ struct ImageCodec {
   // recognised as that format is read by this codec when the file's extension names it.
   std::string_view container = {};
   // Optional, for formats whose pixel stream does not depend on the EXIF fields: the whole save
-  // (temporary file and rename included) of write after complete(params), with the pixels
-  // encoded on another thread while complete runs on the calling one. complete's exceptions pass
-  // unchanged; the others become ImageFileError naming path.
+  // (through WriteFileAtomically) of write after complete(params), with the pixels encoded on
+  // another thread while complete runs on the calling one. complete's exceptions pass unchanged;
+  // the others become ImageFileError naming path.
   void (*saveCompleting)(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals& params,
                          const CompleteParams& complete) = nullptr;
   // The longest side the format holds; 0 when only memory limits it.
   int maxSide = 0;
+  // Files carry EXIF_Bitmap as their EXIF thumbnail when EXIF_HasEXIFData is set.
+  bool exifThumbnail = false;
 };
 
 const std::vector<ImageCodec>& Codecs();

@@ -132,7 +132,7 @@ void TransformRows(TIEBitmap& bitmap, cmsHTRANSFORM transform) {
 // output channel in linear light (its curve, then the matrix between the two profiles'
 // colorants) summed in fixed point, and back through sRGB's curve by a table fine enough to agree
 // with Little CMS's own 8-bit result within a level. Prepare fails for other profiles.
-class MatrixShaperToSrgb {
+class MatrixShaperToSrgb : public SrgbRowConverter {
  public:
   bool Prepare(cmsHPROFILE input) {
     if (!cmsIsMatrixShaper(input) || cmsGetColorSpace(input) != cmsSigRgbData) return false;
@@ -162,8 +162,7 @@ class MatrixShaperToSrgb {
     return true;
   }
 
-  // One row of ie24RGB pixels (blue, green, red) in place.
-  void Row(uint8_t* row, int width) const {
+  void Row(uint8_t* row, int width) const override {
     // Locals, and every sum before the first store: the stores may alias the tables.
     const int32_t *rr = share_[0][0], *rg = share_[0][1], *rb = share_[0][2];
     const int32_t *gr = share_[1][0], *gg = share_[1][1], *gb = share_[1][2];
@@ -266,6 +265,15 @@ cmsToneCurve* HdrCurve(int transfer) {
 }
 
 }  // namespace
+
+std::unique_ptr<SrgbRowConverter> SrgbRowConverter::For(std::span<const uint8_t> icc) {
+  std::string problem;
+  Profile input = OpenProfile(icc, false, problem);
+  if (!input) return nullptr;
+  auto converter = std::make_unique<MatrixShaperToSrgb>();
+  if (!converter->Prepare(input.get()) || converter->BehavesAsSrgb()) return nullptr;
+  return converter;
+}
 
 void ConvertToSrgb(TIEBitmap& bitmap, TIOParamsVals& params) {
   if (params.ICC_Profile.empty() || params.ICC_Converted || bitmap.IsEmpty()) return;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,19 @@ namespace mondoray {
 // colour space the picture is not in) leaves the pixels as read and adds a warning to
 // params.LoadWarning. Sets ICC_Converted when it converted.
 void ConvertToSrgb(TIEBitmap& bitmap, TIOParamsVals& params);
+
+// Rows of ie24RGB pixels from a curves-and-matrix RGB profile (Adobe RGB, Display P3, most
+// cameras') to sRGB by tables, agreeing with Little CMS within a level: for readers that convert
+// rows while they decode the next ones.
+class SrgbRowConverter {
+ public:
+  // Null when icc is not such a profile (the load then converts through Little CMS) or behaves
+  // as sRGB (nothing to do).
+  static std::unique_ptr<SrgbRowConverter> For(std::span<const uint8_t> icc);
+  virtual ~SrgbRowConverter() = default;
+  // One row of blue, green, red bytes, in place.
+  virtual void Row(uint8_t* row, int width) const = 0;
+};
 
 // For readers of more than 8 bits a sample, which convert before reducing: converts rows of
 // interleaved R, G, B 16-bit samples (0..65535) in place from icc to sRGB. stride counts

@@ -8,7 +8,7 @@ void UpdateEXIFThumbnail(TIOParamsVals& params, const TIEBitmap& image, int widt
                          TResampleFilter filter) {
   // Built aside so that a failure leaves the old thumbnail whole.
   TIEBitmap thumbnail;
-  if (ResampleImageTo(image, thumbnail, width, height, filter, false)) params.EXIF_Bitmap = std::move(thumbnail);
+  if (ResampleImageTo(image, thumbnail, width, height, filter, true)) params.EXIF_Bitmap = std::move(thumbnail);
 }
 
 }  // namespace mondoray

@@ -8,9 +8,14 @@
 
 namespace mondoray {
 
-// params.EXIF_Bitmap becomes image resampled to width x height (size rule of ResampleTo: -1 keeps
-// the proportions), in the image's pixel format. An empty image leaves the thumbnail as it was.
-// The save flow calls it with 160, -1, rfTriangle.
+// The box a saved thumbnail fits in: 160 wide as cameras make them, and no taller than 640, so
+// that a tall, thin picture gets a small thumbnail rather than one of millions of pixels.
+constexpr int kExifThumbnailWidth = 160, kExifThumbnailMaxHeight = 640;
+
+// params.EXIF_Bitmap becomes image resampled to the largest size of its proportions inside
+// width x height, at least 1 pixel a side (-1 for a side: it follows the other), in the image's
+// pixel format. An empty image leaves the thumbnail as it was. The save flow calls it with
+// kExifThumbnailWidth, kExifThumbnailMaxHeight, rfTriangle.
 void UpdateEXIFThumbnail(TIOParamsVals& params, const TIEBitmap& image, int width, int height,
                          TResampleFilter filter);
 

@@ -36,6 +36,11 @@ bool CanSaveExtension(const std::string& path) {
   return codec && codec->write;
 }
 
+bool SaveCarriesExifThumbnail(const std::string& path, const TIOParamsVals& params) {
+  const ImageCodec* codec = CodecForExtension(LowerExtension(path));
+  return codec && codec->exifThumbnail && params.EXIF_HasEXIFData;
+}
+
 std::string SaveSizeProblem(const std::string& path, int width, int height) {
   const ImageCodec* codec = CodecForExtension(LowerExtension(path));
   if (!codec || codec->maxSide == 0 || (width <= codec->maxSide && height <= codec->maxSide)) return {};

@@ -17,13 +17,16 @@ void LoadFromFileAuto(const std::string& path, TIEBitmap& bitmap, TIOParamsVals&
 // The same on bytes already in memory; name is only used in messages and as the extension hint.
 void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, TIEBitmap& bitmap, TIOParamsVals& params);
 
-// Writes through a temporary file in the target folder; never leaves a partial file behind.
+// Writes through WriteFileAtomically; never leaves a partial file behind.
 void SaveToFile(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params);
 // The same after complete(params), which the formats that can (JPEG) run while they encode the
 // pixels on another thread. complete's exceptions pass unchanged.
 void SaveToFile(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals& params, const CompleteParams& complete);
 
 bool CanSaveExtension(const std::string& path);
+
+// Whether a file saved as path with params carries params.EXIF_Bitmap as its EXIF thumbnail.
+bool SaveCarriesExifThumbnail(const std::string& path, const TIOParamsVals& params);
 
 // Why the format of path's extension cannot hold a picture of width x height (a side longer
 // than the format allows), or "" when it can. The saves check it before encoding.

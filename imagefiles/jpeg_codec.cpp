@@ -1,10 +1,12 @@
 #include "imagefiles/jpeg_codec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "engine/large_buffer.h"
 #include "engine/parallel_rows.h"
 #include "imagefiles/atomic_file.h"
+#include "imagefiles/colour_profile.h"
 #include "imagefiles/exif_block.h"
 #include "imagefiles/exif_orientation.h"
 #include "imagefiles/xmp_packet.h"
@@ -115,6 +118,7 @@ struct JpegMetadata {
   };
   std::vector<Segment> segments;
   bool cmyk = false;
+  bool converted = false;  // the pixels were made sRGB while they were decoded
 };
 
 bool HasSignature(std::span<const uint8_t> data, std::span<const uint8_t> signature) {
@@ -190,8 +194,57 @@ void TakeMetadata(const JpegMetadata& metadata, TIOParamsVals& params) {
   if (metadata.cmyk) return;
   std::string warning;
   params.ICC_Profile = JoinIccChunks(metadata, warning);
+  params.ICC_Converted = metadata.converted;
   if (!warning.empty()) params.LoadWarning = params.LoadWarning.empty() ? warning : params.LoadWarning + "; " + warning;
 }
+
+// Converts the rows the decoder has finished from the file's profile to sRGB on another core
+// while it decodes the next ones: the decoder runs alone, and the conversion costs nothing then.
+class ConvertBehind {
+ public:
+  ConvertBehind(const SrgbRowConverter& converter, TIEBitmap& bitmap)
+      : thread_([this, &converter, &bitmap] { Run(converter, bitmap); }) {}
+  ~ConvertBehind() {
+    stop_.store(true);
+    decoded_.store(kStopped, std::memory_order_release);
+    decoded_.notify_one();
+  }
+  ConvertBehind(const ConvertBehind&) = delete;
+  ConvertBehind& operator=(const ConvertBehind&) = delete;
+
+  // rows rows from the top are decoded. Wakes the converter every few rows, not at each.
+  void Decoded(int rows, bool last) {
+    decoded_.store(rows, std::memory_order_release);
+    if (last || rows - woken_ >= 16) {
+      decoded_.notify_one();
+      woken_ = rows;
+    }
+  }
+  // Waits for the rows decoded so far; call after the last Decoded.
+  void Finish() { thread_.join(); }
+
+ private:
+  static constexpr int kStopped = -1;
+
+  void Run(const SrgbRowConverter& converter, TIEBitmap& bitmap) {
+    const int width = bitmap.Width(), height = bitmap.Height();
+    int converted = 0;
+    while (converted < height) {
+      const int decoded = decoded_.load(std::memory_order_acquire);
+      if (stop_.load()) return;
+      if (decoded == converted) {
+        decoded_.wait(converted, std::memory_order_acquire);
+        continue;
+      }
+      for (; converted < decoded; ++converted) converter.Row(bitmap.GetScanLine(converted), width);
+    }
+  }
+
+  std::atomic<int> decoded_{0};
+  std::atomic<bool> stop_{false};
+  int woken_ = 0;
+  std::jthread thread_;  // last: starts once the rest is set up
+};
 
 enum class Layout { Gray, Color, Cmyk, CmykInverted };
 
@@ -216,7 +269,8 @@ void CmykRowToRGB(const uint8_t* cmyk, TRGB* rgb, int width, bool inverted) {
 // Everything that may longjmp runs here; objects with destructors live in the caller's frame.
 bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bitmap, std::vector<uint8_t>& cmykRow,
                   std::vector<uint8_t>& exifTiff, JpegMetadata* metadata,
-                  std::optional<PrefaultInBackground>& prefault, std::string& failure) {
+                  std::optional<PrefaultInBackground>& prefault, std::unique_ptr<SrgbRowConverter>& converter,
+                  std::optional<ConvertBehind>& behind, std::string& failure) {
   if (setjmp(job.errors.jump)) return false;
   jpeg_decompress_struct& cinfo = job.cinfo;
   cinfo.err = &job.errors.manager;
@@ -283,6 +337,11 @@ bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bi
   // comes first and lies at the end of the buffer).
   const size_t bytes = static_cast<size_t>(bitmap.RowLen()) * static_cast<size_t>(height);
   if (bytes >= kPrefaultFrom) prefault.emplace(bitmap.GetScanLine(height - 1), bytes);
+  if (metadata && layout == Layout::Color && WorkerThreads() > 1) {
+    std::string ignored;  // told once the picture is read
+    converter = SrgbRowConverter::For(JoinIccChunks(*metadata, ignored));
+    if (converter) behind.emplace(*converter, bitmap);
+  }
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = static_cast<int>(cinfo.output_scanline);
     JSAMPROW row = cmyk ? cmykRow.data() : bitmap.GetScanLine(y);
@@ -291,6 +350,7 @@ bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bi
       return false;
     }
     if (cmyk) CmykRowToRGB(cmykRow.data(), bitmap.RGBRow(y), width, layout == Layout::CmykInverted);
+    if (behind) behind->Decoded(y + 1, y + 1 == height);
   }
   jpeg_finish_decompress(&cinfo);
   return true;
@@ -310,13 +370,20 @@ std::vector<uint8_t> DecodeJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap
   SetUpErrors(job.errors);
   std::vector<uint8_t> cmykRow, exifTiff;
   std::optional<PrefaultInBackground> prefault;
+  std::unique_ptr<SrgbRowConverter> converter;
+  std::optional<ConvertBehind> behind;
   std::string failure;
-  if (!DecodeStream(job, data, bitmap, cmykRow, exifTiff, metadata, prefault, failure)) {
-    prefault.reset();  // stopped before the pixels go
+  if (!DecodeStream(job, data, bitmap, cmykRow, exifTiff, metadata, prefault, converter, behind, failure)) {
+    behind.reset();  // stopped before the pixels go
+    prefault.reset();
     bitmap.FreeImage();
     if (failure.empty())
       failure = job.errors.incomplete ? job.errors.message : std::string("corrupt JPEG data (") + job.errors.message + ")";
     throw CodecError(failure);
+  }
+  if (behind) {
+    behind->Finish();
+    metadata->converted = true;
   }
   warning = job.errors.warning;
   if (job.errors.warnings > 1) warning += " (and " + std::to_string(job.errors.warnings - 1) + " more warnings)";
@@ -478,11 +545,13 @@ JpegStream EncodeJpegToBuffer(const TIEBitmap& image, int quality, int dpiX, int
 }
 
 // The APP1 contents a file of image gets from params: the source's EXIF block with the
-// thumbnail EXIF_Bitmap, or nothing without EXIF_HasEXIFData.
+// thumbnail EXIF_Bitmap (where it fits), or nothing without EXIF_HasEXIFData.
 std::vector<uint8_t> FileExifSegment(const TIEBitmap& image, const TIOParamsVals& params) {
   if (!params.EXIF_HasEXIFData) return {};
   std::vector<uint8_t> thumbnail;
   if (!params.EXIF_Bitmap.IsEmpty()) thumbnail = EncodeJpeg(params.EXIF_Bitmap, kThumbnailQuality);
+  // A preview is no reason to fail a save: one too large for the segment is left out.
+  if (thumbnail.size() > kMaxExifTiff) thumbnail.clear();
   return ExifSegment(
       BuildExifBlock(params.EXIF_Data, thumbnail, image.Width(), image.Height(), params.ICC_Converted));
 }
@@ -597,7 +666,8 @@ ImageCodec JpegCodec() {
                     .read = ReadJpeg,
                     .write = WriteJpeg,
                     .saveCompleting = SaveJpegCompleting,
-                    .maxSide = JPEG_MAX_DIMENSION};
+                    .maxSide = JPEG_MAX_DIMENSION,
+                    .exifThumbnail = true};
 }
 
 }  // namespace mondoray

@@ -2,6 +2,10 @@
 
 #include <optional>
 
+#include "curves/apply_curves.h"
+#include "geometry/crop.h"
+#include "geometry/resample.h"
+#include "geometry/rotate.h"
 #include "imagefiles/adjust_dpi.h"
 #include "imagefiles/atomic_file.h"
 #include "imagefiles/codec.h"
@@ -11,6 +15,22 @@
 #include "shell/file_names.h"
 
 namespace mondoray {
+
+namespace {
+
+// Runs edit after an undo snapshot; when it throws, the picture returns to the snapshot.
+template <typename F>
+void WithSnapshot(TImageProc& proc, F&& edit) {
+  proc.SaveUndo(ieuImage);
+  try {
+    edit();
+  } catch (...) {
+    proc.Undo();
+    throw;
+  }
+}
+
+}  // namespace
 
 void TSession::Open(const std::string& path) {
   // These options stay on for the rest of the run.
@@ -50,12 +70,47 @@ void TSession::Open(const std::string& path) {
 
 void TSession::Save(const std::string& name) {
   const TIEBitmap& image = view_.IEBitmap();
-  // The thumbnail is made while the writer encodes the pixels, where the format allows.
-  SaveToFile(name, image, Params, [&image](TIOParamsVals& params) {
+  // The thumbnail is made only for a file that carries it, while the writer encodes the pixels
+  // where the format allows.
+  SaveToFile(name, image, Params, [&image, &name](TIOParamsVals& params) {
+    if (!SaveCarriesExifThumbnail(name, params)) return;
     params.EXIF_Bitmap.FreeImage();
-    UpdateEXIFThumbnail(params, image, 160, -1, rfTriangle);
+    UpdateEXIFThumbnail(params, image, kExifThumbnailWidth, kExifThumbnailMaxHeight, rfTriangle);
   });
   SaveDir = FolderPart(name);
 }
+
+void TSession::Rotate(int quarterTurns) { ::mondoray::Rotate(MainImageProc, 90.0 * quarterTurns, ierFast, -1); }
+
+void TSession::Crop() {
+  WithSnapshot(MainImageProc, [this] { CropSel(MainImageProc, false); });
+  view_.Deselect();
+}
+
+void TSession::Resize(int width, int height, TResampleFilter filter) {
+  if (width < 1 || height < 1) return;
+  Resample(MainImageProc, width, height, filter, false);
+}
+
+TIEBitmap TSession::FilterPreview() {
+  const TPreviewSize size = OptimizePreviewSize(Image().Width(), Image().Height());
+  TIEBitmap preview;
+  ResampleTo(MainImageProc, preview, size.width, size.height, rfLanczos3, false);
+  return preview;
+}
+
+void TSession::ApplyFilter(TFilterType filter, int opacityPercent, int contrastStrength) {
+  WithSnapshot(MainImageProc, [&] { FilterImage(MainImageProc, filter, opacityPercent, contrastStrength); });
+}
+
+void TSession::ApplyCurve(const std::function<const TRGBCurves*()>& choose) {
+  // One snapshot only: the one from before the curve, even when the dialog is cancelled.
+  MainImageProc.ClearAllUndo();
+  WithSnapshot(MainImageProc, [&] {
+    if (const TRGBCurves* curves = choose()) ApplyCurves(MainImageProc, *curves);
+  });
+}
+
+void TSession::Undo() { MainImageProc.Undo(); }
 
 }  // namespace mondoray

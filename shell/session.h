@@ -1,12 +1,17 @@
 #pragma once
-// The open and save flows without their user interface. The desktop window and mondoray-cli
-// both drive one TSession: it owns the picture being edited (in a headless view), its
-// processor with the undo store, the file parameters, and the names the flows keep.
-// The caller disables its image commands while Open runs and shows the exceptions it throws.
+// The open, edit and save flows without their user interface. The desktop window and
+// mondoray-cli both drive one TSession: it owns the picture being edited (in a headless view),
+// its processor with the undo store, the file parameters, and the names the flows keep. Every
+// change of the picture goes through it, so the rules of undo, selection and failure live here
+// once. The caller disables its image commands while a flow runs and shows the exceptions it
+// throws.
 
 #include <functional>
 #include <string>
 
+#include "curves/rgb_curves.h"
+#include "engine/filter_step.h"
+#include "engine/global_settings.h"
 #include "engine/image_proc.h"
 #include "engine/image_view.h"
 #include "imagefiles/io_params.h"
@@ -24,6 +29,8 @@ class TSession {
 
   BitmapView& View() { return view_; }
   TIEBitmap& Image() { return view_.IEBitmap(); }
+  // A picture has been opened (a failed open keeps the one there was).
+  bool Loaded() const { return !view_.IEBitmap().IsEmpty(); }
 
   // Opens path: the raw-reader options are switched on; for a ".jpg"/".jpeg" name (any case)
   // the quality estimated from the file's tables becomes JPEG_Quality (a file without usable
@@ -36,10 +43,36 @@ class TSession {
   void Open(const std::string& path);
 
   // Writes the picture to name in the format of its extension with Params, then
-  // SaveDir := name's folder. The source's EXIF thumbnail is replaced by one 160 pixels wide of
-  // the current picture, so the preview shows what was saved. Throws ImageFileError; SaveDir
-  // then stays.
+  // SaveDir := name's folder. In a file that carries an EXIF thumbnail (a JPEG with EXIF data),
+  // the source's is replaced by one of the current picture, 160 pixels wide (within 160 x 640),
+  // so the preview shows what was saved. Throws ImageFileError; SaveDir then stays.
   void Save(const std::string& name);
+
+  // The edits. Each tells the view of the new picture. An edit that takes an undo snapshot
+  // returns the picture to it when it throws; the others change the picture only on success.
+  // The undo store keeps one snapshot.
+
+  // Turns the picture by quarterTurns times 90 degrees, counter-clockwise for positive counts.
+  // No undo snapshot. The selection goes when the picture's shape changes.
+  void Rotate(int quarterTurns);
+  // Crops the picture to the selection's bounding rectangle and drops the selection. Takes an
+  // undo snapshot first, also without a selection (the picture then stays).
+  void Crop();
+  // Resamples the picture to width x height with filter. No undo snapshot. A side below 1
+  // leaves the picture as it is.
+  void Resize(int width, int height, TResampleFilter filter);
+  // The optimise dialog's preview: the picture resampled (Lanczos3) to OptimizePreviewSize. The
+  // dialog runs FilterImage on it, as ApplyFilter does on the picture.
+  TIEBitmap FilterPreview();
+  // Blends filter's result into the picture (within the selection) at opacityPercent, as
+  // FilterImage does. Takes an undo snapshot first.
+  void ApplyFilter(TFilterType filter, int opacityPercent, int contrastStrength);
+  // The tone curve: the undo store keeps just the picture as it is now, whether a curve follows
+  // or not; then choose runs (the window's curve dialog) and the curves it returns, if any, are
+  // applied to the picture through the selection.
+  void ApplyCurve(const std::function<const TRGBCurves*()>& choose);
+  // Returns the picture to the undo snapshot, which stays. Nothing without one.
+  void Undo();
 
   // Runs on MainImageProc after every successful load: the automatic conversion of a freshly
   // opened photo. When it throws, the loaded picture stays and the exception reaches the caller.

@@ -6,7 +6,6 @@
 
 #include "app/curve_control.h"
 #include "app/curve_dialog.h"
-#include "app/curve_preview.h"
 #include "app/image_view.h"
 #include "app/main_window.h"
 #include "app_fixture.h"
@@ -42,21 +41,17 @@ class CurvePreviewTest : public ::testing::Test {
   BitmapView model;
   ImageView view{model};
   TRGBCurves curves;
-  CurvePreview preview;
-  TIEUtils_IEPreviewEvent apply = [this](TIEBitmap& b, const TIEMask* m, const TEditedRect& r, bool useMask) {
-    ApplyCurvestoIEBitmap(curves, b, m, r, useMask);
-  };
 };
 
 TEST_F(CurvePreviewTest, TheViewShowsTheCurvedPixelsInsideTheSelectionAndThePlainOnesOutside) {
   ASSERT_EQ(view.ImagePixelAt(QPointF(0, 0)), QPoint(0, 0));
-  preview.Register(view, apply);
+  view.SetCurvePreview(&curves);
   const QImage plain = Shown();
   EXPECT_EQ(plain.pixel(30, 20), Pixel(model.IEBitmap(), 30, 20));  // identity: the plain picture
 
   Brighten(curves);
   model.SelectRect(10, 10, 59, 49);
-  preview.Refresh();
+  view.update();
   TIEBitmap curved;
   curved.Assign(model.IEBitmap());
   ApplyCurvestoIEBitmap(curves, curved);
@@ -65,32 +60,8 @@ TEST_F(CurvePreviewTest, TheViewShowsTheCurvedPixelsInsideTheSelectionAndThePlai
   for (const QPoint p : {QPoint(9, 10), QPoint(60, 49), QPoint(100, 70)}) EXPECT_EQ(shown.pixel(p), Pixel(model.IEBitmap(), p.x(), p.y()));
   EXPECT_NE(Pixel(curved, 30, 20), Pixel(model.IEBitmap(), 30, 20));
 
-  preview.Lock();
+  view.SetCurvePreview(nullptr);
   EXPECT_EQ(Shown().pixel(30, 20), Pixel(model.IEBitmap(), 30, 20));
-  preview.Unlock();
-  preview.Toggle(false);
-  EXPECT_EQ(Shown().pixel(30, 20), Pixel(model.IEBitmap(), 30, 20));
-  preview.Toggle(true);
-  EXPECT_EQ(Shown().pixel(30, 20), Pixel(curved, 30, 20));
-  preview.Unregister();
-  EXPECT_EQ(Shown().pixel(30, 20), Pixel(model.IEBitmap(), 30, 20));
-}
-
-TEST_F(CurvePreviewTest, ApplyingOnceChangesThePictureAndAThrowStillUnlocks) {
-  Brighten(curves);
-  preview.Register(view, apply);
-  TImageProc proc(model);
-  TIEBitmap expected;
-  expected.Assign(model.IEBitmap());
-  ApplyCurvestoIEBitmap(curves, expected);
-  preview.ApplyChanges_Once(proc);
-  EXPECT_TRUE(test::SamePixels(model.IEBitmap(), expected));
-  EXPECT_TRUE(view.HasDisplayProcessing());  // unlocked again
-
-  CurvePreview failing;
-  failing.Register(view, [](TIEBitmap&, const TIEMask*, const TEditedRect&, bool) { throw std::runtime_error("no"); });
-  EXPECT_THROW(failing.ApplyChanges_Once(proc), std::runtime_error);
-  EXPECT_TRUE(view.HasDisplayProcessing());
 }
 
 TEST(CurveControl, DrawsTheGraphAtRatioOne) {
@@ -153,16 +124,13 @@ TEST_F(ToneCurveCommandTest, OkCancelEscAndUndo) {
       auto& curves = dynamic_cast<CurveDialog&>(dialog);
       EXPECT_EQ(dialog.windowTitle(), "RGB Kurve");
       EXPECT_EQ(curves.Curves().AllPoints().Count(), 2);  // every opening starts from the identity
-      previewed = window.View().HasDisplayProcessing();
-      if (c.bend) {
-        Brighten(curves.Curves());
-        curves.Preview().Refresh();
-      }
+      previewed = window.View().HasCurvePreview();
+      if (c.bend) Brighten(curves.Curves());
       return c.result;
     };
     window.Action(TCommand::RGBKurveShow)->trigger();
     EXPECT_TRUE(previewed);
-    EXPECT_FALSE(window.View().HasDisplayProcessing());  // no preview once closed
+    EXPECT_FALSE(window.View().HasCurvePreview());  // no preview once closed
     EXPECT_EQ(!test::SamePixels(Image(), before), c.changes);
     if (c.selection) {
       EXPECT_EQ(Image().RGBRow(10)[10], before.RGBRow(10)[10]);
@@ -204,7 +172,7 @@ TEST_F(ToneCurveCommandTest, EscCancelsTheRealDialog) {
   };
   window.Action(TCommand::RGBKurveShow)->trigger();
   EXPECT_TRUE(test::SamePixels(Image(), before));
-  EXPECT_FALSE(window.View().HasDisplayProcessing());
+  EXPECT_FALSE(window.View().HasCurvePreview());
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "imagefiles/image_io.h"
 #include "test_support.h"
@@ -117,6 +123,65 @@ TEST(CliApply, FailedWorkExitsWithOneAndLeavesOutputAlone) {
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Dir())) left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"keep.png"});
+}
+
+// True when the process holds open a file in folder other than the ones named: its temporary.
+bool HoldsTemporaryIn(pid_t process, const std::filesystem::path& folder, const std::vector<std::string>& named) {
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+    const std::string file = std::filesystem::read_symlink(fd.path(), error).string();
+    if (!error && file.rfind(folder.string() + "/", 0) == 0 && std::find(named.begin(), named.end(), file) == named.end())
+      return true;
+  }
+  return false;
+}
+
+// kill -9 while a large TIFF is written (its temporary open): nothing is left beside the target,
+// which keeps its bytes. A run that ends before it is caught is tried again.
+TEST(CliApply, AKilledSaveLeavesNoTemporaryFileAndTheTargetWhole) {
+  test::ScratchDir dir;
+  const std::filesystem::path folder = std::filesystem::canonical(dir.Dir());
+  const std::string in = (folder / "photo.jpg").string(), out = (folder / "out.tif").string();
+  // Noise: the TIFF stays large, so its writing takes a while even on a fast machine.
+  TIEBitmap photo;
+  uint32_t noise = 1;
+  test::MakeRGB(photo, 4000, 3000, [&](int, int) {
+    noise = noise * 1664525 + 1013904223;
+    return TRGB{uint8_t(noise >> 24), uint8_t(noise >> 16), uint8_t(noise >> 8)};
+  });
+  SaveToFile(in, photo, TIOParamsVals{});
+  photo.FreeImage();
+  bool killed = false;
+  for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
+    { std::ofstream(out, std::ios::trunc) << "old"; }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execl(MONDORAY_CLI_PATH, "mondoray-cli", "apply", in.c_str(), out.c_str(), nullptr);
+      ::_exit(127);
+    }
+    int status = 0;
+    bool ended = false;
+    while (!ended && !HoldsTemporaryIn(child, folder, {in, out})) {
+      ended = ::waitpid(child, &status, WNOHANG) == child;
+      ::usleep(200);
+    }
+    if (!ended) {
+      ::kill(child, SIGKILL);
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+    killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+  ASSERT_TRUE(killed) << "every run ended before it could be killed";
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"out.tif", "photo.jpg"}));
+  std::ifstream target(out);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "old");
 }
 
 TEST(CliApply, HelpListsEveryStepAndVersionAnswers) {

@@ -194,5 +194,25 @@ TEST(ApplyCurvesTest, PixelsBeyondASmallerMaskAreNotSelected) {
     for (int x = 0; x < 40; ++x) EXPECT_EQ(image.GetScanLine(y)[x], x < 2 && y < 2 ? 20 : 10) << x << "," << y;
 }
 
+// On a processor: the whole picture through its selection, no snapshot, and the view is told.
+TEST(ApplyCurvesTest, OnAProcessorThroughTheSelection) {
+  TRGBCurves curves;
+  DoublingMaster(curves);
+  BitmapView view;
+  MakeGray(view.IEBitmap(), 8, 5, [](int, int) { return 10; });
+  TImageProc proc(view);
+  int told = 0;
+  view.OnChange = [&](TViewChange what) { told += what == TViewChange::Picture; };
+  ApplyCurves(proc, curves);
+  EXPECT_EQ(view.IEBitmap().GetScanLine(4)[7], 20);
+  view.SelectRect(2, 1, 3, 3);
+  ApplyCurves(proc, curves);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(view.IEBitmap().GetScanLine(y)[x], x >= 2 && x <= 3 && y >= 1 && y <= 3 ? 40 : 20) << x << "," << y;
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(proc.UndoCount(), 0);
+}
+
 }  // namespace
 }  // namespace mondoray

@@ -12,6 +12,7 @@
 
 #include "engine/image_view.h"
 #include "engine/image_proc.h"
+#include "engine/parallel_rows.h"
 #include "imagefiles/codec.h"
 #include "imagefiles/image_io.h"
 #include "shell/auto_convert.h"
@@ -30,7 +31,7 @@ struct Loaded {
   TIOParamsVals params;
 };
 
-// The pixels as the file stores them, before any colour conversion.
+// The pixels as the reader hands them over, before the load's colour conversion.
 Loaded ReadAsStored(const std::string& path) {
   const std::vector<uint8_t> data = FileBytes(path);
   Loaded loaded;
@@ -89,8 +90,15 @@ TEST(ColourProfileTest, ProfiledPhotosReadAsTheirSrgbRenderings) {
   for (const char* file : files) {
     SCOPED_TRACE(file);
     const std::string path = test::SamplePath(file);
-    const Loaded stored = ReadAsStored(path);
+    Loaded stored = ReadAsStored(path);
     ASSERT_FALSE(stored.params.ICC_Profile.empty());
+    if (LowerExtension(path) == ".jpg") {
+      // The JPEG reader converts rows while it decodes the next: the stored pixels come from djpeg.
+      const test::CliResult djpeg = test::RunProgram({"sh", "-c", "djpeg -bmp \"$0\" > \"$1\"", path,
+                                                      scratch.Path("stored.bmp")});
+      ASSERT_EQ(djpeg.exitCode, 0) << djpeg.err;
+      stored.bitmap = test::LoadImage(scratch.Path("stored.bmp"));
+    }
     std::ofstream(scratch.Path("in.icc"), std::ios::binary)
         .write(reinterpret_cast<const char*>(stored.params.ICC_Profile.data()),
                static_cast<std::streamsize>(stored.params.ICC_Profile.size()));
@@ -102,6 +110,11 @@ TEST(ColourProfileTest, ProfiledPhotosReadAsTheirSrgbRenderings) {
 
     const Loaded read = Load(path);
     EXPECT_TRUE(read.params.ICC_Converted);
+    {
+      // On one thread the load converts after the decoding: the same pixels.
+      ScopedWorkerThreads one(1);
+      EXPECT_TRUE(test::SamePixels(Load(path).bitmap, read.bitmap));
+    }
     EXPECT_EQ(read.params.LoadWarning, "");
     const Difference asRead = Compare(read.bitmap, reference);
     EXPECT_LE(asRead.largest, 2);

@@ -8,16 +8,17 @@
 namespace mondoray {
 namespace {
 
-TEST(EXIFThumbnail, IsA160PixelWideCopyOfTheCurrentImage) {
+TEST(EXIFThumbnail, IsA160PixelWideCopyOfTheCurrentImageNoTallerThan640) {
   struct Case {
     int width, height, thumbWidth, thumbHeight;
   };
-  for (Case c : {Case{4000, 3000, 160, 120}, Case{3000, 4000, 160, 213}, Case{100, 50, 160, 80}, Case{10000, 40, 160, 1}}) {
+  for (Case c : {Case{4000, 3000, 160, 120}, Case{3000, 4000, 160, 213}, Case{100, 50, 160, 80}, Case{10000, 40, 160, 1},
+                 Case{100, 400, 160, 640}, Case{100, 401, 159, 640}, Case{1, 16000, 1, 640}, Case{16000, 1, 160, 1}}) {
     TIEBitmap image;
     test::MakeGray(image, c.width, c.height, [](int x, int y) { return static_cast<uint8_t>(x ^ y); });
     TIOParamsVals params;
     test::MakeRGB(params.EXIF_Bitmap, 160, 120, [](int, int) { return TRGB{0, 0, 255}; });  // the camera's colour preview
-    UpdateEXIFThumbnail(params, image, 160, -1, rfTriangle);
+    UpdateEXIFThumbnail(params, image, kExifThumbnailWidth, kExifThumbnailMaxHeight, rfTriangle);
     EXPECT_EQ(params.EXIF_Bitmap.Width(), c.thumbWidth) << c.width << "x" << c.height;
     EXPECT_EQ(params.EXIF_Bitmap.Height(), c.thumbHeight) << c.width << "x" << c.height;
     EXPECT_EQ(params.EXIF_Bitmap.PixelFormat(), ie8g);
@@ -29,7 +30,7 @@ TEST(EXIFThumbnail, EmptyImageLeavesTheThumbnail) {
   TIOParamsVals params;
   test::MakeGray(params.EXIF_Bitmap, 3, 2, [](int, int) { return 7; });
   TIEBitmap empty;
-  UpdateEXIFThumbnail(params, empty, 160, -1, rfTriangle);
+  UpdateEXIFThumbnail(params, empty, kExifThumbnailWidth, kExifThumbnailMaxHeight, rfTriangle);
   EXPECT_EQ(params.EXIF_Bitmap.Width(), 3);
   EXPECT_EQ(params.EXIF_Bitmap.GetScanLine(1)[2], 7);
 }
@@ -42,7 +43,7 @@ TEST(EXIFThumbnail, TheJpegWriterStoresTheRefreshedThumbnail) {
   ASSERT_TRUE(params.EXIF_HasEXIFData);
   ASSERT_EQ(params.EXIF_Bitmap.PixelFormat(), ie24RGB);
   image.SetPixelFormat(ie8g);
-  UpdateEXIFThumbnail(params, image, 160, -1, rfTriangle);
+  UpdateEXIFThumbnail(params, image, kExifThumbnailWidth, kExifThumbnailMaxHeight, rfTriangle);
 
   test::ScratchDir dir;
   SaveToFile(dir.Path("grey.jpg"), image, params);

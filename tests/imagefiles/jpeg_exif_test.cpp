@@ -189,6 +189,19 @@ TEST(JpegExifTest, DamagedOrCrowdedBlocksNeverCostThePicture) {
   Loaded crowded = Load(dir.Path("crowded.jpg"));
   EXPECT_TRUE(crowded.params.EXIF_HasEXIFData);
   EXPECT_EQ(crowded.bitmap.Width(), 32);
+
+  // A thumbnail larger than a segment on its own (noise) is left out; the block stays.
+  params.EXIF_Data = TiffWithDescription("kept");
+  uint32_t noise = 1;
+  test::MakeRGB(params.EXIF_Bitmap, 160, 640, [&](int, int) {
+    noise = noise * 1664525 + 1013904223;
+    return TRGB{static_cast<uint8_t>(noise >> 24), static_cast<uint8_t>(noise >> 16), static_cast<uint8_t>(noise >> 8)};
+  });
+  ASSERT_GT(EncodeJpeg(params.EXIF_Bitmap, 90).size(), size_t{65535});
+  SaveToFile(dir.Path("noisy.jpg"), image, params);
+  Loaded noisy = Load(dir.Path("noisy.jpg"));
+  EXPECT_TRUE(Contains(noisy.params.EXIF_Data, "kept"));
+  EXPECT_TRUE(noisy.params.EXIF_Bitmap.IsEmpty());
 }
 
 }  // namespace

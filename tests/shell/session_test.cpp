@@ -152,5 +152,35 @@ TEST_F(SessionTest, CameraJpegKeepsItsExifAndGetsAThumbnailOfTheResult) {
   EXPECT_EQ(params.EXIF_Bitmap.PixelFormat(), ie8g);
 }
 
+// Before, every save made a thumbnail 160 wide of any height: 1 x 16000 asked for 160 x 2,560,000.
+TEST_F(SessionTest, AThinPictureSavesWithAThumbnailWithin160By640AndOnlyAJpegGetsOne) {
+  struct Case {
+    int width, height;
+    const char* name;
+    int thumbWidth, thumbHeight;  // 0 x 0: none made, the camera's stays in the parameters
+  } cases[] = {
+      {1, 16000, "tall.jpg", 1, 640},   {2, 20000, "taller.jpg", 1, 640}, {16000, 1, "wide.jpg", 160, 1},
+      {400, 1601, "upright.jpg", 159, 640}, {1, 16000, "tall.png", 0, 0},  {1, 16000, "tall.tif", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session.Open(test::SamplePath("canon_s40_480x360.jpg"));
+    test::MakeGray(session.Image(), c.width, c.height, [](int x, int y) { return static_cast<uint8_t>(x + y); });
+    session.Save(Path(c.name));
+    TIEBitmap saved;
+    TIOParamsVals params;
+    LoadFromFileAuto(Path(c.name), saved, params);
+    EXPECT_EQ(saved.Width(), c.width);
+    EXPECT_EQ(saved.Height(), c.height);
+    if (c.thumbWidth == 0) {
+      EXPECT_EQ(session.Params.EXIF_Bitmap.PixelFormat(), ie24RGB);
+      EXPECT_EQ(session.Params.EXIF_Bitmap.Width(), 160);
+      continue;
+    }
+    EXPECT_EQ(params.EXIF_Bitmap.Width(), c.thumbWidth);
+    EXPECT_EQ(params.EXIF_Bitmap.Height(), c.thumbHeight);
+  }
+}
+
 }  // namespace
 }  // namespace mondoray

@@ -1,0 +1,167 @@
+// The session's edits without a window: what each does to the picture, the undo store and the
+// selection, and that a failing edit leaves the picture as it was.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "curves/apply_curves.h"
+#include "shell/session.h"
+#include "test_support.h"
+
+namespace mondoray {
+namespace {
+
+TIEBitmap Copy(const TIEBitmap& image) {
+  TIEBitmap copy;
+  copy.Assign(image);
+  return copy;
+}
+
+// A 60 x 40 colour picture with a selection, and a picture that is no longer the first.
+class SessionEditsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::MakeRGB(session.Image(), 60, 40, [](int x, int y) {
+      return TRGB{static_cast<uint8_t>(4 * x), static_cast<uint8_t>(6 * y), static_cast<uint8_t>(x + y)};
+    });
+    start = Copy(session.Image());
+  }
+  // The next change of the picture the view is told of throws, as a failing step would.
+  void FailAtNextChange() {
+    session.View().OnChange = [this](TViewChange what) {
+      if (what != TViewChange::Picture) return;
+      session.View().OnChange = nullptr;
+      throw std::runtime_error("failed");
+    };
+  }
+  TIEBitmap& Image() { return session.Image(); }
+  TImageProc& Proc() { return session.MainImageProc; }
+
+  TSession session;
+  TIEBitmap start;
+};
+
+TEST_F(SessionEditsTest, QuarterTurnsTakeNoSnapshotAndDropTheSelectionOfAnotherShape) {
+  EXPECT_TRUE(session.Loaded());
+  session.View().SelectRect(0, 0, 9, 9);
+  session.Rotate(1);
+  EXPECT_EQ(Image().Width(), 40);
+  EXPECT_EQ(Image().Height(), 60);
+  EXPECT_EQ(session.View().SelectionMask(), nullptr);
+  // Counter-clockwise: the top-right corner comes to the top left.
+  EXPECT_EQ(Image().RGBRow(0)[0], start.RGBRow(0)[59]);
+  session.Rotate(-1);
+  EXPECT_TRUE(test::SamePixels(Image(), start));
+  session.Rotate(2);
+  session.Rotate(-2);
+  EXPECT_TRUE(test::SamePixels(Image(), start));
+  EXPECT_FALSE(Proc().CanUndo());
+}
+
+TEST_F(SessionEditsTest, CropTakesASnapshotDropsTheSelectionAndUndoKeepsTheSnapshot) {
+  session.View().SelectRect(10, 5, 29, 14);
+  session.Crop();
+  EXPECT_EQ(Image().Width(), 20);
+  EXPECT_EQ(Image().Height(), 10);
+  EXPECT_EQ(Image().RGBRow(0)[0], start.RGBRow(5)[10]);
+  EXPECT_EQ(session.View().SelectionMask(), nullptr);
+  session.Undo();
+  EXPECT_TRUE(test::SamePixels(Image(), start));
+  session.Undo();  // the snapshot stays: the same picture again
+  EXPECT_TRUE(test::SamePixels(Image(), start));
+
+  // Without a selection the picture stays, but the snapshot is taken.
+  Proc().ClearAllUndo();
+  session.Crop();
+  EXPECT_TRUE(test::SamePixels(Image(), start));
+  EXPECT_TRUE(Proc().CanUndo());
+}
+
+TEST_F(SessionEditsTest, ResizeTakesNoSnapshotAndIgnoresASideBelowOne) {
+  struct Case {
+    int width, height;
+    int expectedWidth, expectedHeight;
+  };
+  for (const Case& c : {Case{30, 20, 30, 20}, Case{0, 50, 30, 20}, Case{45, -1, 30, 20}, Case{45, 45, 45, 45}}) {
+    session.Resize(c.width, c.height, rfLanczos3);
+    EXPECT_EQ(Image().Width(), c.expectedWidth) << c.width << " x " << c.height;
+    EXPECT_EQ(Image().Height(), c.expectedHeight) << c.width << " x " << c.height;
+  }
+  EXPECT_FALSE(Proc().CanUndo());
+  const TIEBitmap before = Copy(Image());
+  EXPECT_THROW(session.Resize(100000, 100000, rfLanczos3), std::exception);  // beyond the pixel limit
+  EXPECT_TRUE(test::SamePixels(Image(), before));
+}
+
+TEST_F(SessionEditsTest, TheFilterPreviewIsACopyAndTheFilterIsTheCoreStepWithASnapshot) {
+  const TIEBitmap preview = session.FilterPreview();
+  EXPECT_EQ(preview.Width(), 400);
+  EXPECT_EQ(preview.Height(), 266);
+  EXPECT_TRUE(test::SamePixels(Image(), start));
+
+  session.View().SelectRect(5, 5, 44, 29);
+  session.ApplyFilter(TFilterType::Contrast, 70, 8);
+  BitmapView expected;
+  expected.IEBitmap().Assign(start);
+  expected.SelectRect(5, 5, 44, 29);
+  TImageProc proc(expected);
+  FilterImage(proc, TFilterType::Contrast, 70, 8);
+  EXPECT_TRUE(test::SamePixels(Image(), expected.IEBitmap()));
+  EXPECT_FALSE(test::SamePixels(Image(), start));
+  session.Undo();
+  EXPECT_TRUE(test::SamePixels(Image(), start));
+}
+
+TEST_F(SessionEditsTest, TheCurveSnapshotIsThePictureBeforeItAppliedOrNot) {
+  TRGBCurves brighter;
+  brighter.AllPoints().AddPoint({128, 190}, false);
+  session.View().SelectRect(10, 10, 29, 19);
+  session.ApplyCurve([&] { return &brighter; });
+  TIEBitmap expected = Copy(start);
+  TIEMask mask;
+  mask.AllocateBits(60, 40, 1);
+  for (int y = 10; y <= 19; ++y)
+    for (int x = 10; x <= 29; ++x) mask.SetPixel(x, y, 1);
+  ApplyCurvestoIEBitmap(brighter, expected, &mask, TEditedRect{0, 0, 59, 39}, true);
+  EXPECT_TRUE(test::SamePixels(Image(), expected));
+  EXPECT_NE(Image().RGBRow(15)[20], start.RGBRow(15)[20]);
+
+  // A crop, then a curve left without one: undo returns to the crop, not before it.
+  session.View().SelectRect(0, 0, 29, 19);
+  session.Crop();
+  const TIEBitmap cropped = Copy(Image());
+  session.ApplyCurve([] { return nullptr; });
+  EXPECT_TRUE(test::SamePixels(Image(), cropped));
+  session.Undo();
+  EXPECT_TRUE(test::SamePixels(Image(), cropped));
+  EXPECT_EQ(Proc().UndoCount(), 1);
+}
+
+// The edits that take a snapshot return to it when they fail after changing pixels.
+TEST_F(SessionEditsTest, AFailingEditLeavesThePictureAsItWas) {
+  TRGBCurves brighter;
+  brighter.AllPoints().AddPoint({128, 190}, false);
+  const struct {
+    const char* name;
+    std::function<void()> edit;
+  } cases[] = {
+      {"filter", [&] { session.ApplyFilter(TFilterType::AutoEqualize, 100, 5); }},
+      {"curve", [&] { session.ApplyCurve([&] { return &brighter; }); }},
+      {"curve dialog", [&] { session.ApplyCurve([]() -> const TRGBCurves* { throw std::runtime_error("failed"); }); }},
+      {"crop", [&] {
+         session.View().SelectRect(0, 0, 9, 9);
+         session.Crop();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FailAtNextChange();
+    EXPECT_THROW(c.edit(), std::runtime_error);
+    session.View().OnChange = nullptr;
+    EXPECT_TRUE(test::SamePixels(Image(), start));
+  }
+}
+
+}  // namespace
+}  // namespace mondoray
