@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 
-#include "app/main_window.h"
 #include "engine/large_buffer.h"
 
 namespace mondoray {
@@ -38,18 +37,32 @@ bool InputBlocker::eventFilter(QObject*, QEvent* event) {
   }
 }
 
-BusyScope::BusyScope(MainWindow& window) : window_(window), loadedAfter_(window.ImageLoaded()) {
-  window_.EnterBusy();
+void BusyState::AllowInput(bool allow) {
+  if (allow) {
+    qApp->removeEventFilter(&blocker_);
+    QApplication::restoreOverrideCursor();
+  } else {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    qApp->installEventFilter(&blocker_);
+  }
+}
+
+BusyScope::BusyScope(BusyState& state) : state_(state) {
+  state_.busy_ = true;
+  state_.AllowInput(false);
+  emit state_.Changed(true);
 }
 
 BusyScope::~BusyScope() {
-  window_.LeaveBusy(loadedAfter_);
+  state_.AllowInput(true);
+  state_.busy_ = false;
+  emit state_.Changed(false);
   // The buffers kept for the next operation go back to the system between commands.
   ReleaseKeptLargeBuffers();
 }
 
-BusyDialogScope::BusyDialogScope(MainWindow& window) : window_(window) { window_.AllowInput(true); }
+BusyDialogScope::BusyDialogScope(BusyState& state) : state_(state) { state_.AllowInput(true); }
 
-BusyDialogScope::~BusyDialogScope() { window_.AllowInput(false); }
+BusyDialogScope::~BusyDialogScope() { state_.AllowInput(false); }
 
 }  // namespace mondoray

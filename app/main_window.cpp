@@ -79,6 +79,10 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
   view_ = new ImageView(session_.View(), this);
   setCentralWidget(view_);
   connect(view_, &ImageView::ZoomChanged, this, [this] { UpdateActions(); });
+  connect(&busy_, &BusyState::Changed, this, [this](bool busy) {
+    UpdateActions();
+    if (!busy && closeRequested_) QTimer::singleShot(0, this, &QWidget::close);
+  });
 
   session_.MainImageProc.AutoUndo = false;
   // Operations report every row; the bar moves when the percentage does, and pending events
@@ -251,50 +255,21 @@ void MainWindow::BuildStatusBar() {
 }
 
 void MainWindow::UpdateActions() {
-  const TCommandState state{.imageLoaded = imageLoaded_, .busy = busy_, .selecting = selecting_, .autoFit = view_->AutoFit()};
+  const TCommandState state{.imageLoaded = ImageLoaded(), .busy = Busy(), .selecting = selecting_, .autoFit = view_->AutoFit()};
   for (const auto& [command, action] : actions_) {
     action->setEnabled(CommandEnabled(command, state));
     if (action->isCheckable()) action->setChecked(CommandChecked(command, state));
   }
   // The drop-downs follow their items.
   for (QToolButton* button : toolBar_->findChildren<QToolButton*>())
-    if (button->menu() && !button->defaultAction()) button->setEnabled(!busy_);
-}
-
-// --- the busy scope
-
-void MainWindow::EnterBusy() {
-  busy_ = true;
-  imageLoaded_ = false;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  qApp->installEventFilter(&inputBlocker_);
-  UpdateActions();
-}
-
-void MainWindow::AllowInput(bool allow) {
-  if (allow) {
-    qApp->removeEventFilter(&inputBlocker_);
-    QApplication::restoreOverrideCursor();
-  } else {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    qApp->installEventFilter(&inputBlocker_);
-  }
-}
-
-void MainWindow::LeaveBusy(bool imageLoaded) {
-  qApp->removeEventFilter(&inputBlocker_);
-  QApplication::restoreOverrideCursor();
-  busy_ = false;
-  imageLoaded_ = imageLoaded;
-  UpdateActions();
-  if (closeRequested_) QTimer::singleShot(0, this, &QWidget::close);
+    if (button->menu() && !button->defaultAction()) button->setEnabled(!Busy());
 }
 
 // --- running commands
 
 template <typename F>
 void MainWindow::RunCommand(F&& handler) noexcept {
-  if (busy_) return;
+  if (Busy()) return;
   try {
     handler();
   } catch (const std::exception& e) {
@@ -352,12 +327,7 @@ void MainWindow::OpenFile(const QString& path) {
 
 void MainWindow::Open(const QString& path) {
   {
-    BusyScope busy(*this);
-    openScope_ = &busy;
-    struct Forget {
-      BusyScope*& scope;
-      ~Forget() { scope = nullptr; }
-    } forget{openScope_};
+    BusyScope busy(busy_);
     progress_->setValue(0);
     session_.Open(Encode(path));  // commits the picture and runs ConvertLoaded, or changes nothing
   }
@@ -368,7 +338,6 @@ void MainWindow::Open(const QString& path) {
 
 // The picture is loaded and committed: from here on the window shows it, whatever follows.
 void MainWindow::ConvertLoaded(TImageProc& proc) {
-  if (openScope_) openScope_->SetImageLoadedAfter(true);
   if (selecting_) ToggleSelection();
   view_->SetAutoFit(true);
   progress_->setValue(0);
@@ -385,7 +354,7 @@ void MainWindow::SaveImage() {
     ~ResetProgress() { bar->setValue(0); }
   } reset{progress_};
   if (!name) return;
-  BusyScope busy(*this);
+  BusyScope busy(busy_);
   session_.Save(Encode(*name));
 }
 
@@ -399,13 +368,13 @@ void MainWindow::ToggleAutoFit() {
 void MainWindow::ZoomOneToOne() { view_->SetZoomPercent(100.0); }
 
 void MainWindow::Undo() {
-  BusyScope busy(*this);
+  BusyScope busy(busy_);
   session_.Undo();
 }
 
 void MainWindow::Rotate(int tag) {
   if (tag != 1 && tag != 2) return;
-  BusyScope busy(*this);
+  BusyScope busy(busy_);
   session_.Rotate(tag == 1 ? 1 : -1);
 }
 
@@ -416,7 +385,7 @@ void MainWindow::ToggleSelection() {
 
 void MainWindow::Crop() {
   {
-    BusyScope busy(*this);
+    BusyScope busy(busy_);
     session_.Crop();
   }
   ToggleSelection();
@@ -428,7 +397,7 @@ void MainWindow::Resize() {
   if (dialogs_.Exec(*resize_) == QDialog::Accepted) {
     const ResizeDialog::Choice choice = resize_->Chosen();
     {
-      BusyScope busy(*this);
+      BusyScope busy(busy_);
       session_.Resize(choice.width, choice.height, choice.filter);
     }
     ZoomOneToOne();
@@ -438,11 +407,11 @@ void MainWindow::Resize() {
 // The whole command, the preview's resampling included, runs in the busy scope; the dialog lets
 // the user work in it meanwhile.
 void MainWindow::Optimize(TFilterType filter) {
-  BusyScope busy(*this);
+  BusyScope busy(busy_);
   TIEBitmap preview = session_.FilterPreview();
   int result = QDialog::Rejected;
   {
-    BusyDialogScope dialog(*this);
+    BusyDialogScope dialog(busy_);
     optimize_->Prepare(filter, std::move(preview));
     result = dialogs_.Exec(*optimize_);
   }
@@ -459,7 +428,7 @@ void MainWindow::Optimize(TFilterType filter) {
 
 // The view shows the dialog's curve live while the dialog is open, from the identity on.
 void MainWindow::ToneCurve() {
-  BusyScope busy(*this);
+  BusyScope busy(busy_);
   session_.ApplyCurve([this]() -> const TRGBCurves* {
     curves_->Prepare();
     view_->SetCurvePreview(&curves_->Curves());
@@ -467,7 +436,7 @@ void MainWindow::ToneCurve() {
       ImageView* view;
       ~Hide() { view->SetCurvePreview(nullptr); }
     } hide{view_};
-    BusyDialogScope interaction(*this);
+    BusyDialogScope interaction(busy_);
     return dialogs_.Exec(*curves_) == QDialog::Accepted ? &curves_->Curves() : nullptr;
   });
   view_->update();
@@ -495,7 +464,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (busy_) {
+  if (Busy()) {
     closeRequested_ = true;  // honoured when the running command ends
     event->ignore();
     return;
@@ -505,7 +474,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   const QList<QUrl> urls = event->mimeData()->urls();
-  if (!busy_ && !urls.isEmpty() && urls.constFirst().isLocalFile()) event->acceptProposedAction();
+  if (!Busy() && !urls.isEmpty() && urls.constFirst().isLocalFile()) event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {

@@ -46,8 +46,9 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   QAction* Action(TCommand command) const { return actions_.at(command); }
-  bool ImageLoaded() const { return imageLoaded_; }
-  bool Busy() const { return busy_; }
+  // A picture is loaded and no command runs.
+  bool ImageLoaded() const { return !Busy() && session_.Loaded(); }
+  bool Busy() const { return busy_.Busy(); }
   TSession& Session() { return session_; }
   ImageView& View() { return *view_; }
   QProgressBar& ProgressBar() { return *progress_; }
@@ -71,12 +72,6 @@ class MainWindow : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  friend class BusyScope;
-  friend class BusyDialogScope;
-  void EnterBusy();
-  void LeaveBusy(bool imageLoaded);
-  void AllowInput(bool allow);
-
   void BuildActions();
   void BuildMenus();
   void BuildToolBar();
@@ -125,13 +120,10 @@ class MainWindow : public QMainWindow {
   static constexpr std::chrono::milliseconds kEventInterval{15};
   QElapsedTimer sinceEvents_;
 
-  bool imageLoaded_ = false;
-  bool busy_ = false;
+  BusyState busy_;
   bool closeRequested_ = false;
   bool shown_ = false;
   bool selecting_ = false;
-  BusyScope* openScope_ = nullptr;  // the scope of the running open, for the conversion step
-  InputBlocker inputBlocker_;
 };
 
 }  // namespace mondoray

@@ -17,6 +17,7 @@ RUNS=${RUNS:-5}
 missing=()
 command -v heif-enc >/dev/null && command -v heif-convert >/dev/null || missing+=(libheif-examples)
 command -v jpgicc >/dev/null || missing+=(liblcms2-utils)
+command -v jpegtran >/dev/null || missing+=(libjpeg-turbo-progs)
 install_missing "${missing[@]}"
 [ -x "$CLI" ] || { echo "build $CLI first (ninja -C build mondoray-cli)" >&2; exit 1; }
 
@@ -24,9 +25,10 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 heif-enc -q 90 -o "$tmp/photo12.heic" "$IN12" >/dev/null
 cp "$IN12" "$tmp/photo12.jpg"
-# The 24 MP photo moved into the wide-gamut space with its profile embedded, at high quality.
+# The 24 MP photo moved into the wide-gamut space with its profile embedded, at high quality,
+# and the same file without the profile (the same coded pixels, losslessly copied).
 jpgicc -q95 -t1 -osamples/a98_compatible.icc -e "$IN24" "$tmp/tagged24.jpg" >/dev/null
-cp "$IN24" "$tmp/plain24.jpg"
+jpegtran -copy none "$tmp/tagged24.jpg" >"$tmp/plain24.jpg"
 
 run_heic() { "$CLI" convert --quiet --overwrite -o "$tmp/heic_bw.jpg" "$tmp/photo12.heic"; }
 run_heifconvert() { heif-convert -q 90 "$tmp/photo12.heic" "$tmp/decoded.jpg" >/dev/null; }
@@ -42,6 +44,6 @@ printf '  %-58s %7.3f s\n' "mondoray-cli convert, 12 MP HEIC" "${med[heic]}" \
   "heif-convert HEIC -> JPEG" "${med[heifconvert]}" \
   "mondoray-cli convert, the same photo as JPEG" "${med[jpeg12]}" \
   "mondoray-cli convert, 24 MP JPEG with an A98 profile" "${med[tagged]}" \
-  "mondoray-cli convert, 24 MP JPEG untagged" "${med[plain]}"
+  "mondoray-cli convert, the same JPEG untagged" "${med[plain]}"
 echo "  HEIC / (heif-convert + JPEG convert): $(ratio "${med[heic]}" "$budget")  (target <= 1)"
 echo "  tagged / untagged:                    $(ratio "${med[tagged]}" "${med[plain]}")  (target <= 1.05)"

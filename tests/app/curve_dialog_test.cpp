@@ -142,6 +142,19 @@ TEST_F(ToneCurveCommandTest, OkCancelEscAndUndo) {
   }
 }
 
+TEST_F(ToneCurveCommandTest, AFailureInTheDialogIsToldAndLeavesNoPreview) {
+  dialogs.onExec = [](QDialog& dialog) -> int {
+    Brighten(dynamic_cast<CurveDialog&>(dialog).Curves());
+    throw std::runtime_error("dialog failed");
+  };
+  window.Action(TCommand::RGBKurveShow)->trigger();
+  EXPECT_EQ(dialogs.messages, QStringList{"dialog failed"});
+  EXPECT_FALSE(window.View().HasCurvePreview());
+  EXPECT_FALSE(window.Busy());
+  EXPECT_TRUE(window.ImageLoaded());
+  EXPECT_TRUE(test::SamePixels(Image(), before));
+}
+
 TEST_F(ToneCurveCommandTest, TheKeyboardShapesTheCurve) {
   dialogs.onExec = [&](QDialog& dialog) {
     auto& curves = dynamic_cast<CurveDialog&>(dialog);

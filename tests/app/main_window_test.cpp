@@ -9,6 +9,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -158,23 +160,45 @@ TEST_F(MainWindowTest, OneConversionRunsTheBarSevenTimesAndShowsTheGreyPictureOn
   EXPECT_EQ(qGreen(pixel), qBlue(pixel));
 }
 
-TEST_F(MainWindowTest, TheCommandLineOpensAnExistingFileOnceAndNothingElse) {
+void Drop(MainWindow& window, const QString& path) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path)});
+  QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &drop);
+  Settle();
+}
+
+// The first argument opens once; one that cannot be opened gets the message a drop of it gets.
+TEST_F(MainWindowTest, TheCommandLineOpensItsFirstFileOnceAndTellsWhatCannotBeOpened) {
+  ASSERT_EQ(::mkfifo(scratch.Path("pipe.jpg").c_str(), 0600), 0);
   struct Case {
     QStringList arguments;
     bool opens;
+    QString cause;  // of the one message, none when empty
   };
   const Case cases[] = {
-      {{}, false},
-      {{Sample("no_such_file.png")}, false},
-      {{QString::fromStdString(test::SamplePath(""))}, false},  // a folder
-      {{Sample("coffee_600x400.png"), Sample("canon_s40_480x360.jpg")}, true},
+      {{}, false, {}},
+      {{Sample("no_such_file.png")}, false, "cannot open the file"},
+      {{QString::fromStdString(test::SamplePath("")).chopped(1)}, false, "not a regular file (a folder)"},
+      {{QString::fromStdString(scratch.Path("pipe.jpg"))}, false, "not a regular file (a named pipe)"},
+      {{Sample("coffee_600x400.png"), Sample("canon_s40_480x360.jpg")}, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    dialogs.messages.clear();
     MainWindow& w = Window(c.arguments);
     w.show();
     Settle();
     EXPECT_EQ(w.ImageLoaded(), c.opens);
+    if (!c.cause.isEmpty()) {
+      ASSERT_EQ(dialogs.messages.size(), 1);
+      EXPECT_TRUE(dialogs.messages[0].startsWith(c.arguments[0] + ": " + c.cause)) << dialogs.messages[0];
+      const QStringList fromCommandLine = dialogs.messages;
+      dialogs.messages.clear();
+      Drop(Window(), c.arguments[0]);
+      EXPECT_EQ(dialogs.messages, fromCommandLine);
+      continue;
+    }
     EXPECT_TRUE(dialogs.messages.isEmpty());
     if (c.opens) {
       EXPECT_EQ(w.Session().Image().Width(), 600);

@@ -115,7 +115,7 @@ TEST(WriteFileAtomically, TheTargetChangesOnlyWhenTheFileIsCompleteWithEitherTem
         std::ofstream(tempPath) << "new";
         // Only a named temporary shows in the folder while it is written.
         EXPECT_EQ(tempPath.rfind("/proc/self/fd/", 0) == 0, !named) << tempPath;
-        EXPECT_EQ(Names(dir.Dir()).size(), (path == target ? 1u : 2u) + (named ? 1u : 0u));
+        EXPECT_EQ(Names(dir.Dir()).size(), named ? 2u : 1u);
       });
       EXPECT_EQ(Contents(path), "new");
       struct stat info {};
