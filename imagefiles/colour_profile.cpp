@@ -343,7 +343,9 @@ std::vector<uint8_t> SaveProfile(cmsHPROFILE profile) {
   cmsUInt32Number size = 0;
   if (!profile || !cmsSaveProfileToMem(profile, nullptr, &size) || size == 0) return {};
   std::vector<uint8_t> icc(size);
-  if (!cmsSaveProfileToMem(profile, icc.data(), &size)) return {};
+  if (!cmsSaveProfileToMem(profile, icc.data(), &size) || size < 36) return {};
+  // No creation time: the same description gives the same bytes.
+  std::fill(icc.begin() + 24, icc.begin() + 36, uint8_t{0});
   return icc;
 }
 

@@ -161,8 +161,12 @@ TEST_F(MainWindowTest, OneConversionRunsTheBarSevenTimesAndShowsTheGreyPictureOn
 }
 
 void Drop(MainWindow& window, const QString& path) {
+  window.show();
+  Settle();
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(path)});
+  QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
   QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&window, &drop);
   Settle();
@@ -192,7 +196,7 @@ TEST_F(MainWindowTest, TheCommandLineOpensItsFirstFileOnceAndTellsWhatCannotBeOp
     EXPECT_EQ(w.ImageLoaded(), c.opens);
     if (!c.cause.isEmpty()) {
       ASSERT_EQ(dialogs.messages.size(), 1);
-      EXPECT_TRUE(dialogs.messages[0].startsWith(c.arguments[0] + ": " + c.cause)) << dialogs.messages[0];
+      EXPECT_TRUE(dialogs.messages[0].startsWith(c.arguments[0] + ": " + c.cause)) << dialogs.messages[0].toStdString();
       const QStringList fromCommandLine = dialogs.messages;
       dialogs.messages.clear();
       Drop(Window(), c.arguments[0]);
