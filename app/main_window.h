@@ -14,9 +14,9 @@
 
 #include "app/busy_scope.h"
 #include "app/dialogs.h"
-#include "engine/filter_step.h"
 #include "shell/auto_convert.h"
 #include "shell/commands.h"
+#include "shell/filter_step.h"
 #include "shell/session.h"
 
 class QMenu;

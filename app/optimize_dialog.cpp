@@ -35,7 +35,7 @@ OptimizeDialog::OptimizeDialog(QWidget* parent) : QDialog(parent) {
   tbDeckkraft_->setAccessibleName(label1->text());
   label1->setBuddy(tbDeckkraft_);
   contrastLabel_ = new QLabel(QStringLiteral("Stärke"), this);
-  tbContrast_ = new TrackBar(1, 10, 5, false, this);
+  tbContrast_ = new TrackBar(kMinContrastStrength, kMaxContrastStrength, kDefaultContrastStrength, false, this);
   tbContrast_->setObjectName(QStringLiteral("tbContrast"));
   tbContrast_->setAccessibleName(contrastLabel_->text());
   contrastLabel_->setBuddy(tbContrast_);

@@ -5,9 +5,9 @@
 
 #include <QDialog>
 
-#include "engine/filter_step.h"
 #include "engine/image_proc.h"
 #include "engine/image_view.h"
+#include "shell/filter_step.h"
 
 class QLabel;
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/filter_step.h"
+#include "shell/filter_step.h"
 #include "shell/session.h"
 #include "tonal/tonal.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bench_images.h"
-#include "engine/filter_step.h"
 #include "engine/image_proc.h"
+#include "shell/filter_step.h"
 #include "tonal/tonal.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <any>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -61,7 +62,7 @@ class StepArgs {
 struct StepDef {
   std::string_view name;
   std::string_view arguments;  // e.g. "X1,Y1,X2,Y2"; empty for none
-  std::string_view help;
+  std::string help;
   size_t minArgs;
   size_t maxArgs;
   StepAction (*bind)(const StepArgs& args);
@@ -73,6 +74,16 @@ std::vector<StepDef> TonalSteps();
 std::vector<StepDef> OptimiseSteps();
 std::vector<StepDef> CurveSteps();
 std::vector<StepDef> GeometrySteps();
+
+// Values as a step's arguments spell them, e.g. "68,0.035" or "2,false", for the help lines.
+template <typename... T>
+std::string Arguments(const T&... values) {
+  std::ostringstream text;
+  text << std::boolalpha;
+  const char* separator = "";
+  ((text << separator << values, separator = ","), ...);
+  return text.str();
+}
 
 const std::vector<StepDef>& AllSteps();
 // Parses "Name" or "Name=a,b,c" (names case-insensitive) into a bound action.

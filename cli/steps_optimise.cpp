@@ -1,6 +1,7 @@
 // Steps of the one-shot optimisations and the edge map.
 
 #include "cli/steps.h"
+#include "shell/filter_step.h"
 #include "tonal/tonal.h"
 
 namespace mondoray::cli {
@@ -44,10 +45,14 @@ std::vector<StepDef> OptimiseSteps() {
       {"HistAutoEqualize", "", "equalise the grey levels, each spread by its 3 x 3 neighbourhood", 0, 0,
        BindHistAutoEqualize},
       {"AutoSharp", "INTENSITY,RATE",
-       "sharpen near edges, up to INTENSITY/10 times the local contrast; RATE is the share of strong edges (68,0.035)",
+       "sharpen near edges, up to INTENSITY/10 times the local contrast; RATE is the share of strong edges (" +
+           Arguments(kSharpSettings.intensity, kSharpSettings.rate) + ")",
        2, 2, BindAutoSharp},
       {"WallisFilter", "WW,WH,MEAN,STDEV,INGAIN,EDGE,LIMIT,THRESHOLDING",
-       "local contrast of the lightness in a window of WW x WH % of the smaller side (2,2,50,50,50,10,50,false)", 8, 8,
+       "local contrast of the lightness in a window of WW x WH % of the smaller side (" +
+           Arguments(kWallisSettings.winWidth, kWallisSettings.winHeight, kWallisSettings.mean, kWallisSettings.stDev,
+                     kWallisSettings.inGain, kWallisSettings.edge, kWallisSettings.limit, kWallisSettings.thresholding) +
+           ")", 8, 8,
        BindWallisFilter},
       {"EdgeMap", "RATIO,SMOOTH,WINDOWSIZE,THINFACTOR,HYSTERESIS",
        "replace the image by its 1-bit edge map, edges black (0.035,0.9,7,0,true)", 5, 5, BindEdgeMap},

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "cli/steps.h"
-#include "engine/filter_step.h"
 #include "shell/auto_convert.h"
+#include "shell/filter_step.h"
 #include "tonal/tonal.h"
 
 namespace mondoray::cli {
@@ -46,7 +46,8 @@ StepAction BindOptimize(const StepArgs& args) {
   const std::optional<TFilterType> filter = FilterTypeFromName(args.Text(0));
   if (!filter) args.Fail(0, "FILTER", "one of " + FilterNames());
   const int opacity = args.Int(1, "OPACITY", 0, 100);
-  const int strength = args.Count() > 2 ? args.Int(2, "STRENGTH", 1, 10) : 5;
+  const int strength =
+      args.Count() > 2 ? args.Int(2, "STRENGTH", kMinContrastStrength, kMaxContrastStrength) : kDefaultContrastStrength;
   return [=, f = *filter](StepContext& ctx) { ctx.session.ApplyFilter(f, opacity, strength); };
 }
 
@@ -62,10 +63,12 @@ std::vector<StepDef> TonalSteps() {
       {"WhiteBalance_GrayWorld", "", "grey-world white balance", 0, 0, BindGrayWorld},
       {"ConvertToAHGray", "", "grey by sRGB luminance (keeps 24-bit colour)", 0, 0, BindAHGray},
       {"Contrast2", "AMOUNT", "damped equalisation of V, AMOUNT 0 or more (0 = none, 1 = full)", 1, 1, BindContrast},
-      {"AutoImageEnhance3", "GAMMA,SATURATION", "depth correction, e.g. 0.35,85 (SATURATION in percent)", 2, 2,
+      {"AutoImageEnhance3", "GAMMA,SATURATION", "depth correction, e.g. " +
+           Arguments(kConversionDepthSettings.gamma, kConversionDepthSettings.saturation) + " (SATURATION in percent)", 2, 2,
        BindAutoEnhance},
       {"Optimize", "FILTER,OPACITY[,STRENGTH]",
-       "filter step blended at OPACITY percent; FILTER is a filter name, e.g. Contrast,50,5 or Tiefen,50", 2, 3,
+       "filter step blended at OPACITY percent; FILTER is a filter name, e.g. Contrast,50," +
+           std::to_string(kDefaultContrastStrength) + " or Tiefen,50", 2, 3,
        BindOptimize},
       {"auto", "", "the whole conversion run on every opened photo", 0, 0, BindAuto},
   };

@@ -1,6 +1,6 @@
 #include "shell/auto_convert.h"
 
-#include "engine/filter_step.h"
+#include "shell/filter_step.h"
 #include "tonal/tonal.h"
 
 namespace mondoray {

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "curves/rgb_curves.h"
-#include "engine/filter_step.h"
 #include "engine/global_settings.h"
 #include "engine/image_proc.h"
 #include "engine/image_view.h"
 #include "imagefiles/io_params.h"
+#include "shell/filter_step.h"
 
 namespace mondoray {
 

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "engine/filter_step.h"
 #include "engine/image_proc.h"
 #include "imagefiles/image_io.h"
+#include "shell/filter_step.h"
 #include "test_support.h"
 #include "tonal/tonal.h"
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/filter_step.h"
+#include "shell/filter_step.h"
 #include "test_support.h"
 #include "tonal/tonal.h"
 

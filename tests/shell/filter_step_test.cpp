@@ -1,4 +1,4 @@
-#include "engine/filter_step.h"
+#include "shell/filter_step.h"
 
 #include <gtest/gtest.h>
 

@@ -34,6 +34,29 @@ struct TFilterInfo {
   void (*runBlended)(TImageProc& proc, int opacityPercent) = nullptr;
 };
 
+// The settings the table runs its operations with; the command line's steps show them as examples.
+struct TSharpSettings {
+  int intensity;
+  double rate;
+};
+struct TDepthSettings {
+  double gamma;
+  int saturation;
+};
+struct TWallisSettings {
+  int winWidth, winHeight, mean, stDev, inGain, edge, limit;
+  bool thresholding;
+};
+inline constexpr TSharpSettings kSharpSettings{68, 0.035};
+inline constexpr TDepthSettings kTiefenSettings{0.35, 80};
+inline constexpr TDepthSettings kConversionDepthSettings{0.35, 85};  // AutoImageEnhance3
+inline constexpr TWallisSettings kWallisSettings{2, 2, 50, 50, 50, 10, 50, false};
+// Contrast's strength: the range of the optimise dialog's bar and of the command line's argument,
+// and where both start.
+inline constexpr int kMinContrastStrength = 1;
+inline constexpr int kMaxContrastStrength = 10;
+inline constexpr int kDefaultContrastStrength = 5;
+
 const std::array<TFilterInfo, kFilterTypeCount>& Filters();
 const TFilterInfo& FilterInfo(TFilterType filter);
 // Case-insensitive.
@@ -41,7 +64,8 @@ std::optional<TFilterType> FilterTypeFromName(std::string_view name);
 
 // The filter's result becomes opacityPercent (0..100) of the image, the rest is the image before
 // the filter. With a selection, the filter and the blend change only the selection.
-void FilterImage(TImageProc& proc, TFilterType filter, int opacityPercent, int contrastStrength = 5);
+void FilterImage(TImageProc& proc, TFilterType filter, int opacityPercent,
+                 int contrastStrength = kDefaultContrastStrength);
 
 struct TPreviewSize {
   int width;

@@ -1,4 +1,4 @@
-#include "engine/filter_step.h"
+#include "shell/filter_step.h"
 
 #include <algorithm>
 #include <new>
@@ -14,16 +14,27 @@ namespace {
 const std::array<TFilterInfo, kFilterTypeCount> kFilters = {{
     {TFilterType::Contrast, "Contrast", "Kontrast",
      [](TImageProc& p, int strength) { Contrast2(p, static_cast<double>(static_cast<long double>(strength) / 10)); }},
-    {TFilterType::Tiefen, "Tiefen", "Tiefen Korrektur", [](TImageProc& p, int) { AutoImageEnhance3(p, 0.35, 80); },
-     [](TImageProc& p, int opacity) { AutoImageEnhance3Blended(p, 0.35, 80, opacity); }},
+    {TFilterType::Tiefen, "Tiefen", "Tiefen Korrektur",
+     [](TImageProc& p, int) { AutoImageEnhance3(p, kTiefenSettings.gamma, kTiefenSettings.saturation); },
+     [](TImageProc& p, int opacity) {
+       AutoImageEnhance3Blended(p, kTiefenSettings.gamma, kTiefenSettings.saturation, opacity);
+     }},
     {TFilterType::AutoEqualize, "AutoEqualize", "Auto Equalize", [](TImageProc& p, int) { HistAutoEqualize(p); }},
-    {TFilterType::AutoSharp, "AutoSharp", "Schärfen", [](TImageProc& p, int) { AutoSharp(p, 68, 0.035); }},
+    {TFilterType::AutoSharp, "AutoSharp", "Schärfen", [](TImageProc& p, int) { AutoSharp(p, kSharpSettings.intensity, kSharpSettings.rate); }},
     {TFilterType::WallisFilter, "WallisFilter", "Wallis Filter",
-     [](TImageProc& p, int) { WallisFilter(p, 2, 2, 50, 50, 50, 10, 50, false); }},
+     [](TImageProc& p, int) {
+       const TWallisSettings& w = kWallisSettings;
+       WallisFilter(p, w.winWidth, w.winHeight, w.mean, w.stDev, w.inGain, w.edge, w.limit, w.thresholding);
+     }},
     {TFilterType::WhiteBalance_GrayWorld, "WhiteBalance_GrayWorld", "", [](TImageProc& p, int) { WhiteBalance_GrayWorld(p); },
      [](TImageProc& p, int opacity) { WhiteBalance_GrayWorldBlended(p, opacity); }},
-    {TFilterType::AutoImageEnhance3, "AutoImageEnhance3", "", [](TImageProc& p, int) { AutoImageEnhance3(p, 0.35, 85); },
-     [](TImageProc& p, int opacity) { AutoImageEnhance3Blended(p, 0.35, 85, opacity); }},
+    {TFilterType::AutoImageEnhance3, "AutoImageEnhance3", "",
+     [](TImageProc& p, int) {
+       AutoImageEnhance3(p, kConversionDepthSettings.gamma, kConversionDepthSettings.saturation);
+     },
+     [](TImageProc& p, int opacity) {
+       AutoImageEnhance3Blended(p, kConversionDepthSettings.gamma, kConversionDepthSettings.saturation, opacity);
+     }},
 }};
 
 
