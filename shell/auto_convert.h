@@ -20,5 +20,8 @@ struct TConversionHooks {
 // saturation 85) blended in at 20 %; grey-world balance blended in at 20 %; grey conversion;
 // contrast 0.37. Each step reports its own progress through the processor.
 void AutoConvert(TImageProc& proc, const TConversionHooks& hooks = {});
+// The parts of AutoConvert that each report 0..100 and then finish: the five operations and the
+// two blends.
+inline constexpr int kConversionStages = 7;
 
 }  // namespace mondoray

@@ -1,0 +1,190 @@
+#include "cli/convert_options.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <filesystem>
+#include <string_view>
+
+#include "cli/usage_error.h"
+#include "engine/text.h"
+#include "imagefiles/codec.h"
+#include "imagefiles/file_identity.h"
+#include "imagefiles/image_io.h"
+#include "shell/file_names.h"
+
+namespace mondoray::cli {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kFormats = {"jpg", "jpeg", "tif", "bmp", "pdf", "png"};
+
+// "jpg, jpeg, tif, bmp, pdf or png"
+std::string FormatChoices() {
+  std::string text;
+  for (size_t i = 0; i < kFormats.size(); ++i)
+    text += std::string(i == 0 ? "" : i + 1 == kFormats.size() ? " or " : ", ") + std::string(kFormats[i]);
+  return text;
+}
+
+int WholeNumber(const std::string& option, const std::string& text, int min, int max) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
+    throw UsageError(option + " is \"" + text + "\", expected a whole number from " + std::to_string(min) + " to " +
+                     std::to_string(max));
+  return value;
+}
+
+struct OptionDef {
+  std::string_view name;   // as --help shows it
+  std::string_view alias;  // a short spelling --help leaves out, or empty
+  std::string_view value;  // the value's name; empty for a switch
+  std::string help;        // its lines, joined by '\n'
+  // name is the spelling given.
+  void (*set)(ConvertOptions& o, const std::string& name, const std::string& value);
+};
+
+const std::vector<OptionDef>& Options() {
+  static const std::vector<OptionDef> options = {
+      {"--files-from", "", "LIST",
+       "convert the files named in LIST (- for standard input), one\n"
+       "a line, read as the run goes; instead of FILE arguments",
+       [](ConvertOptions& o, const std::string&, const std::string& v) { o.filesFrom = v; }},
+      {"--null", "", "",
+       "names in LIST end with a NUL byte, not a line break\n"
+       "(find -print0)",
+       [](ConvertOptions& o, const std::string&, const std::string&) { o.null = true; }},
+      {"--report", "", "FILE",
+       "write one JSON object a line for every input as it finishes\n"
+       "(- for standard output): input, output, status (done,\n"
+       "skipped or failed), message, quality, width, height, ms",
+       [](ConvertOptions& o, const std::string&, const std::string& v) { o.report = v; }},
+      {"--quality", "", "Q", "JPEG quality 1..100 instead of the source's",
+       [](ConvertOptions& o, const std::string& name, const std::string& v) { o.quality = WholeNumber(name, v, 1, 100); }},
+      {"--format", "", "F", FormatChoices() + " (the name ends _bw.F)",
+       [](ConvertOptions& o, const std::string&, const std::string& v) {
+         const std::string f = ToLowerAscii(v);
+         if (std::find(kFormats.begin(), kFormats.end(), f) == kFormats.end())
+           throw UsageError("--format is \"" + v + "\", expected " + FormatChoices());
+         if (!CanSaveExtension("x." + f)) throw UsageError("--format " + f + ": this build cannot write that format");
+         o.format = f;
+       }},
+      {"--out-dir", "", "DIR", "write into DIR (which must exist) instead of beside the source",
+       [](ConvertOptions& o, const std::string&, const std::string& v) {
+         if (!std::filesystem::is_directory(v)) throw UsageError("--out-dir \"" + v + "\" is not an existing folder");
+         o.outDir = v;
+       }},
+      {"-o", "", "FILE", "the output file, for a single FILE only",
+       [](ConvertOptions& o, const std::string&, const std::string& v) { o.output = v; }},
+      {"--jobs", "-j", "N", "files converted at once (default: the number of cores)",
+       [](ConvertOptions& o, const std::string& name, const std::string& v) { o.jobs = WholeNumber(name, v, 1, 256); }},
+      {"--overwrite", "", "", "replace existing output files (otherwise they are skipped)",
+       [](ConvertOptions& o, const std::string&, const std::string&) { o.overwrite = true; }},
+      {"--quiet", "-q", "", "no progress, skip notes or summary; errors are still shown",
+       [](ConvertOptions& o, const std::string&, const std::string&) { o.quiet = true; }},
+  };
+  return options;
+}
+
+const OptionDef* FindOption(std::string_view name) {
+  for (const OptionDef& def : Options())
+    if (name == def.name || (!def.alias.empty() && name == def.alias)) return &def;
+  return nullptr;
+}
+
+std::string Usage(const OptionDef& def) {
+  return std::string(def.name) + (def.value.empty() ? "" : " " + std::string(def.value));
+}
+
+// The checks between options, once all are read.
+void CheckCombination(const ConvertOptions& o) {
+  if (o.filesFrom && !o.files.empty())
+    throw UsageError("FILE arguments and --files-from exclude each other; put every name in the list");
+  if (!o.filesFrom && o.files.empty())
+    throw UsageError("convert needs at least one FILE or --files-from LIST; usage: mondoray-cli convert [OPTIONS] FILE...");
+  if (o.null && !o.filesFrom) throw UsageError("--null tells how the names of --files-from end; give --files-from");
+  if (o.output && o.filesFrom) throw UsageError("-o names the output of a single FILE; use --out-dir with --files-from");
+  if (o.report && o.filesFrom && *o.report != "-" && *o.filesFrom != "-" &&
+      IdentifyFile(*o.report) == IdentifyFile(*o.filesFrom))
+    throw UsageError("--report " + *o.report + " is the list of --files-from; choose another report file");
+  if (o.output) {
+    if (o.files.size() != 1) throw UsageError("-o names the output of a single FILE; use --out-dir for several");
+    if (o.outDir) throw UsageError("-o and --out-dir exclude each other");
+    if (!CanSaveExtension(*o.output))
+      throw UsageError("-o \"" + *o.output + "\": its extension names no format that can be written");
+    if (o.format && CodecForExtension(LowerExtension(*o.output)) != CodecForExtension("." + *o.format))
+      throw UsageError("-o \"" + *o.output + "\" does not end in the --format " + *o.format);
+  }
+}
+
+}  // namespace
+
+std::string ConvertHelp() {
+  size_t width = 0;
+  for (const OptionDef& def : Options()) width = std::max(width, Usage(def).size());
+  std::string options;
+  for (const OptionDef& def : Options()) {
+    const std::string usage = Usage(def);
+    options += "  " + usage + std::string(width - usage.size() + 2, ' ');
+    for (char c : def.help) options += c == '\n' ? "\n" + std::string(width + 4, ' ') : std::string(1, c);
+    options += '\n';
+  }
+  return "Usage: mondoray-cli convert [OPTIONS] FILE...\n"
+         "       mondoray-cli convert [OPTIONS] --files-from LIST\n\n"
+         "Opens each photo, converts it to black and white as the desktop program does on\n"
+         "opening, and saves it as NAME_bw.jpg beside the source: a JPEG source keeps its\n"
+         "estimated quality (others get 80) and its EXIF data.\n\n"
+         "Options:\n" +
+         options +
+         "\n"
+         "A file of the list that an earlier one is saved as, or whose output is a file the\n"
+         "list named before, fails and is left alone.\n\n"
+         "Exit codes: 0 every file converted or skipped, 1 a file failed (the others are\n"
+         "still converted), 2 a usage error.\n";
+}
+
+ConvertOptions ParseConvertOptions(const std::vector<std::string>& args) {
+  ConvertOptions o;
+  bool filesOnly = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (filesOnly || a.empty() || a[0] != '-' || a == "-") {
+      o.files.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      filesOnly = true;
+      continue;
+    }
+    if (const OptionDef* def = FindOption(a); def && def->value.empty()) {
+      def->set(o, a, {});
+      continue;
+    }
+    // Options with a value: "--name VALUE" or "--name=VALUE".
+    std::string name = a, value;
+    const size_t eq = a.find('=');
+    if (eq != std::string::npos && a.rfind("--", 0) == 0) {
+      name = a.substr(0, eq);
+      value = a.substr(eq + 1);
+    } else {
+      if (i + 1 >= args.size()) throw UsageError(a + " needs a value; see `mondoray-cli convert --help`");
+      value = args[++i];
+    }
+    const OptionDef* def = FindOption(name);
+    if (!def || def->value.empty()) throw UsageError("unknown option \"" + a + "\"; see `mondoray-cli convert --help`");
+    def->set(o, name, value);
+  }
+  CheckCombination(o);
+  return o;
+}
+
+std::string OutputFor(const ConvertOptions& o, const std::string& input) {
+  if (o.output) return *o.output;
+  std::string name = DefaultSaveName(input);
+  if (o.format) name = name.substr(0, name.size() - 3) + *o.format;  // "..._bw.jpg"
+  if (!o.outDir) return FolderPart(input) + name;
+  return (std::filesystem::path(*o.outDir) / name).string();
+}
+
+}  // namespace mondoray::cli
