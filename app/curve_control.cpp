@@ -48,16 +48,28 @@ CurveControl::CurveControl(TRGBCurvesEditor& editor, QWidget* parent) : QWidget(
 void CurveControl::resizeEvent(QResizeEvent*) { editor_.SetSize(width(), height()); }
 
 void CurveControl::paintEvent(QPaintEvent*) {
-  const TRGBCurves_Layout& layout = editor_.Layout();
   QPainter painter(this);
-  painter.fillRect(rect(), Colour(layout.GraphBackColor()));
-  const TCurveGeometry& g = editor_.Geometry();
-  if (!g.drawable) return;
+  painter.fillRect(rect(), Colour(editor_.Layout().GraphBackColor()));
+  if (!editor_.Geometry().drawable) return;
+  DrawGrid(painter);
   painter.setRenderHint(QPainter::Antialiasing);
+  const TRGBCurves_RGBmode channel = editor_.Curves().RGBMode() == cmRGB ? cmAll : editor_.Curves().RGBMode();
+  if (editor_.Layout().DrawPointOverCurves()) {
+    DrawCurve(painter, channel);
+    DrawPoints(painter, channel);
+  } else {
+    DrawPoints(painter, channel);
+    DrawCurve(painter, channel);
+  }
+  if (hasFocus()) DrawFocusRing(painter);
+  DrawLabels(painter);
+}
 
+// Border and grid as crisp lines on whole pixels, the median line antialiased.
+void CurveControl::DrawGrid(QPainter& painter) {
+  const TRGBCurves_Layout& layout = editor_.Layout();
   const double left = editor_.CurveToScreenX(0), right = editor_.CurveToScreenX(255);
   const double bottom = editor_.CurveToScreenY(0), top = editor_.CurveToScreenY(255);
-  // Border and grid: crisp lines on whole pixels.
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(QPen(Colour(layout.GraphBorderColor()), layout.GridLineSize()));
   painter.setBrush(Colour(layout.GraphBackColor()));
@@ -65,64 +77,61 @@ void CurveControl::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(Colour(layout.GridColor()), layout.GridLineSize(), PenStyle(layout.GridPenStyle())));
   for (int x : editor_.GridColumns()) painter.drawLine(QPointF(x, top), QPointF(x, bottom));
   for (int y : editor_.GridRows()) painter.drawLine(QPointF(left, y), QPointF(right, y));
-  painter.setRenderHint(QPainter::Antialiasing);
   if (layout.ShowMedianLine()) {
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Colour(layout.GridMedianLineColor()), layout.GridMedianLineSize(),
                         PenStyle(layout.GridMedianLinePenStyle())));
     painter.drawLine(QPointF(left, bottom), QPointF(right, top));
   }
+}
 
-  const TRGBCurves_RGBmode channel = editor_.Curves().RGBMode() == cmRGB ? cmAll : editor_.Curves().RGBMode();
-  const auto drawCurve = [&] {
-    const std::vector<std::array<double, 2>> line = editor_.CurvePolyline();
-    if (line.empty()) return;
-    // Pixel indices to pixel centres for the antialiased pen.
-    QPainterPath path(QPointF(line[0][0] + 0.5, line[0][1] + 0.5));
-    for (size_t i = 1; i < line.size(); ++i) path.lineTo(line[i][0] + 0.5, line[i][1] + 0.5);
-    QColor colour = Colour(layout.CurveColor(channel));
-    colour.setAlpha(layout.LineOpacity());
-    painter.setPen(QPen(colour, layout.LineSize(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
-  };
-  const auto drawPoints = [&] {
-    const TRGBCurves_PointList& points = editor_.Curves().Points();
-    const std::vector<std::array<double, 2>> centres = editor_.PointCentres();
-    for (size_t i = 0; i < centres.size(); ++i) {
-      QColor outline = Colour(layout.PointColor(channel)), fill = outline;
-      int size = layout.PointSize(), lineSize = layout.LineSize();
-      if (const TRGBCurves_PointItem* item = points.PointItem(static_cast<int>(i)); item && item->UseCustomLayout()) {
-        outline = Colour(item->CustomOutlineColor());
-        fill = Colour(item->CustomFillColor());
-        size = item->CustomPointSize();
-        lineSize = item->CustomLineSize();
-      }
-      fill.setAlpha(layout.PointOpacity());
-      const double r = size / 2;
-      painter.setPen(QPen(outline, lineSize));
-      painter.setBrush(layout.PointFillStyle() == TBrushStyle::Solid ? QBrush(fill) : QBrush(Qt::NoBrush));
-      painter.drawEllipse(QRectF(centres[i][0] + 0.5 - r, centres[i][1] + 0.5 - r, 2 * r, 2 * r));
-    }
-  };
-  if (layout.DrawPointOverCurves()) {
-    drawCurve();
-    drawPoints();
-  } else {
-    drawPoints();
-    drawCurve();
-  }
-  // With the keyboard on the control, a ring shows which point the keys move.
-  if (hasFocus()) {
-    const std::vector<std::array<double, 2>> centres = editor_.PointCentres();
-    const int current = editor_.Curves().Points().CurrentIdx();
-    if (current >= 0 && current < static_cast<int>(centres.size())) {
-      const double r = layout.PointSize() / 2.0 + 3;
-      painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawEllipse(QPointF(centres[current][0] + 0.5, centres[current][1] + 0.5), r, r);
-    }
-  }
+void CurveControl::DrawCurve(QPainter& painter, TRGBCurves_RGBmode channel) {
+  const TRGBCurves_Layout& layout = editor_.Layout();
+  const std::vector<std::array<double, 2>> line = editor_.CurvePolyline();
+  if (line.empty()) return;
+  // Pixel indices to pixel centres for the antialiased pen.
+  QPainterPath path(QPointF(line[0][0] + 0.5, line[0][1] + 0.5));
+  for (size_t i = 1; i < line.size(); ++i) path.lineTo(line[i][0] + 0.5, line[i][1] + 0.5);
+  QColor colour = Colour(layout.CurveColor(channel));
+  colour.setAlpha(layout.LineOpacity());
+  painter.setPen(QPen(colour, layout.LineSize(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(path);
+}
 
+void CurveControl::DrawPoints(QPainter& painter, TRGBCurves_RGBmode channel) {
+  const TRGBCurves_Layout& layout = editor_.Layout();
+  const TRGBCurves_PointList& points = editor_.Curves().Points();
+  const std::vector<std::array<double, 2>> centres = editor_.PointCentres();
+  for (size_t i = 0; i < centres.size(); ++i) {
+    QColor outline = Colour(layout.PointColor(channel)), fill = outline;
+    int size = layout.PointSize(), lineSize = layout.LineSize();
+    if (const TRGBCurves_PointItem* item = points.PointItem(static_cast<int>(i)); item && item->UseCustomLayout()) {
+      outline = Colour(item->CustomOutlineColor());
+      fill = Colour(item->CustomFillColor());
+      size = item->CustomPointSize();
+      lineSize = item->CustomLineSize();
+    }
+    fill.setAlpha(layout.PointOpacity());
+    const double r = size / 2;
+    painter.setPen(QPen(outline, lineSize));
+    painter.setBrush(layout.PointFillStyle() == TBrushStyle::Solid ? QBrush(fill) : QBrush(Qt::NoBrush));
+    painter.drawEllipse(QRectF(centres[i][0] + 0.5 - r, centres[i][1] + 0.5 - r, 2 * r, 2 * r));
+  }
+}
+
+// With the keyboard on the control, a ring shows which point the keys move.
+void CurveControl::DrawFocusRing(QPainter& painter) {
+  const std::vector<std::array<double, 2>> centres = editor_.PointCentres();
+  const int current = editor_.Curves().Points().CurrentIdx();
+  if (current < 0 || current >= static_cast<int>(centres.size())) return;
+  const double r = editor_.Layout().PointSize() / 2.0 + 3;
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(QPointF(centres[current][0] + 0.5, centres[current][1] + 0.5), r, r);
+}
+
+void CurveControl::DrawLabels(QPainter& painter) {
   painter.setPen(Qt::black);
   const QFontMetrics metrics(font());
   const int maxWidth = metrics.horizontalAdvance(QStringLiteral("255"));

@@ -6,6 +6,8 @@
 
 #include "curves/curve_editor.h"
 
+class QPainter;
+
 namespace mondoray {
 
 class CurveControl : public QWidget {
@@ -29,6 +31,12 @@ class CurveControl : public QWidget {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // The parts of a paint, in their order.
+  void DrawGrid(QPainter& painter);
+  void DrawCurve(QPainter& painter, TRGBCurves_RGBmode channel);
+  void DrawPoints(QPainter& painter, TRGBCurves_RGBmode channel);
+  void DrawFocusRing(QPainter& painter);
+  void DrawLabels(QPainter& painter);
   void CurveChanged();
 
   TRGBCurvesEditor& editor_;

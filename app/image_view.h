@@ -14,17 +14,12 @@ class QPainter;
 
 namespace mondoray {
 
-class ImageView : public QWidget, public IImageView {
+class ImageView : public QWidget {
   Q_OBJECT
 
  public:
   explicit ImageView(BitmapView& model, QWidget* parent = nullptr);
   ~ImageView() override;
-
-  TIEBitmap& IEBitmap() override { return model_.IEBitmap(); }
-  TIEMask* SelectionMask() override { return model_.SelectionMask(); }
-  TColor Background() const override { return model_.Background(); }
-  void Update() override { model_.Update(); }
 
   // On: the whole picture fits the window and follows its size. Off: the zoom stays.
   bool AutoFit() const { return autoFit_; }

@@ -42,14 +42,10 @@ std::string Encode(const QString& path) { return QFile::encodeName(path).toStdSt
 QString Decode(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-QIcon Glyph(int index) {
-  static const std::map<int, const char*> kGlyphs = {
-      {0, ":/icons/undo.svg"}, {1, ":/icons/open.svg"},     {2, ":/icons/save.svg"},  {4, ":/icons/optimise.svg"},
-      {6, ":/icons/zoom-fit.svg"}, {7, ":/icons/crop.svg"}, {8, ":/icons/select.svg"},
-  };
-  const auto found = kGlyphs.find(index);
-  if (found == kGlyphs.end()) return {};
-  const QIcon glyph(QString::fromLatin1(found->second));
+// path: a resource path; empty for no icon.
+QIcon Glyph(std::string_view path) {
+  if (path.empty()) return {};
+  const QIcon glyph(Text(path));
   // The glyphs are light greys already, so the style's greyed-out version would look enabled:
   // a disabled command shows its glyph faded instead.
   QIcon icon;
@@ -130,7 +126,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::BuildActions() {
   for (const TCommandInfo& info : Commands()) {
-    auto* action = new QAction(Glyph(info.glyph), Text(info.caption), this);
+    auto* action = new QAction(Glyph(info.icon), Text(info.caption), this);
     action->setObjectName(Text(info.name));
     action->setToolTip(Text(info.hint));
     action->setCheckable(info.checkable);
@@ -202,7 +198,7 @@ void MainWindow::BuildToolBar() {
   QMenu* turn = optimise->addMenu(QStringLiteral("Drehen"));
   turn->addAction(Action(TCommand::Rotate_L));
   turn->addAction(Action(TCommand::Rotate_R));
-  AddDropDown(optimise, Glyph(4), Qt::ToolButtonTextBesideIcon);
+  AddDropDown(optimise, Glyph(":/icons/optimise.svg"), Qt::ToolButtonTextBesideIcon);
   toolBar_->addSeparator();
 
   // Glyph only where the table leaves it open, so that the whole bar fits the window's width;

@@ -9,19 +9,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 
 #include "engine/global_settings.h"
+#include "geometry/resample.h"
 #include "shell/resize_coupling.h"
 
 namespace mondoray {
-
-namespace {
-
-// The item index is the filter's value.
-const char* const kFilterNames[] = {"None",     "Triangle", "Hermite", "Bell",       "BSpline",  "Lanczos3",
-                                    "Mitchell", "Nearest",  "Linear",  "FastLinear", "Bilinear", "Bicubic"};
-
-}  // namespace
 
 ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("fResize"));
@@ -44,7 +38,11 @@ ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent) {
   auto* label3 = new QLabel(QStringLiteral("Filter"), this);
   comboBox1_ = new QComboBox(this);
   comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
-  for (const char* name : kFilterNames) comboBox1_->addItem(QString::fromLatin1(name));
+  // The item index is the filter's value.
+  for (int filter = 0; filter < kDialogResampleFilterCount; ++filter) {
+    const std::string_view name = ResampleFilterName(static_cast<TResampleFilter>(filter));
+    comboBox1_->addItem(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+  }
   label3->setBuddy(comboBox1_);
   edit1_->setAccessibleName(label1->text());
   edit2_->setAccessibleName(label2->text());
@@ -91,10 +89,12 @@ void ResizeDialog::Prepare(int width, int height) {
 
 void ResizeDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  dontChange_ = true;
-  edit1_->setText(QString::number(orgWidth_));
-  edit2_->setText(QString::number(orgHeight_));
-  dontChange_ = false;
+  {
+    // Written from code: neither edit couples the other.
+    const QSignalBlocker blockWidth(edit1_), blockHeight(edit2_);
+    edit1_->setText(QString::number(orgWidth_));
+    edit2_->setText(QString::number(orgHeight_));
+  }
   comboBox1_->setCurrentIndex(rfLanczos3);
   edit1_->setFocus();
   edit1_->selectAll();
@@ -102,12 +102,11 @@ void ResizeDialog::showEvent(QShowEvent* event) {
 }
 
 void ResizeDialog::Couple(QLineEdit& typed, QLineEdit& other, int thisSide, int otherSide) {
-  if (dontChange_ || !checkBox1_->isChecked()) return;
+  if (!checkBox1_->isChecked()) return;
   const std::optional<std::string> coupled = CoupledSide(typed.text().toStdString(), thisSide, otherSide);
   if (!coupled) return;
-  dontChange_ = true;
+  const QSignalBlocker block(other);  // the coupled side does not couple back
   other.setText(QString::fromStdString(*coupled));
-  dontChange_ = false;
 }
 
 ResizeDialog::Choice ResizeDialog::Chosen() const {

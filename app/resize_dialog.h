@@ -46,8 +46,6 @@ class ResizeDialog : public QDialog {
   QComboBox* comboBox1_;
   int orgWidth_ = 0;
   int orgHeight_ = 0;
-  // Set while the edits are written from code, so that writing one does not couple the other.
-  bool dontChange_ = false;
 };
 
 }  // namespace mondoray

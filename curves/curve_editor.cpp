@@ -22,48 +22,13 @@ std::string LevelText(size_t k) { return std::to_string(std::min<size_t>(k * 64,
 
 }  // namespace
 
-void TRGBCurves_Layout::SetDrawPointOverCurves(bool value) {
-  drawPointOverCurves_ = value;
-  Changed();
-}
-
-void TRGBCurves_Layout::SetGraphBackColor(TColor value) {
-  graphBackColor_ = value;
-  Changed();
-}
-
-void TRGBCurves_Layout::SetGraphBorderColor(TColor value) {
-  graphBorderColor_ = value;
-  Changed();
-}
-
-void TRGBCurves_Layout::SetGridPenStyle(TPenStyle value) {
-  gridPenStyle_ = value;
-  Changed();
-}
-
 void TRGBCurves_Layout::SetGridLineSize(int value) {
   gridLineSize_ = LimitLineSize(value);
   Changed();
 }
 
-void TRGBCurves_Layout::SetGridColor(TColor value) {
-  gridColor_ = value;
-  Changed();
-}
-
-void TRGBCurves_Layout::SetGridMedianLinePenStyle(TPenStyle value) {
-  gridMedianLinePenStyle_ = value;
-  Changed();
-}
-
 void TRGBCurves_Layout::SetGridMedianLineSize(int value) {
   gridMedianLineSize_ = LimitLineSize(value);
-  Changed();
-}
-
-void TRGBCurves_Layout::SetGridMedianLineColor(TColor value) {
-  gridMedianLineColor_ = value;
   Changed();
 }
 
@@ -98,11 +63,6 @@ void TRGBCurves_Layout::SetPointSize(int value) {
   Changed();
 }
 
-void TRGBCurves_Layout::SetPointOpacity(uint8_t value) {
-  pointOpacity_ = value;
-  Changed();
-}
-
 void TRGBCurves_Layout::SetPointFillStyle(TBrushStyle value) {
   if (value == pointFillStyle_) return;
   pointFillStyle_ = value;
@@ -127,11 +87,6 @@ void TRGBCurves_Layout::SetBorderFixed(unsigned value) {
 
 void TRGBCurves_Layout::SetShowVerticalCaptions(bool value) {
   showVerticalCaptions_ = value;
-  Changed();
-}
-
-void TRGBCurves_Layout::SetShowMedianLine(bool value) {
-  showMedianLine_ = value;
   Changed();
 }
 

@@ -23,23 +23,16 @@ enum TRGBCurves_CanMoveType : uint8_t { cm_XY, cm_X_only, cm_Y_only, cm_CannotMo
 class TRGBCurves_Layout {
  public:
   bool DrawPointOverCurves() const { return drawPointOverCurves_; }
-  void SetDrawPointOverCurves(bool value);
   TColor GraphBackColor() const { return graphBackColor_; }
-  void SetGraphBackColor(TColor value);
   TColor GraphBorderColor() const { return graphBorderColor_; }
-  void SetGraphBorderColor(TColor value);
   TPenStyle GridPenStyle() const { return gridPenStyle_; }
-  void SetGridPenStyle(TPenStyle value);
   int GridLineSize() const { return gridLineSize_; }
   void SetGridLineSize(int value);  // <= 0 -> 1, > 10 -> 10
   TColor GridColor() const { return gridColor_; }
-  void SetGridColor(TColor value);
   TPenStyle GridMedianLinePenStyle() const { return gridMedianLinePenStyle_; }
-  void SetGridMedianLinePenStyle(TPenStyle value);
   int GridMedianLineSize() const { return gridMedianLineSize_; }
   void SetGridMedianLineSize(int value);  // <= 0 -> 1, > 10 -> 10
   TColor GridMedianLineColor() const { return gridMedianLineColor_; }
-  void SetGridMedianLineColor(TColor value);
   // Indexed by TRGBCurves_RGBmode cmAll, cmRed, cmGreen, cmBlue (cmRGB draws as cmAll).
   TColor CurveColor(TRGBCurves_RGBmode channel) const;
   void SetCurveColor(TRGBCurves_RGBmode channel, TColor value);
@@ -52,7 +45,6 @@ class TRGBCurves_Layout {
   int PointSize() const { return pointSize_; }
   void SetPointSize(int value);  // unchanged value ignored; <= 0 -> 1
   uint8_t PointOpacity() const { return pointOpacity_; }
-  void SetPointOpacity(uint8_t value);
   TBrushStyle PointFillStyle() const { return pointFillStyle_; }
   void SetPointFillStyle(TBrushStyle value);  // unchanged value ignored
   // Clamped to 0..100; BorderFixed := TotWidth - round((100 - v) / 100 * TotWidth).
@@ -63,7 +55,6 @@ class TRGBCurves_Layout {
   bool ShowVerticalCaptions() const { return showVerticalCaptions_; }
   void SetShowVerticalCaptions(bool value);
   bool ShowMedianLine() const { return showMedianLine_; }
-  void SetShowMedianLine(bool value);
 
   int TotWidth() const { return totWidth_; }
   int TotHeight() const { return totHeight_; }

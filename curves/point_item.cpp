@@ -22,21 +22,6 @@ TGUID TGUID::Create() {
 TRGBCurves_PointItem::TRGBCurves_PointItem(CustomEvent onCustomEvent)
     : OnCustomEvent(std::move(onCustomEvent)), uniqueID_(TGUID::Create()) {}
 
-void TRGBCurves_PointItem::SetUseCustomLayout(bool value) {
-  useCustomLayout_ = value;
-  CustomChanged();
-}
-
-void TRGBCurves_PointItem::SetCustomOutlineColor(TColor value) {
-  customOutlineColor_ = value;
-  CustomChanged();
-}
-
-void TRGBCurves_PointItem::SetCustomFillColor(TColor value) {
-  customFillColor_ = value;
-  CustomChanged();
-}
-
 void TRGBCurves_PointItem::SetCustomPointSize(int value) {
   customPointSize_ = value;
   CustomChanged();

@@ -45,9 +45,6 @@ class TRGBCurves_PointItem {
   int CustomPointSize() const { return customPointSize_; }
   int CustomLineSize() const { return customLineSize_; }
   // Each layout setter tells OnCustomEvent afterwards.
-  void SetUseCustomLayout(bool value);
-  void SetCustomOutlineColor(TColor value);
-  void SetCustomFillColor(TColor value);
   void SetCustomPointSize(int value);
   void SetCustomLineSize(int value);
   // Switches the own layout on with these values; one notification.

@@ -119,10 +119,6 @@ const TRGBCurves_PointItem* TRGBCurves_PointList::PointItem(int index) const {
   return InRange(index) ? items_[index].get() : nullptr;
 }
 
-void TRGBCurves_PointList::SetPointItem(int index, const TRGBCurves_PointItem& item) {
-  if (InRange(index)) items_[index]->Assign(item);
-}
-
 TGUID TRGBCurves_PointList::UniqueID(int index) const {
   return InRange(index) ? items_[index]->UniqueID() : TGUID{};
 }

@@ -49,7 +49,6 @@ class TRGBCurves_PointList {
   // nullptr out of range.
   TRGBCurves_PointItem* PointItem(int index);
   const TRGBCurves_PointItem* PointItem(int index) const;
-  void SetPointItem(int index, const TRGBCurves_PointItem& item);
   // The zero GUID out of range.
   TGUID UniqueID(int index) const;
 

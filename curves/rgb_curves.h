@@ -80,9 +80,6 @@ class TRGBCurves {
   void RemovePoint(int index, bool update) { points_->RemovePoint(index, update); }
   void RemovePoint_Current(bool update) { points_->RemovePoint(points_->CurrentIdx(), update); }
   void SetthePoint(int index, TRGBCurves_doublePoint point, bool update) { points_->SetPoint(index, point, update); }
-  void SetthePoint(int index, int x, int y, bool update) {
-    SetthePoint(index, {static_cast<double>(x), static_cast<double>(y)}, update);
-  }
   // Moves the current point; curve changed once when asked to update.
   void SetCurrentPoint(TRGBCurves_doublePoint point, bool update);
   TRGBCurves_doublePoint GetCurrentPoint() const { return points_->CurrentPoint(); }

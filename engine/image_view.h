@@ -1,6 +1,6 @@
 #pragma once
-// What the processor needs from the view it is attached to. The desktop program's Qt view
-// implements it; BitmapView is the headless one the command line and the tests use.
+// What the processor needs from the view it is attached to, and BitmapView, which holds the
+// picture the session edits; the desktop program's view shows it and listens to its changes.
 
 #include <functional>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The main window's command table: caption, hint, glyph, shortcut and the rule that enables each
+// The main window's command table: caption, hint, icon, shortcut and the rule that enables each
 // command, declared once. The window builds its actions, menus and tool bar from it and asks
 // CommandEnabled / CommandChecked after every change of state, so the rules are testable here
 // without a window.
@@ -42,7 +42,7 @@ struct TCommandInfo {
   std::string_view name;     // the action's name, e.g. "acOpenImage"
   std::string_view caption;
   std::string_view hint;     // tool tip and status tip; the caption where the table gives none
-  int glyph;                 // index into the window's glyphs, -1 for none
+  std::string_view icon;     // the icon's resource path, empty for none
   std::string_view shortcut;  // portable key sequence text, empty for none
   TEnableRule rule;
   bool checkable;
