@@ -29,8 +29,13 @@ StepAction BindDeselect(const StepArgs&) {
 
 StepAction BindPixelFormat(const StepArgs& args) {
   std::optional<TIEPixelFormat> format = PixelFormatFromName(args.Text(0));
-  if (!format || *format == ienull)
-    args.Fail(0, "NAME", "a pixel format: ie1g, ie8p, ie8g, ie16g, ie24RGB, ie32f, ieCMYK, ie48RGB, ieCIELab or ie32RGB");
+  if (!format || *format == ienull) {
+    std::string names;
+    for (int f = ienull + 1; f < kPixelFormatCount; ++f)
+      names += std::string(f == ienull + 1 ? "" : f + 1 == kPixelFormatCount ? " or " : ", ") +
+               std::string(PixelFormatName(static_cast<TIEPixelFormat>(f)));
+    args.Fail(0, "NAME", "a pixel format: " + names);
+  }
   return [f = *format](StepContext& ctx) { ctx.View().IEBitmap().SetPixelFormat(f); };
 }
 

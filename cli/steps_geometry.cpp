@@ -1,6 +1,7 @@
 // Steps of the geometry: rotation, crop and resampling.
 
 #include <climits>
+#include <string>
 
 #include "cli/steps.h"
 #include "geometry/resample.h"
@@ -24,10 +25,12 @@ StepAction BindResample(const StepArgs& args) {
   const int width = args.Int(0, "W", -1, INT_MAX);
   const int height = args.Int(1, "H", -1, INT_MAX);
   const std::optional<TResampleFilter> filter = ResampleFilterFromName(args.Text(2));
-  if (!filter)
-    args.Fail(2, "FILTER",
-              "None, Triangle, Hermite, Bell, BSpline, Lanczos3, Mitchell, Nearest, Linear, FastLinear, Bilinear, "
-              "Bicubic or their index 0 to 11");
+  if (!filter) {
+    std::string names;
+    for (int f = 0; f < kDialogResampleFilterCount; ++f)
+      names += std::string(f ? ", " : "") + std::string(ResampleFilterName(static_cast<TResampleFilter>(f)));
+    args.Fail(2, "FILTER", names + " or their index 0 to " + std::to_string(kDialogResampleFilterCount - 1));
+  }
   return [=, f = *filter](StepContext& ctx) { Resample(ctx.Proc(), width, height, f, false); };
 }
 
