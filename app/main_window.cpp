@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -82,11 +83,11 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
 
   session_.MainImageProc.AutoUndo = false;
   // Operations report every row; the bar moves when the percentage does, and pending events
-  // (repaints; the busy scope keeps user input out) run about once a frame, not once a row.
+  // (repaints, Esc and the cancel button; the busy scope keeps other input out) run about once
+  // a frame, not once a row, so that a cancel is seen within a frame or two.
   sinceEvents_.start();
   session_.MainImageProc.OnProgress = [this](TImageProc&, int percent) {
-    if (percent == progress_->value()) return;
-    progress_->setValue(percent);
+    if (percent != progress_->value()) progress_->setValue(percent);
     if (sinceEvents_.elapsed() >= kEventInterval.count()) {
       QCoreApplication::processEvents();
       sinceEvents_.restart();
@@ -228,14 +229,33 @@ void MainWindow::BuildToolBar() {
   auto* spacer = new QWidget(toolBar_);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   toolBar_->addWidget(spacer);
-  progress_ = new QProgressBar(toolBar_);
+  // The progress bar, and beside it the cancel button while a command runs for a while. They
+  // share a fixed width (the bar gives way to the button), so the full tool bar keeps its size.
+  auto* progressBox = new QWidget(toolBar_);
+  progressBox->setFixedWidth(100);
+  auto* progressRow = new QHBoxLayout(progressBox);
+  progressRow->setContentsMargins(0, 0, 0, 0);
+  progressRow->setSpacing(2);
+  progress_ = new QProgressBar(progressBox);
   progress_->setObjectName(QStringLiteral("ProgressBar"));
   progress_->setAccessibleName(QStringLiteral("Fortschritt"));
   progress_->setRange(0, 100);
   progress_->setValue(0);
   progress_->setTextVisible(false);
-  progress_->setFixedSize(100, 12);
-  toolBar_->addWidget(progress_);
+  progress_->setFixedHeight(12);
+  progressRow->addWidget(progress_);
+  auto* cancel = new QToolButton(progressBox);
+  cancel->setObjectName(QStringLiteral("CancelButton"));
+  cancel->setText(QStringLiteral("Abbrechen"));
+  cancel->setIcon(Glyph(":/icons/cancel.svg"));
+  cancel->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  cancel->setAccessibleName(QStringLiteral("Abbrechen"));
+  cancel->setToolTip(QStringLiteral("Die laufende Arbeit abbrechen (Esc)"));
+  cancel->setFocusPolicy(Qt::TabFocus);
+  connect(cancel, &QToolButton::clicked, &busy_, &BusyState::RequestCancel);
+  progressRow->addWidget(cancel);
+  toolBar_->addWidget(progressBox);
+  busy_.SetCancelButton(cancel, [cancel](bool visible) { cancel->setVisible(visible); });
 }
 
 void MainWindow::BuildStatusBar() {
@@ -268,6 +288,8 @@ void MainWindow::RunCommand(F&& handler) noexcept {
   if (Busy()) return;
   try {
     handler();
+  } catch (const OperationCancelled&) {
+    // The user asked for it; the picture and the file are as they were.
   } catch (const std::exception& e) {
     ShowError(QString::fromUtf8(e.what()));
   } catch (...) {
@@ -351,7 +373,8 @@ void MainWindow::SaveImage() {
   } reset{progress_};
   if (!name) return;
   BusyScope busy(busy_);
-  session_.Save(Encode(*name));
+  // Encoders report no progress: the save runs beside the event loop so that Esc reaches it.
+  RunBesideEvents(busy_.Cancel(), [&] { session_.Save(Encode(*name)); });
 }
 
 // --- view and edit commands

@@ -136,6 +136,22 @@ void TImageProc::UndoAt(int position, bool /*autoRedo: redo is not kept*/) {
   Update();
 }
 
+TImageProc::UndoState TImageProc::SaveUndoKeeping(TIEUndoSource source) {
+  UndoState before;
+  before.entries_ = undo_;  // shares the snapshots
+  const TIEBitmap* newestBefore = undo_.empty() ? nullptr : undo_.back().snapshot.get();
+  SaveUndo(source);
+  before.saved_ = !undo_.empty() && undo_.back().snapshot.get() != newestBefore;
+  return before;
+}
+
+TImageProc::UndoState TImageProc::TakeUndo() {
+  UndoState taken;
+  taken.entries_ = std::move(undo_);
+  undo_.clear();
+  return taken;
+}
+
 void TImageProc::ClearUndo() {
   if (!undo_.empty()) undo_.pop_back();
 }

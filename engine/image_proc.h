@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/bitmap.h"
+#include "engine/cancel.h"
 #include "engine/image_view.h"
 #include "engine/mask.h"
 
@@ -46,8 +47,12 @@ class TImageProc {
   // Reports 100, then raises OnFinishWork.
   void FinishWork();
   void Update();
+  // Reports percent to OnProgress; throws OperationCancelled when the current thread's cancel
+  // flag is raised, before or by the report (the handler may let the user's request in).
   void Progress(int percent) {
+    ThrowIfCancelled();
     if (OnProgress) OnProgress(*this, percent);
+    ThrowIfCancelled();
   }
   bool HasProgressHandler() const { return static_cast<bool>(OnProgress); }
 
@@ -70,6 +75,33 @@ class TImageProc {
   // Takes effect at the next save; existing snapshots stay.
   void SetUndoLimit(int limit) { undoLimit_ = limit; }
 
+ private:
+  struct UndoEntry {
+    std::shared_ptr<const TIEBitmap> snapshot;
+    TIEUndoSource source;
+    std::string caption;
+  };
+
+ public:
+  // The undo store as a command found it, kept until the command has succeeded.
+  class UndoState {
+   public:
+    // SaveUndoKeeping took a snapshot (it takes none of a picture under 2 pixels a side, or
+    // with an undo limit of 0).
+    bool Saved() const { return saved_; }
+
+   private:
+    friend class TImageProc;
+    std::vector<UndoEntry> entries_;
+    bool saved_ = false;
+  };
+  // SaveUndo(source), returning the store as it was before.
+  UndoState SaveUndoKeeping(TIEUndoSource source = ieuImage);
+  // Puts back a store SaveUndoKeeping returned (the command failed) or one taken by TakeUndo.
+  void RestoreUndo(UndoState&& state) { undo_ = std::move(state.entries_); }
+  // Empties the store, returning what it held.
+  UndoState TakeUndo();
+
   bool AutoUndo = false;
   bool AutoConvertFormat = true;
   TColor Background = clBtnShadow;
@@ -77,12 +109,6 @@ class TImageProc {
   std::function<void(TImageProc&)> OnFinishWork;
 
  private:
-  struct UndoEntry {
-    std::unique_ptr<TIEBitmap> snapshot;
-    TIEUndoSource source;
-    std::string caption;
-  };
-
   TIEBitmap* bitmap_;
   IImageView* view_ = nullptr;
   int undoLimit_ = 1;

@@ -3,6 +3,7 @@
 // picture the session edits; the desktop program's view shows it and listens to its changes.
 
 #include <functional>
+#include <utility>
 
 #include "engine/bitmap.h"
 #include "engine/mask.h"
@@ -40,6 +41,18 @@ class BitmapView : public IImageView {
   // A rectangular selection, both corners inclusive, clipped to the image.
   void SelectRect(int x1, int y1, int x2, int y2);
   void Deselect();
+  // The picture with its selection, swapped with saved (a flow that may have to put the old
+  // picture back keeps it there meanwhile); raises no change.
+  struct Saved {
+    TIEBitmap bitmap;
+    TIEMask mask;
+    bool selecting = false;
+  };
+  void Swap(Saved& saved) {
+    std::swap(bitmap_, saved.bitmap);
+    std::swap(mask_, saved.mask);
+    std::swap(selecting_, saved.selecting);
+  }
   bool HasSelection() const { return selecting_ && !mask_.IsEmpty(); }
   bool Selecting() const { return selecting_; }
   void SetBackground(TColor color) { background_ = color; }

@@ -4,6 +4,7 @@
 // writes only its own rows of the intermediate, so the result does not depend on the split.
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -219,13 +220,29 @@ void Run(const TIEBitmap& source, TIEBitmap& target, const ResampleKernel& kerne
     const int m = sh / n;
     auto bandEnd = [&](int t) { return t == n - 1 ? sh : t * m + m; };
     {
+      // When the calling thread's band throws (a cancel in its progress), the helpers stop at
+      // their next row instead of finishing bands whose result is thrown away.
+      struct Stopped {};
+      std::atomic<bool> stop{false};
       std::vector<std::jthread> helpers;  // joined before the tables and the intermediate go
       for (int t = 1; t < n; ++t)
         if (bandEnd(t) > t * m)
-          helpers.emplace_back([&passes, y0 = t * m, y1 = bandEnd(t)] { passes.Horizontal(y0, y1, [](int) {}); });
-      passes.Horizontal(0, bandEnd(0), [&](int r) {
-        if (progress) report(Trunc(100.0L * (static_cast<long double>(r) * n + 1) / denominator));
-      });
+          helpers.emplace_back([&passes, &stop, y0 = t * m, y1 = bandEnd(t)] {
+            try {
+              passes.Horizontal(y0, y1, [&stop](int) {
+                if (stop.load(std::memory_order_relaxed)) throw Stopped{};
+              });
+            } catch (const Stopped&) {
+            }
+          });
+      try {
+        passes.Horizontal(0, bandEnd(0), [&](int r) {
+          if (progress) report(Trunc(100.0L * (static_cast<long double>(r) * n + 1) / denominator));
+        });
+      } catch (...) {
+        stop = true;
+        throw;
+      }
     }
   }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/cancel.h"
 #include "engine/errors.h"
 #include "engine/global_settings.h"
 #include "imagefiles/codec.h"
@@ -122,7 +123,10 @@ mode_t CreationMode() {
 void RunWriter(const std::string& path, const Writer& write, const std::string& tempPath) {
   try {
     write(tempPath);
+    ThrowIfCancelled();  // a cancelled save leaves the old file
   } catch (const ImageFileError&) {
+    throw;
+  } catch (const OperationCancelled&) {
     throw;
   } catch (const std::exception& e) {
     throw ImageFileError(path, e.what());

@@ -18,6 +18,7 @@
 #include <jpeglib.h>
 
 #include "engine/byte_buffer.h"
+#include "engine/cancel.h"
 #include "engine/large_buffer.h"
 #include "engine/parallel_rows.h"
 #include "imagefiles/atomic_file.h"
@@ -493,6 +494,7 @@ bool EncodeStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dp
   job.headerEnd = static_cast<size_t>(job.destination.manager.next_output_byte - job.out.Data());
   if (!app1.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
   while (cinfo.next_scanline < cinfo.image_height) {
+    if (cinfo.next_scanline % kCancelRows == 0) ThrowIfCancelled();
     JSAMPROW row = const_cast<uint8_t*>(image.GetScanLine(static_cast<int>(cinfo.next_scanline)));
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
@@ -622,7 +624,8 @@ void SaveJpegCompleting(const std::string& path, const TIEBitmap& bitmap, TIOPar
   }
   JpegStream stream;
   std::exception_ptr encodeError;
-  auto encode = [&] {
+  auto encode = [&, cancel = CurrentCancelFlag()] {
+    const CancelScope scope(cancel);
     try {
       stream = EncodeJpegToBuffer(bitmap, quality, dpiX, dpiY, {}, std::move(room));
     } catch (...) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cancel.h"
 #include "imagefiles/colour_profile.h"
 #include "imagefiles/exif_block.h"
 #include "imagefiles/xmp_packet.h"
@@ -295,7 +296,11 @@ bool EncodePng(PngWriteJob& job, const TIEBitmap& image, const std::vector<png_b
     if (bitDepth == 8) png_set_bgr(job.png);
   }
   if (bitDepth == 16) png_set_swap(job.png);
-  png_write_rows(job.png, const_cast<png_bytepp>(rows.data()), static_cast<png_uint_32>(rows.size()));
+  for (size_t y = 0; y < rows.size(); y += kCancelRows) {
+    ThrowIfCancelled();
+    const size_t band = std::min(rows.size() - y, static_cast<size_t>(kCancelRows));
+    png_write_rows(job.png, const_cast<png_bytepp>(rows.data() + y), static_cast<png_uint_32>(band));
+  }
   png_write_end(job.png, job.info);
   return true;
 }

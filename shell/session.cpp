@@ -18,14 +18,16 @@ namespace mondoray {
 
 namespace {
 
-// Runs edit after an undo snapshot; when it throws, the picture returns to the snapshot.
+// Runs edit after an undo snapshot; when it throws (a failure or a cancel), the picture returns
+// to the snapshot and the undo store to what it held before, as if the command had not run.
 template <typename F>
 void WithSnapshot(TImageProc& proc, F&& edit) {
-  proc.SaveUndo(ieuImage);
+  TImageProc::UndoState before = proc.SaveUndoKeeping(ieuImage);
   try {
     edit();
   } catch (...) {
-    proc.Undo();
+    if (before.Saved()) proc.Undo();
+    proc.RestoreUndo(std::move(before));
     throw;
   }
 }
@@ -57,15 +59,35 @@ void TSession::Open(const std::string& path) {
   }
   data = ByteBuffer();  // the conversion after the load does not need the file's bytes
 
+  // What the open replaces stays until the conversion has run: a cancelled conversion puts all
+  // of it back, as if the photo had not been opened.
+  struct Before {
+    std::string fileName, openDir, saveDir;
+    int jpegQuality;
+    TImageProc::UndoState undo;
+    BitmapView::Saved picture;
+  } before{FileName, OpenDir, SaveDir, Params.JPEG_Quality, MainImageProc.TakeUndo(), {std::move(loaded), {}, false}};
   if (quality) Params.JPEG_Quality = *quality;
   FileName = path;
   OpenDir = FolderPart(path);
   if (SaveDir.empty()) SaveDir = OpenDir;
-  MainImageProc.ClearAllUndo();
-  view_.IEBitmap() = std::move(loaded);
+  view_.Swap(before.picture);
   view_.Deselect();
   view_.Update();  // tells the window of the new picture
-  if (AfterLoad) AfterLoad(MainImageProc);
+  if (!AfterLoad) return;
+  try {
+    AfterLoad(MainImageProc);
+  } catch (const OperationCancelled&) {
+    FileName = std::move(before.fileName);
+    OpenDir = std::move(before.openDir);
+    SaveDir = std::move(before.saveDir);
+    Params.SwapFileInfo(previous);
+    Params.JPEG_Quality = before.jpegQuality;
+    MainImageProc.RestoreUndo(std::move(before.undo));
+    view_.Swap(before.picture);
+    view_.Update();
+    throw;
+  }
 }
 
 void TSession::Save(const std::string& name) {
@@ -80,7 +102,9 @@ void TSession::Save(const std::string& name) {
   SaveDir = FolderPart(name);
 }
 
-void TSession::Rotate(int quarterTurns) { ::mondoray::Rotate(MainImageProc, 90.0 * quarterTurns, ierFast, -1); }
+void TSession::Rotate(int quarterTurns) {
+  WithSnapshot(MainImageProc, [&] { ::mondoray::Rotate(MainImageProc, 90.0 * quarterTurns, ierFast, -1); });
+}
 
 void TSession::Crop() {
   WithSnapshot(MainImageProc, [this] { CropSel(MainImageProc, false); });
@@ -89,7 +113,7 @@ void TSession::Crop() {
 
 void TSession::Resize(int width, int height, TResampleFilter filter) {
   if (width < 1 || height < 1) return;
-  Resample(MainImageProc, width, height, filter, false);
+  WithSnapshot(MainImageProc, [&] { Resample(MainImageProc, width, height, filter, false); });
 }
 
 TIEBitmap TSession::FilterPreview() {
@@ -104,11 +128,17 @@ void TSession::ApplyFilter(TFilterType filter, int opacityPercent, int contrastS
 }
 
 void TSession::ApplyCurve(const std::function<const TRGBCurves*()>& choose) {
-  // One snapshot only: the one from before the curve, even when the dialog is cancelled.
-  MainImageProc.ClearAllUndo();
-  WithSnapshot(MainImageProc, [&] {
-    if (const TRGBCurves* curves = choose()) ApplyCurves(MainImageProc, *curves);
-  });
+  // One snapshot only: the one from before the curve, even when the dialog is cancelled. A
+  // failure puts back the store there was.
+  TImageProc::UndoState before = MainImageProc.TakeUndo();
+  try {
+    WithSnapshot(MainImageProc, [&] {
+      if (const TRGBCurves* curves = choose()) ApplyCurves(MainImageProc, *curves);
+    });
+  } catch (...) {
+    MainImageProc.RestoreUndo(std::move(before));
+    throw;
+  }
 }
 
 void TSession::Undo() { MainImageProc.Undo(); }

@@ -45,21 +45,23 @@ class TSession {
   // Writes the picture to name in the format of its extension with Params, then
   // SaveDir := name's folder. In a file that carries an EXIF thumbnail (a JPEG with EXIF data),
   // the source's is replaced by one of the current picture, 160 pixels wide (within 160 x 640),
-  // so the preview shows what was saved. Throws ImageFileError; SaveDir then stays.
+  // so the preview shows what was saved. Throws ImageFileError, or OperationCancelled when the
+  // thread's cancel flag is raised; SaveDir and the file on disk then stay as they were.
   void Save(const std::string& name);
 
-  // The edits. Each tells the view of the new picture. An edit that takes an undo snapshot
-  // returns the picture to it when it throws; the others change the picture only on success.
-  // The undo store keeps one snapshot.
+  // The edits. Each tells the view of the new picture and takes an undo snapshot first (one undo
+  // takes back exactly the last edit). When an edit throws, a failure or a cancel
+  // (OperationCancelled, from the thread's cancel flag), the picture and the undo store return
+  // to what they were before it. The undo store keeps one snapshot.
 
   // Turns the picture by quarterTurns times 90 degrees, counter-clockwise for positive counts.
-  // No undo snapshot. The selection goes when the picture's shape changes.
+  // The selection goes when the picture's shape changes.
   void Rotate(int quarterTurns);
   // Crops the picture to the selection's bounding rectangle and drops the selection. Takes an
   // undo snapshot first, also without a selection (the picture then stays).
   void Crop();
-  // Resamples the picture to width x height with filter. No undo snapshot. A side below 1
-  // leaves the picture as it is.
+  // Resamples the picture to width x height with filter. A side below 1 leaves the picture (and
+  // the undo store) as it is.
   void Resize(int width, int height, TResampleFilter filter);
   // The optimise dialog's preview: the picture resampled (Lanczos3) to OptimizePreviewSize. The
   // dialog runs FilterImage on it, as ApplyFilter does on the picture.
@@ -75,7 +77,9 @@ class TSession {
   void Undo();
 
   // Runs on MainImageProc after every successful load: the automatic conversion of a freshly
-  // opened photo. When it throws, the loaded picture stays and the exception reaches the caller.
+  // opened photo. When it throws, the loaded picture stays and the exception reaches the caller;
+  // when it is cancelled, the open is undone: picture, selection, parameters, names and undo
+  // store are the ones from before.
   std::function<void(TImageProc&)> AfterLoad;
 
   TImageProc MainImageProc;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/cancel.h"
 #include "imagefiles/codec.h"
 
 namespace mondoray {
@@ -69,6 +70,7 @@ void WritePdf(const std::string& path, const TIEBitmap& bitmap, const TIOParamsV
   const size_t components = gray ? 1 : 3;
   std::vector<HPDF_BYTE> pixels(static_cast<size_t>(w) * h * components);
   for (int y = 0; y < h; ++y) {
+    if (y % kCancelRows == 0) ThrowIfCancelled();
     HPDF_BYTE* out = pixels.data() + static_cast<size_t>(y) * w * components;
     if (gray) {
       std::copy_n(image->GetScanLine(y), w, out);

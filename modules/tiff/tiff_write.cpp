@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/cancel.h"
 #include "imagefiles/codec.h"
 #include "imagefiles/exif_block.h"
 #include "imagefiles/xmp_packet.h"
@@ -82,6 +83,7 @@ void WriteTiff(const std::string& path, const TIEBitmap& source, const TIOParams
                                          : static_cast<size_t>(width) * samples * sampleBytes;
   std::vector<uint8_t> row(rowBytes);
   for (int y = 0; y < height; ++y) {
+    if (y % kCancelRows == 0) ThrowIfCancelled();
     const uint8_t* src = image->GetScanLine(y);
     const uint8_t* a = alpha ? alpha->GetScanLine(y) : nullptr;
     if (!a && target != ie24RGB) {

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "app/about_box.h"
@@ -74,7 +75,7 @@ TEST_F(EditCommandsTest, CropToTheSelectionThenUndoRestoresTheWholePicture) {
   EXPECT_TRUE(window.Session().MainImageProc.CanUndo());
 }
 
-TEST_F(EditCommandsTest, TwoLeftTurnsEqualTwoRightTurnsAndTurnsTakeNoSnapshot) {
+TEST_F(EditCommandsTest, TwoLeftTurnsEqualTwoRightTurnsAndUndoTakesBackTheLastTurn) {
   TIEBitmap start;
   start.Assign(Image());
   Trigger(TCommand::Rotate_L);
@@ -89,7 +90,46 @@ TEST_F(EditCommandsTest, TwoLeftTurnsEqualTwoRightTurnsAndTurnsTakeNoSnapshot) {
   Trigger(TCommand::Rotate_R);
   Trigger(TCommand::Rotate_R);
   EXPECT_TRUE(test::SamePixels(Image(), left));
-  EXPECT_FALSE(window.Session().MainImageProc.CanUndo());
+  Trigger(TCommand::Undo);
+  EXPECT_EQ(Image().Width(), 400);  // one turn back
+}
+
+// "Rückgängig" takes back exactly the last command: after equalizing and a turn, the turn.
+TEST_F(EditCommandsTest, UndoAfterEqualizeAndATurnKeepsTheEqualize) {
+  dialogs.onExec = [](QDialog&) { return QDialog::Accepted; };
+  Trigger(TCommand::AutoEqualize);
+  TIEBitmap equalized;
+  equalized.Assign(Image());
+  Trigger(TCommand::Rotate_L);
+  Trigger(TCommand::Undo);
+  EXPECT_TRUE(test::SamePixels(Image(), equalized));
+}
+
+// Esc while a command works stops it; the picture and the undo store are as before, and no
+// message is shown.
+TEST_F(EditCommandsTest, EscDuringAResizeCancelsIt) {
+  Trigger(TCommand::Rotate_L);  // the store now holds the unturned picture
+  TIEBitmap before;
+  before.Assign(Image());
+  dialogs.onExec = [&](QDialog& dialog) {
+    auto& resize = dynamic_cast<ResizeDialog&>(dialog);
+    dialog.show();
+    Settle();
+    resize.AspectRatio().setChecked(false);
+    resize.WidthEdit().setText(QStringLiteral("6000"));
+    resize.HeightEdit().setText(QStringLiteral("6000"));
+    // Delivered when the work first lets events in.
+    QApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    dialog.hide();
+    return QDialog::Accepted;
+  };
+  Trigger(TCommand::Resize);
+  EXPECT_TRUE(test::SamePixels(Image(), before));
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_FALSE(window.Busy());
+  EXPECT_TRUE(window.ImageLoaded());
+  Trigger(TCommand::Undo);
+  EXPECT_EQ(Image().Width(), 600);
 }
 
 TEST_F(EditCommandsTest, ATurnDropsTheSelection) {
@@ -155,7 +195,9 @@ TEST_F(EditCommandsTest, ResizeDialogStartsFromThePictureAndCouplesTheSides) {
   }
   // "Aspect ratio" keeps its last state between showings.
   EXPECT_TRUE(window.Resizer().AspectRatio().isChecked());
-  EXPECT_FALSE(window.Session().MainImageProc.CanUndo());
+  // Undo returns to the picture before the last resize that was done.
+  Trigger(TCommand::Undo);
+  EXPECT_EQ(QSize(Image().Width(), Image().Height()), QSize(300, 200));
 }
 
 TEST_F(EditCommandsTest, AboutBoxAndHomePage) {

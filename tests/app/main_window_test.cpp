@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, MenusAndToolBarInTheirOrder) {
       EXPECT_FALSE(button->accessibleName().isEmpty()) << button->text().toStdString();
       EXPECT_NE(button->focusPolicy() & Qt::TabFocus, 0) << button->text().toStdString();
       if (button->text() == "Optimieren") optimise = button;
-    } else if (qobject_cast<QProgressBar*>(widget)) {
+    } else if (widget && widget->findChild<QProgressBar*>()) {
       bar << "progress";
     }
   }
@@ -287,6 +287,48 @@ TEST_F(MainWindowTest, AConversionThatThrowsLeavesNothingStuck) {
   EXPECT_EQ(w.Session().Image().Width(), 600);
   EXPECT_TRUE(w.Action(TCommand::SaveImage)->isEnabled());
   EXPECT_TRUE(w.Action(TCommand::OpenImage)->isEnabled());
+}
+
+// The cancel button appears once the work has run a moment, takes its click through the busy
+// scope, and a cancelled open leaves the photo that was open before.
+TEST_F(MainWindowTest, TheCancelButtonStopsAnOpenAndKeepsThePhotoBefore) {
+  MainWindow& w = Window();
+  w.show();
+  w.OpenFile(Sample("coffee_600x400.png"));
+  const std::string first = w.Session().FileName;
+  TIEBitmap before;
+  before.Assign(w.Session().Image());
+  auto* cancel = w.findChild<QToolButton*>(QStringLiteral("CancelButton"));
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_FALSE(cancel->isVisible());
+  EXPECT_EQ(cancel->accessibleName(), "Abbrechen");
+
+  bool shown = false;
+  w.Conversion = [&](TImageProc& proc, const TConversionHooks&) {
+    for (int i = 0; i < 100 && !cancel->isVisible(); ++i) {
+      Settle(10);
+      proc.Progress(i % 100);
+    }
+    shown = cancel->isVisible();
+    const QPoint centre = cancel->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, cancel->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, cancel->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(cancel, &press);
+    QApplication::sendEvent(cancel, &release);
+    proc.Progress(100);
+    ADD_FAILURE() << "the work went on after the cancel";
+  };
+  w.OpenFile(Sample("canon_s40_480x360.jpg"));
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_EQ(w.Session().FileName, first);
+  EXPECT_TRUE(test::SamePixels(w.Session().Image(), before));
+  EXPECT_FALSE(w.Busy());
+  EXPECT_FALSE(w.View().PaintLocked());
+  EXPECT_FALSE(cancel->isVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // While the conversion runs, commands, clicks, keys and a close request do nothing nested; the

@@ -42,7 +42,7 @@ class SessionEditsTest : public ::testing::Test {
   TIEBitmap start;
 };
 
-TEST_F(SessionEditsTest, QuarterTurnsTakeNoSnapshotAndDropTheSelectionOfAnotherShape) {
+TEST_F(SessionEditsTest, QuarterTurnsTakeASnapshotAndDropTheSelectionOfAnotherShape) {
   EXPECT_TRUE(session.Loaded());
   session.View().SelectRect(0, 0, 9, 9);
   session.Rotate(1);
@@ -54,9 +54,24 @@ TEST_F(SessionEditsTest, QuarterTurnsTakeNoSnapshotAndDropTheSelectionOfAnotherS
   session.Rotate(-1);
   EXPECT_TRUE(test::SamePixels(Image(), start));
   session.Rotate(2);
+  const TIEBitmap halfTurned = Copy(Image());
   session.Rotate(-2);
   EXPECT_TRUE(test::SamePixels(Image(), start));
-  EXPECT_FALSE(Proc().CanUndo());
+  session.Undo();  // the last turn only
+  EXPECT_TRUE(test::SamePixels(Image(), halfTurned));
+}
+
+// One undo takes back exactly the last command, whichever it was.
+TEST_F(SessionEditsTest, UndoAfterAFilterAndATurnTakesBackTheTurnOnly) {
+  session.ApplyFilter(TFilterType::AutoEqualize, 100, 5);
+  const TIEBitmap equalized = Copy(Image());
+  session.Rotate(1);
+  session.Undo();
+  EXPECT_TRUE(test::SamePixels(Image(), equalized));
+
+  session.Resize(30, 20, rfBicubic);
+  session.Undo();
+  EXPECT_TRUE(test::SamePixels(Image(), equalized));
 }
 
 TEST_F(SessionEditsTest, CropTakesASnapshotDropsTheSelectionAndUndoKeepsTheSnapshot) {
@@ -78,7 +93,7 @@ TEST_F(SessionEditsTest, CropTakesASnapshotDropsTheSelectionAndUndoKeepsTheSnaps
   EXPECT_TRUE(Proc().CanUndo());
 }
 
-TEST_F(SessionEditsTest, ResizeTakesNoSnapshotAndIgnoresASideBelowOne) {
+TEST_F(SessionEditsTest, ResizeTakesASnapshotAndIgnoresASideBelowOne) {
   struct Case {
     int width, height;
     int expectedWidth, expectedHeight;
@@ -88,10 +103,14 @@ TEST_F(SessionEditsTest, ResizeTakesNoSnapshotAndIgnoresASideBelowOne) {
     EXPECT_EQ(Image().Width(), c.expectedWidth) << c.width << " x " << c.height;
     EXPECT_EQ(Image().Height(), c.expectedHeight) << c.width << " x " << c.height;
   }
-  EXPECT_FALSE(Proc().CanUndo());
   const TIEBitmap before = Copy(Image());
+  session.Undo();  // to the picture before the last resize, 30 x 20
+  EXPECT_EQ(Image().Width(), 30);
+  session.Resize(45, 45, rfLanczos3);
   EXPECT_THROW(session.Resize(100000, 100000, rfLanczos3), std::exception);  // beyond the pixel limit
   EXPECT_TRUE(test::SamePixels(Image(), before));
+  session.Undo();  // the failed resize left the store as it was
+  EXPECT_EQ(Image().Width(), 30);
 }
 
 TEST_F(SessionEditsTest, TheFilterPreviewIsACopyAndTheFilterIsTheCoreStepWithASnapshot) {
@@ -153,13 +172,22 @@ TEST_F(SessionEditsTest, AFailingEditLeavesThePictureAsItWas) {
          session.View().SelectRect(0, 0, 9, 9);
          session.Crop();
        }},
+      {"turn", [&] { session.Rotate(1); }},
+      {"resize", [&] { session.Resize(90, 50, rfBicubic); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // The store holds the snapshot of a turn taken back by the next one; a failure leaves it.
+    session.Rotate(1);
+    session.Rotate(-1);
     FailAtNextChange();
     EXPECT_THROW(c.edit(), std::runtime_error);
     session.View().OnChange = nullptr;
     EXPECT_TRUE(test::SamePixels(Image(), start));
+    EXPECT_EQ(Proc().UndoCount(), 1);
+    session.Undo();
+    EXPECT_EQ(Image().Width(), 40);
+    Image().Assign(start);
   }
 }
 
