@@ -125,31 +125,85 @@ MainWindow::~MainWindow() {
 
 // --- building the window from the command table
 
+// Each command's handler; every command of the table has one here.
+std::map<TCommand, std::function<void()>> MainWindow::Handlers() {
+  return {
+      {TCommand::OpenImage, [this] { OpenImage(); }},
+      {TCommand::SaveImage, [this] { SaveImage(); }},
+      {TCommand::Close, [this] { close(); }},
+      {TCommand::AutoFit, [this] { ToggleAutoFit(); }},
+      {TCommand::Undo, [this] { Undo(); }},
+      {TCommand::About, [this] { ShowAbout(); }},
+      {TCommand::ZoomFit, [this] { ZoomOneToOne(); }},
+      {TCommand::ShowForUpdates, [this] { ShowForUpdates(); }},
+      {TCommand::Resize, [this] { Resize(); }},
+      {TCommand::Rotate_L, [this] { Rotate(TCommand::Rotate_L); }},
+      {TCommand::Rotate_R, [this] { Rotate(TCommand::Rotate_R); }},
+      {TCommand::SelectionRec, [this] { ToggleSelection(); }},
+      {TCommand::Crop, [this] { Crop(); }},
+      {TCommand::Contrast, [this] { Optimize(TFilterType::Contrast); }},
+      {TCommand::Tiefen, [this] { Optimize(TFilterType::Tiefen); }},
+      {TCommand::AutoEqualize, [this] { Optimize(TFilterType::AutoEqualize); }},
+      {TCommand::Sharp, [this] { Optimize(TFilterType::AutoSharp); }},
+      {TCommand::WallisFilter, [this] { Optimize(TFilterType::WallisFilter); }},
+      {TCommand::RGBKurveShow, [this] { ToneCurve(); }},
+  };
+}
+
 void MainWindow::BuildActions() {
+  const std::map<TCommand, std::function<void()>> handlers = Handlers();
   for (const TCommandInfo& info : Commands()) {
     auto* action = new QAction(Glyph(info.icon), Text(info.caption), this);
     action->setObjectName(Text(info.name));
     action->setToolTip(Text(info.hint));
     action->setCheckable(info.checkable);
-    action->setData(info.tag);
     if (!info.shortcut.empty()) action->setShortcut(QKeySequence(Text(info.shortcut)));
     // A checkable action has already toggled itself when this runs; the handlers read the
     // window's own state instead, and UpdateActions sets the checked state from it.
-    connect(action, &QAction::triggered, this, [this, id = info.id] { Execute(id); });
+    connect(action, &QAction::triggered, this, [this, handler = handlers.at(info.id)] { RunCommand(handler); });
     actions_[info.id] = action;
   }
 }
 
-void MainWindow::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&Datei"));
-  file->addAction(Action(TCommand::OpenImage));
-  file->addAction(Action(TCommand::SaveImage));
-  file->addSeparator();
-  file->addAction(Action(TCommand::Close));
-  QMenu* info = menuBar()->addMenu(QStringLiteral("&Info"));
-  info->addAction(Action(TCommand::ShowForUpdates));
-  info->addAction(Action(TCommand::About));
+QMenu* MainWindow::BuildMenu(TContainer id) {
+  auto* menu = new QMenu(Text(MenuInfo(id).title), this);
+  for (const TLayoutItem& item : Layout(id)) {
+    switch (item.kind) {
+      case TLayoutItem::Kind::Separator:
+        menu->addSeparator();
+        break;
+      case TLayoutItem::Kind::Command:
+        menu->addAction(Action(item.command));
+        break;
+      case TLayoutItem::Kind::Menu:
+        menu->addMenu(BuildMenu(item.menu));
+        break;
+    }
+  }
+  menus_[id] = menu;
+  return menu;
 }
+
+void MainWindow::BuildMenus() {
+  for (const TLayoutItem& item : Layout(TContainer::MenuBar))
+    if (item.kind == TLayoutItem::Kind::Menu) menuBar()->addMenu(BuildMenu(item.menu));
+}
+
+namespace {
+
+Qt::ToolButtonStyle ButtonStyle(TButtonStyle style) {
+  switch (style) {
+    case TButtonStyle::IconOnly:
+      return Qt::ToolButtonIconOnly;
+    case TButtonStyle::TextOnly:
+      return Qt::ToolButtonTextOnly;
+    case TButtonStyle::TextBesideIcon:
+      break;
+  }
+  return Qt::ToolButtonTextBesideIcon;
+}
+
+}  // namespace
 
 QToolButton* MainWindow::AddToolButton(QAction* action, Qt::ToolButtonStyle style) {
   auto* button = new QToolButton(toolBar_);
@@ -162,16 +216,18 @@ QToolButton* MainWindow::AddToolButton(QAction* action, Qt::ToolButtonStyle styl
 }
 
 // A tool-bar drop-down named after its menu.
-QToolButton* MainWindow::AddDropDown(QMenu* menu, const QIcon& icon, Qt::ToolButtonStyle style) {
+QToolButton* MainWindow::AddDropDown(const TMenuInfo& info, Qt::ToolButtonStyle style) {
+  QMenu* menu = BuildMenu(info.id);
   auto* button = new QToolButton(toolBar_);
   button->setText(menu->title());
-  button->setIcon(icon);
+  button->setIcon(Glyph(info.icon));
   button->setMenu(menu);
   button->setPopupMode(QToolButton::InstantPopup);
   button->setToolButtonStyle(style);
   button->setFocusPolicy(Qt::TabFocus);
   button->setAccessibleName(menu->title());
   button->setObjectName(menu->title());
+  if (!info.hint.empty()) button->setToolTip(Text(info.hint));
   toolBar_->addWidget(button);
   return button;
 }
@@ -185,47 +241,33 @@ void MainWindow::BuildToolBar() {
   toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
   toolBar_->toggleViewAction()->setEnabled(false);
 
-  AddToolButton(Action(TCommand::OpenImage), Qt::ToolButtonTextBesideIcon);
-  AddToolButton(Action(TCommand::SaveImage), Qt::ToolButtonTextBesideIcon);
-  toolBar_->addSeparator();
-
-  auto* optimise = new QMenu(QStringLiteral("Optimieren"), this);
-  for (TCommand command : {TCommand::Contrast, TCommand::Tiefen, TCommand::AutoEqualize, TCommand::WallisFilter})
-    optimise->addAction(Action(command));
-  optimise->addSeparator();
-  optimise->addAction(Action(TCommand::RGBKurveShow));
-  optimise->addAction(Action(TCommand::Sharp));
-  optimise->addAction(Action(TCommand::Resize));
-  QMenu* turn = optimise->addMenu(QStringLiteral("Drehen"));
-  turn->addAction(Action(TCommand::Rotate_L));
-  turn->addAction(Action(TCommand::Rotate_R));
-  AddDropDown(optimise, Glyph(":/icons/optimise.svg"), Qt::ToolButtonTextBesideIcon);
-  toolBar_->addSeparator();
-
-  // Glyph only where the table leaves it open, so that the whole bar fits the window's width;
-  // the caption stays the button's tool tip and accessible name.
-  AddToolButton(Action(TCommand::Undo), Qt::ToolButtonIconOnly);
-  toolBar_->addSeparator();
-  AddToolButton(Action(TCommand::AutoFit), Qt::ToolButtonTextOnly);
-  AddToolButton(Action(TCommand::ZoomFit), Qt::ToolButtonTextOnly);
+  for (const TLayoutItem& item : Layout(TContainer::ToolBar)) {
+    switch (item.kind) {
+      case TLayoutItem::Kind::Separator:
+        toolBar_->addSeparator();
+        break;
+      case TLayoutItem::Kind::Command:
+        AddToolButton(Action(item.command), ButtonStyle(item.style));
+        break;
+      case TLayoutItem::Kind::Menu:
+        AddDropDown(MenuInfo(item.menu), ButtonStyle(item.style));
+        break;
+    }
+  }
 
   // The histogram of the current picture, computed each time the drop-down opens.
-  auto* histogramMenu = new QMenu(QStringLiteral("Histogramm"), this);
+  QMenu* histogramMenu = menus_.at(TContainer::HistogramMenu);
   histogram_ = new HistogramWidget(histogramMenu);
   auto* histogramItem = new QWidgetAction(histogramMenu);
-  histogramItem->setText(QStringLiteral("Histogramm"));
-  histogramItem->setToolTip(QStringLiteral("Histogramm"));
+  histogramItem->setText(histogramMenu->title());
+  histogramItem->setToolTip(histogramMenu->title());
   histogramItem->setDefaultWidget(histogram_);
   histogramMenu->addAction(histogramItem);
   connect(histogramMenu, &QMenu::aboutToShow, this, [this] {
     RunCommand([this] { histogram_->SetHistogram(ComputeHistogram(session_.Image())); });
   });
-  AddDropDown(histogramMenu, QIcon(), Qt::ToolButtonTextOnly)->setToolTip(QStringLiteral("Histogramm"));
-  toolBar_->addSeparator();
 
-  AddToolButton(Action(TCommand::SelectionRec), Qt::ToolButtonIconOnly);
-  AddToolButton(Action(TCommand::Crop), Qt::ToolButtonIconOnly);
-
+  // At the right end, after the table's items: the progress box.
   auto* spacer = new QWidget(toolBar_);
   spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   toolBar_->addWidget(spacer);
@@ -306,32 +348,6 @@ void MainWindow::ShowError(const QString& text) {
   }
 }
 
-void MainWindow::Execute(TCommand command) {
-  RunCommand([this, command] {
-    switch (command) {
-      case TCommand::OpenImage: return OpenImage();
-      case TCommand::SaveImage: return SaveImage();
-      case TCommand::Close: close(); return;
-      case TCommand::AutoFit: return ToggleAutoFit();
-      case TCommand::Undo: return Undo();
-      case TCommand::About: return ShowAbout();
-      case TCommand::ZoomFit: return ZoomOneToOne();
-      case TCommand::ShowForUpdates: return ShowForUpdates();
-      case TCommand::Resize: return Resize();
-      case TCommand::Rotate_L:
-      case TCommand::Rotate_R: return Rotate(Action(command)->data().toInt());
-      case TCommand::SelectionRec: return ToggleSelection();
-      case TCommand::Crop: return Crop();
-      case TCommand::Contrast: return Optimize(TFilterType::Contrast);
-      case TCommand::Tiefen: return Optimize(TFilterType::Tiefen);
-      case TCommand::AutoEqualize: return Optimize(TFilterType::AutoEqualize);
-      case TCommand::Sharp: return Optimize(TFilterType::AutoSharp);
-      case TCommand::WallisFilter: return Optimize(TFilterType::WallisFilter);
-      case TCommand::RGBKurveShow: return ToneCurve();
-    }
-  });
-}
-
 // --- open and save
 
 void MainWindow::OpenImage() {
@@ -391,10 +407,9 @@ void MainWindow::Undo() {
   session_.Undo();
 }
 
-void MainWindow::Rotate(int tag) {
-  if (tag != 1 && tag != 2) return;
+void MainWindow::Rotate(TCommand command) {
   BusyScope busy(busy_);
-  session_.Rotate(tag == 1 ? 1 : -1);
+  session_.Rotate(CommandInfo(command).tag == 1 ? 1 : -1);
 }
 
 void MainWindow::ToggleSelection() {

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <map>
 
 #include "app/busy_scope.h"
@@ -72,12 +73,15 @@ class MainWindow : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  std::map<TCommand, std::function<void()>> Handlers();
   void BuildActions();
+  // The menu id with its items from the command table, sub-menus included.
+  QMenu* BuildMenu(TContainer id);
   void BuildMenus();
   void BuildToolBar();
   void BuildStatusBar();
   QToolButton* AddToolButton(QAction* action, Qt::ToolButtonStyle style);
-  QToolButton* AddDropDown(QMenu* menu, const QIcon& icon, Qt::ToolButtonStyle style);
+  QToolButton* AddDropDown(const TMenuInfo& info, Qt::ToolButtonStyle style);
   // Sets every action's enabled and checked state from the one rule table; runs after every
   // change of state.
   void UpdateActions();
@@ -86,7 +90,6 @@ class MainWindow : public QMainWindow {
   template <typename F>
   void RunCommand(F&& handler) noexcept;
   void ShowError(const QString& text);
-  void Execute(TCommand command);
 
   void OpenImage();
   void Open(const QString& path);
@@ -95,7 +98,7 @@ class MainWindow : public QMainWindow {
   void ToggleAutoFit();
   void ZoomOneToOne();
   void Undo();
-  void Rotate(int tag);
+  void Rotate(TCommand command);
   void ToggleSelection();
   void Crop();
   void Resize();
@@ -116,6 +119,7 @@ class MainWindow : public QMainWindow {
   OptimizeDialog* optimize_ = nullptr;
   CurveDialog* curves_ = nullptr;
   std::map<TCommand, QAction*> actions_;
+  std::map<TContainer, QMenu*> menus_;
 
   static constexpr std::chrono::milliseconds kEventInterval{15};
   QElapsedTimer sinceEvents_;

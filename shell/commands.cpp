@@ -1,37 +1,66 @@
 #include "shell/commands.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <tuple>
 
 namespace mondoray {
 
 namespace {
 
 using enum TCommand;
+using enum TContainer;
+using enum TButtonStyle;
 constexpr TEnableRule Always = TEnableRule::Always;
 constexpr TEnableRule ImageLoaded = TEnableRule::ImageLoaded;
 
+// Places: {container, group, order, tool-bar style}.
 constexpr std::array kCommands = {
-    TCommandInfo{OpenImage, "acOpenImage", "Bild öffnen", "Bild öffnen", ":/icons/open.svg", "", Always, false, 0},
-    TCommandInfo{SaveImage, "acSaveImage", "Speichern", "Speichern", ":/icons/save.svg", "", ImageLoaded, false, 0},
-    TCommandInfo{Close, "acClose", "Beenden", "Beenden", "", "", Always, false, 0},
-    TCommandInfo{AutoFit, "acAutoFit", "Zoom Fit", "Zoom Fit", ":/icons/zoom-fit.svg", "", Always, true, 0},
-    TCommandInfo{Undo, "acUndo", "Rückgängig", "Rückgängig", ":/icons/undo.svg", "Ctrl+Z", ImageLoaded, false, 0},
-    TCommandInfo{About, "acAbout", "Über", "Über", "", "", Always, false, 0},
-    TCommandInfo{ZoomFit, "acZoomFit", "Zoom 100%", "Zoom 100%", "", "", Always, false, 0},
+    TCommandInfo{OpenImage, "acOpenImage", "Bild öffnen", "Bild öffnen", ":/icons/open.svg", "", Always, false, 0,
+                 {{{FileMenu, 0, 0}, {ToolBar, 0, 0, TextBesideIcon}}}},
+    TCommandInfo{SaveImage, "acSaveImage", "Speichern", "Speichern", ":/icons/save.svg", "", ImageLoaded, false, 0,
+                 {{{FileMenu, 0, 1}, {ToolBar, 0, 1, TextBesideIcon}}}},
+    TCommandInfo{Close, "acClose", "Beenden", "Beenden", "", "", Always, false, 0, {{{FileMenu, 1, 0}}}},
+    TCommandInfo{AutoFit, "acAutoFit", "Zoom Fit", "Zoom Fit", ":/icons/zoom-fit.svg", "", Always, true, 0,
+                 {{{ToolBar, 3, 0, TextOnly}}}},
+    // Glyph only where the bar would not fit the window's width otherwise; the caption stays the
+    // button's tool tip and accessible name.
+    TCommandInfo{Undo, "acUndo", "Rückgängig", "Rückgängig", ":/icons/undo.svg", "Ctrl+Z", ImageLoaded, false, 0,
+                 {{{ToolBar, 2, 0, IconOnly}}}},
+    TCommandInfo{About, "acAbout", "Über", "Über", "", "", Always, false, 0, {{{InfoMenu, 0, 1}}}},
+    TCommandInfo{ZoomFit, "acZoomFit", "Zoom 100%", "Zoom 100%", "", "", Always, false, 0, {{{ToolBar, 3, 1, TextOnly}}}},
     TCommandInfo{ShowForUpdates, "acShowForUpdates", "Nach Updates suchen", "Nach Updates suchen", "", "", Always,
-                 false, 0},
-    TCommandInfo{Resize, "acResize", "Größe ändern", "Größe ändern", "", "", ImageLoaded, false, 0},
-    TCommandInfo{Rotate_L, "acRotate_L", "Links drehen", "Links drehen", "", "", ImageLoaded, false, 1},
-    TCommandInfo{Rotate_R, "acRotate_R", "Rechts drehen", "Rechts drehen", "", "", ImageLoaded, false, 2},
-    TCommandInfo{SelectionRec, "acSelectionRec", "Auswahl", "Auswahl", ":/icons/select.svg", "", ImageLoaded, true, 0},
-    TCommandInfo{Crop, "acCrop", "Crop", "Auswahl freistellen", ":/icons/crop.svg", "", TEnableRule::Crop, false, 0},
-    TCommandInfo{Contrast, "acContrast", "Kontrast Korrektur", "Kontrast Korrektur", "", "", ImageLoaded, false, 0},
-    TCommandInfo{Tiefen, "acTiefen", "Tiefen Korrektur", "Tiefen Korrektur", "", "", ImageLoaded, false, 0},
-    TCommandInfo{AutoEqualize, "acAutoEqualize", "Auto Equalize", "Auto Equalize", "", "", ImageLoaded, false, 0},
-    TCommandInfo{Sharp, "acSharp", "Schärfen", "Schärfen", "", "", ImageLoaded, false, 0},
-    TCommandInfo{WallisFilter, "acWallisFilter", "Wallis Filter", "Wallis Filter", "", "", ImageLoaded, false, 0},
-    TCommandInfo{RGBKurveShow, "acRGBKurveShow", "Gradationskurve", "Gradationskurve", "", "", ImageLoaded, false, 0},
+                 false, 0, {{{InfoMenu, 0, 0}}}},
+    TCommandInfo{Resize, "acResize", "Größe ändern", "Größe ändern", "", "", ImageLoaded, false, 0,
+                 {{{OptimiseMenu, 1, 2}}}},
+    TCommandInfo{Rotate_L, "acRotate_L", "Links drehen", "Links drehen", "", "", ImageLoaded, false, 1,
+                 {{{TurnMenu, 0, 0}}}},
+    TCommandInfo{Rotate_R, "acRotate_R", "Rechts drehen", "Rechts drehen", "", "", ImageLoaded, false, 2,
+                 {{{TurnMenu, 0, 1}}}},
+    TCommandInfo{SelectionRec, "acSelectionRec", "Auswahl", "Auswahl", ":/icons/select.svg", "", ImageLoaded, true, 0,
+                 {{{ToolBar, 4, 0, IconOnly}}}},
+    TCommandInfo{Crop, "acCrop", "Crop", "Auswahl freistellen", ":/icons/crop.svg", "", TEnableRule::Crop, false, 0,
+                 {{{ToolBar, 4, 1, IconOnly}}}},
+    TCommandInfo{Contrast, "acContrast", "Kontrast Korrektur", "Kontrast Korrektur", "", "", ImageLoaded, false, 0,
+                 {{{OptimiseMenu, 0, 0}}}},
+    TCommandInfo{Tiefen, "acTiefen", "Tiefen Korrektur", "Tiefen Korrektur", "", "", ImageLoaded, false, 0,
+                 {{{OptimiseMenu, 0, 1}}}},
+    TCommandInfo{AutoEqualize, "acAutoEqualize", "Auto Equalize", "Auto Equalize", "", "", ImageLoaded, false, 0,
+                 {{{OptimiseMenu, 0, 2}}}},
+    TCommandInfo{Sharp, "acSharp", "Schärfen", "Schärfen", "", "", ImageLoaded, false, 0, {{{OptimiseMenu, 1, 1}}}},
+    TCommandInfo{WallisFilter, "acWallisFilter", "Wallis Filter", "Wallis Filter", "", "", ImageLoaded, false, 0,
+                 {{{OptimiseMenu, 0, 3}}}},
+    TCommandInfo{RGBKurveShow, "acRGBKurveShow", "Gradationskurve", "Gradationskurve", "", "", ImageLoaded, false, 0,
+                 {{{OptimiseMenu, 1, 0}}}},
+};
+
+constexpr std::array kMenus = {
+    TMenuInfo{FileMenu, "&Datei", "", "", {MenuBar, 0, 0}},
+    TMenuInfo{InfoMenu, "&Info", "", "", {MenuBar, 0, 1}},
+    TMenuInfo{OptimiseMenu, "Optimieren", "", ":/icons/optimise.svg", {ToolBar, 1, 0, TextBesideIcon}},
+    TMenuInfo{TurnMenu, "Drehen", "", "", {OptimiseMenu, 1, 3}},
+    TMenuInfo{HistogramMenu, "Histogramm", "Histogramm", "", {ToolBar, 3, 2, TextOnly}},
 };
 
 }  // namespace
@@ -42,6 +71,38 @@ const TCommandInfo& CommandInfo(TCommand command) {
   for (const TCommandInfo& info : kCommands)
     if (info.id == command) return info;
   throw std::out_of_range("unknown command");
+}
+
+std::span<const TMenuInfo> Menus() { return kMenus; }
+
+const TMenuInfo& MenuInfo(TContainer menu) {
+  for (const TMenuInfo& info : kMenus)
+    if (info.id == menu) return info;
+  throw std::out_of_range("unknown menu");
+}
+
+std::vector<TLayoutItem> Layout(TContainer container) {
+  struct Placed {
+    TPlace place;
+    TLayoutItem item;
+  };
+  std::vector<Placed> placed;
+  for (const TCommandInfo& info : kCommands)
+    for (const TPlace& place : info.places)
+      if (place.in == container && container != None)
+        placed.push_back({place, {.kind = TLayoutItem::Kind::Command, .command = info.id, .style = place.style}});
+  for (const TMenuInfo& info : kMenus)
+    if (info.place.in == container && container != None)
+      placed.push_back({info.place, {.kind = TLayoutItem::Kind::Menu, .menu = info.id, .style = info.place.style}});
+  std::ranges::sort(placed, {}, [](const Placed& p) { return std::tuple(p.place.group, p.place.order); });
+
+  std::vector<TLayoutItem> items;
+  for (size_t i = 0; i < placed.size(); ++i) {
+    if (i > 0 && placed[i].place.group != placed[i - 1].place.group)
+      items.push_back({.kind = TLayoutItem::Kind::Separator});
+    items.push_back(placed[i].item);
+  }
+  return items;
 }
 
 bool CommandEnabled(TCommand command, const TCommandState& state) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace mondoray {
 namespace {
@@ -66,6 +69,61 @@ TEST(Commands, CaptionsHintsShortcutsAndTags) {
       EXPECT_TRUE(info.shortcut.empty()) << info.name;
     }
   }
+}
+
+// What the window builds: each container's items in order, separators between groups; every
+// command reachable from the menu bar or the tool bar, and no two items claiming one slot.
+TEST(Commands, LayoutPlacesEveryCommandOnceInItsOrder) {
+  using enum TContainer;
+  using Names = std::vector<std::string_view>;
+  const auto names = [](TContainer container) {
+    Names out;
+    for (const TLayoutItem& item : Layout(container)) {
+      switch (item.kind) {
+        case TLayoutItem::Kind::Separator:
+          out.push_back("|");
+          break;
+        case TLayoutItem::Kind::Command:
+          out.push_back(CommandInfo(item.command).name);
+          break;
+        case TLayoutItem::Kind::Menu:
+          out.push_back(MenuInfo(item.menu).title);
+          break;
+      }
+    }
+    return out;
+  };
+  EXPECT_EQ(names(MenuBar), (Names{"&Datei", "&Info"}));
+  EXPECT_EQ(names(FileMenu), (Names{"acOpenImage", "acSaveImage", "|", "acClose"}));
+  EXPECT_EQ(names(InfoMenu), (Names{"acShowForUpdates", "acAbout"}));
+  EXPECT_EQ(names(ToolBar), (Names{"acOpenImage", "acSaveImage", "|", "Optimieren", "|", "acUndo", "|", "acAutoFit",
+                                   "acZoomFit", "Histogramm", "|", "acSelectionRec", "acCrop"}));
+  EXPECT_EQ(names(OptimiseMenu), (Names{"acContrast", "acTiefen", "acAutoEqualize", "acWallisFilter", "|",
+                                        "acRGBKurveShow", "acSharp", "acResize", "Drehen"}));
+  EXPECT_EQ(names(TurnMenu), (Names{"acRotate_L", "acRotate_R"}));
+  EXPECT_TRUE(Layout(HistogramMenu).empty());
+  EXPECT_TRUE(Layout(None).empty());
+
+  std::set<TCommand> reached;
+  const std::function<void(TContainer)> walk = [&](TContainer container) {
+    for (const TLayoutItem& item : Layout(container)) {
+      if (item.kind == TLayoutItem::Kind::Command) reached.insert(item.command);
+      if (item.kind == TLayoutItem::Kind::Menu) walk(item.menu);
+    }
+  };
+  walk(MenuBar);
+  walk(ToolBar);
+  EXPECT_EQ(reached.size(), Commands().size());
+
+  std::set<std::tuple<TContainer, int, int>> slots;
+  const auto claim = [&](const TPlace& place, std::string_view what) {
+    if (place.in != None) {
+      EXPECT_TRUE(slots.emplace(place.in, place.group, place.order).second) << what;
+    }
+  };
+  for (const TCommandInfo& info : Commands())
+    for (const TPlace& place : info.places) claim(place, info.name);
+  for (const TMenuInfo& info : Menus()) claim(info.place, info.title);
 }
 
 }  // namespace
