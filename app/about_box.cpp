@@ -36,7 +36,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setPalette(white);
   setAutoFillBackground(true);
 
-  auto* panel = new QGroupBox(QStringLiteral("Version 2.0"), this);
+  // The project's version, the same as the package's and `--version`.
+  auto* panel = new QGroupBox(QStringLiteral("Version " MONDORAY_VERSION), this);
   auto* name = new QLabel(QStringLiteral("Mondoray"), panel);
   QFont bold(QStringLiteral("Tahoma"), 10);
   bold.setBold(true);

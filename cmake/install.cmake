@@ -6,12 +6,13 @@
 include(GNUInstallDirs)
 
 set(MONDORAY_PRIVATE_DIR ${CMAKE_INSTALL_LIBDIR}/mondoray)
-# The desktop program is optional (MONDORAY_BUILD_APP); its desktop entry, icons and manual page
-# go with it.
+# The desktop program is optional (MONDORAY_BUILD_APP); its desktop entry, AppStream metadata,
+# icons and manual page go with it.
 set(MONDORAY_PROGRAMS mondoray-cli)
 if(TARGET mondoray)
   list(PREPEND MONDORAY_PROGRAMS mondoray)
-  install(FILES ${PROJECT_SOURCE_DIR}/data/mondoray.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/${MONDORAY_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/${MONDORAY_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 endif()
 foreach(program IN LISTS MONDORAY_PROGRAMS)

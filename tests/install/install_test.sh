@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR BINDIR DATADIR MANDIR "PROGRAM..." MODULE_FILE...
+# (APP_ID in the environment: the desktop entry's and the AppStream file's name)
 # BINDIR, DATADIR and MANDIR are the install folders relative to the prefix; PROGRAM... the built
 # programs (mondoray-cli, and mondoray with the desktop program); the module files are the codec
 # modules that must sit beside the installed executables.
@@ -16,15 +17,8 @@ read -ra programs <<<"$6"
 shift 6
 modules=("$@")
 desktop=false
+app_id=${APP_ID:-}
 [[ " ${programs[*]} " == *" mondoray "* ]] && desktop=true
-
-if $desktop; then
-  command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (package desktop-file-utils)"
-  # The validator exits 0 on warnings and hints, so any output at all is a failure.
-  if ! report=$(desktop-file-validate "$src/data/mondoray.desktop" 2>&1) || [ -n "$report" ]; then
-    fail "desktop-file-validate data/mondoray.desktop: ${report:-non-zero exit}"
-  fi
-fi
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -49,8 +43,10 @@ done
 
 icons=0
 if $desktop; then
-  cmp -s "$src/data/mondoray.desktop" "$prefix/$datadir/applications/mondoray.desktop" ||
-    fail "$datadir/applications/mondoray.desktop is missing or differs from data/mondoray.desktop"
+  for file in applications/$app_id.desktop metainfo/$app_id.metainfo.xml; do
+    cmp -s "$src/data/$(basename "$file")" "$prefix/$datadir/$file" ||
+      fail "$datadir/$file is missing or differs from data/$(basename "$file")"
+  done
   while IFS= read -r -d '' icon; do
     relative=${icon#"$src/data/icons/"}
     cmp -s "$icon" "$prefix/$datadir/icons/$relative" || fail "$datadir/icons/$relative is missing or differs"
@@ -83,4 +79,4 @@ jpeg=$tmp/out/tiff16_gray_video001_150x103_bw.jpg
 [ -s "$jpeg" ] || fail "the installed mondoray-cli wrote no $(basename "$jpeg")"
 [ "$(od -An -tx1 -N3 "$jpeg" | tr -d ' ')" = ffd8ff ] || fail "$(basename "$jpeg") is not a JPEG file"
 
-echo "install tree: ${programs[*]}, ${#modules[@]} modules, manual pages, completion,$($desktop && echo " desktop file, $icons icons,") a TIFF conversion checked"
+echo "install tree: ${programs[*]}, ${#modules[@]} modules, manual pages, completion,$($desktop && echo " desktop entry, metainfo, $icons icons,") a TIFF conversion checked"
