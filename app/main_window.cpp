@@ -77,6 +77,7 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
   setCentralWidget(view_);
   connect(view_, &ImageView::ZoomChanged, this, [this] { UpdateActions(); });
   connect(&busy_, &BusyState::Changed, this, [this](bool busy) {
+    if (!busy) progress_->setValue(0);  // whether the work ended, failed or was cancelled
     UpdateActions();
     if (!busy && closeRequested_) QTimer::singleShot(0, this, &QWidget::close);
   });
@@ -383,10 +384,6 @@ void MainWindow::ConvertLoaded(TImageProc& proc) {
 void MainWindow::SaveImage() {
   const std::optional<QString> name =
       dialogs_.SaveFileName(this, Decode(session_.SaveDir), Decode(DefaultSaveName(session_.FileName)));
-  struct ResetProgress {
-    QProgressBar* bar;
-    ~ResetProgress() { bar->setValue(0); }
-  } reset{progress_};
   if (!name) return;
   BusyScope busy(busy_);
   // Encoders report no progress: the save runs beside the event loop so that Esc reaches it.

@@ -328,6 +328,7 @@ TEST_F(MainWindowTest, TheCancelButtonStopsAnOpenAndKeepsThePhotoBefore) {
   EXPECT_FALSE(w.Busy());
   EXPECT_FALSE(w.View().PaintLocked());
   EXPECT_FALSE(cancel->isVisible());
+  EXPECT_EQ(w.ProgressBar().value(), 0);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
