@@ -21,7 +21,6 @@ class CurveDialog : public QDialog {
   void Prepare();
 
   TRGBCurves& Curves() { return curves_; }
-  TRGBCurvesEditor& Editor() { return editor_; }
   CurveControl& Control() { return *control_; }
 
  private:

@@ -31,7 +31,6 @@ class ImageView : public QWidget {
   // On: dragging draws a rectangle selection, kept in the model's mask. Off: the selection is
   // dropped and dragging pans again.
   void SetSelectMode(bool on);
-  bool SelectMode() const { return selectMode_; }
   // The image pixel under a point of the widget, clamped to the picture.
   QPoint ImagePixelAt(QPointF widgetPoint) const;
 

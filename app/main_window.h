@@ -57,7 +57,6 @@ class MainWindow : public QMainWindow {
   QToolBar& ToolBar() { return *toolBar_; }
   ResizeDialog& Resizer() { return *resize_; }
   OptimizeDialog& Optimizer() { return *optimize_; }
-  CurveDialog& ToneCurves() { return *curves_; }
 
   // Opens path as "Bild öffnen" does after its dialog: load, show the colour picture, convert.
   // A failure is shown as a message; nothing of the window's state is lost.

@@ -30,7 +30,6 @@ class OptimizeDialog : public QDialog {
   // Frees the preview and its base once the dialog is closed.
   void Release();
 
-  TFilterType CurrentFilter() const { return currentFilter_; }
   int OpacityPercent() const;
   int ContrastStrength() const;
 

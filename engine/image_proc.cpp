@@ -44,7 +44,7 @@ void WriteBackThroughMask(const TIEBitmap& work, TIEBitmap& image, const TIEMask
 }  // namespace
 
 std::optional<TImageProcFrame> TImageProc::BeginImageProcessing(TIEPixelFormatSet allowed, const std::string& caption) {
-  if (AutoUndo) SaveUndoCaptioned(caption, ieuImage);
+  if (AutoUndo) SaveUndoCaptioned(caption);
   TIEBitmap& image = IEBitmap();
   if (image.IsEmpty() || !image.CheckFormat(allowed, AutoConvertFormat)) return std::nullopt;
 
@@ -109,38 +109,37 @@ TIEMask* TImageProc::Selection() {
   return mask && !mask->IsEmpty() ? mask : nullptr;
 }
 
-void TImageProc::SaveUndo(TIEUndoSource source) {
+void TImageProc::SaveUndo() {
   if (undoLimit_ <= 0) return;
   const TIEBitmap& image = IEBitmap();
   if (image.Width() < 2 || image.Height() < 2) return;
   auto snapshot = std::make_unique<TIEBitmap>();
   snapshot->Assign(image);
   while (!undo_.empty() && static_cast<int>(undo_.size()) >= undoLimit_) undo_.erase(undo_.begin());
-  undo_.push_back(UndoEntry{std::move(snapshot), source, std::string()});
+  undo_.push_back(UndoEntry{std::move(snapshot), std::string()});
 }
 
-void TImageProc::SaveUndoCaptioned(const std::string& caption, TIEUndoSource source) {
+void TImageProc::SaveUndoCaptioned(const std::string& caption) {
   const TIEBitmap& image = IEBitmap();
   if (image.Width() < 2 || image.Height() < 2) return;
   const size_t before = undo_.size();
   const TIEBitmap* newestBefore = before ? undo_.back().snapshot.get() : nullptr;
-  SaveUndo(source);
+  SaveUndo();
   if (!undo_.empty() && (undo_.size() != before || undo_.back().snapshot.get() != newestBefore))
     undo_.back().caption = caption;
 }
 
-void TImageProc::UndoAt(int position, bool /*autoRedo: redo is not kept*/) {
-  if (position < 0 || position >= UndoCount()) return;
-  const UndoEntry& entry = undo_[undo_.size() - 1 - static_cast<size_t>(position)];
-  if (entry.source == ieuImage) IEBitmap().Assign(*entry.snapshot);
+void TImageProc::Undo() {
+  if (undo_.empty()) return;
+  IEBitmap().Assign(*undo_.back().snapshot);
   Update();
 }
 
-TImageProc::UndoState TImageProc::SaveUndoKeeping(TIEUndoSource source) {
+TImageProc::UndoState TImageProc::SaveUndoKeeping() {
   UndoState before;
   before.entries_ = undo_;  // shares the snapshots
   const TIEBitmap* newestBefore = undo_.empty() ? nullptr : undo_.back().snapshot.get();
-  SaveUndo(source);
+  SaveUndo();
   before.saved_ = !undo_.empty() && undo_.back().snapshot.get() != newestBefore;
   return before;
 }
@@ -150,10 +149,6 @@ TImageProc::UndoState TImageProc::TakeUndo() {
   taken.entries_ = std::move(undo_);
   undo_.clear();
   return taken;
-}
-
-void TImageProc::ClearUndo() {
-  if (!undo_.empty()) undo_.pop_back();
 }
 
 }  // namespace mondoray

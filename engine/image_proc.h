@@ -19,8 +19,6 @@
 
 namespace mondoray {
 
-enum TIEUndoSource : uint8_t { ieuImage, ieuSelection, ieuObject, ieuLayer, ieuFullLayer };
-
 // What BeginImageProcessing hands to an operation: process columns x1 <= x < x2 and rows
 // y1 <= y < y2 of work. With a selection, work is a copy of its bounding box, owned here and
 // freed without writing back when the operation throws.
@@ -39,7 +37,6 @@ class TImageProc {
   TImageProc& operator=(const TImageProc&) = delete;
 
   TIEBitmap& IEBitmap() { return view_ ? view_->IEBitmap() : *bitmap_; }
-  IImageView* AttachedView() { return view_; }
 
   // --- the frame
   std::optional<TImageProcFrame> BeginImageProcessing(TIEPixelFormatSet allowed, const std::string& caption);
@@ -62,23 +59,20 @@ class TImageProc {
   TColor BackgroundColor() const { return view_ ? view_->Background() : Background; }
 
   // --- the undo store (index 0 is the oldest snapshot)
-  void SaveUndo(TIEUndoSource source = ieuImage);
-  void SaveUndoCaptioned(const std::string& caption, TIEUndoSource source = ieuImage);
-  void Undo(bool autoRedo = false) { UndoAt(0, autoRedo); }
-  void UndoAt(int position, bool autoRedo = false);
-  void ClearUndo();
+  void SaveUndo();
+  void SaveUndoCaptioned(const std::string& caption);
+  // Returns the image to the newest snapshot, which stays. Nothing with an empty store.
+  void Undo();
   void ClearAllUndo() { undo_.clear(); }
   bool CanUndo() const { return !undo_.empty(); }
   int UndoCount() const { return static_cast<int>(undo_.size()); }
   const std::string& UndoCaption(int index) const { return undo_.at(static_cast<size_t>(index)).caption; }
-  int UndoLimit() const { return undoLimit_; }
   // Takes effect at the next save; existing snapshots stay.
   void SetUndoLimit(int limit) { undoLimit_ = limit; }
 
  private:
   struct UndoEntry {
     std::shared_ptr<const TIEBitmap> snapshot;
-    TIEUndoSource source;
     std::string caption;
   };
 
@@ -95,8 +89,8 @@ class TImageProc {
     std::vector<UndoEntry> entries_;
     bool saved_ = false;
   };
-  // SaveUndo(source), returning the store as it was before.
-  UndoState SaveUndoKeeping(TIEUndoSource source = ieuImage);
+  // SaveUndo, returning the store as it was before.
+  UndoState SaveUndoKeeping();
   // Puts back a store SaveUndoKeeping returned (the command failed) or one taken by TakeUndo.
   void RestoreUndo(UndoState&& state) { undo_ = std::move(state.entries_); }
   // Empties the store, returning what it held.

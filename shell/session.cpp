@@ -22,7 +22,7 @@ namespace {
 // to the snapshot and the undo store to what it held before, as if the command had not run.
 template <typename F>
 void WithSnapshot(TImageProc& proc, F&& edit) {
-  TImageProc::UndoState before = proc.SaveUndoKeeping(ieuImage);
+  TImageProc::UndoState before = proc.SaveUndoKeeping();
   try {
     edit();
   } catch (...) {

@@ -49,7 +49,7 @@ TEST(Undo, LimitZeroAndTinyImagesSaveNothing) {
   EXPECT_EQ(thin.Height(), 500);
 }
 
-TEST(Undo, LargerLimitsKeepOrderCaptionsAndPositions) {
+TEST(Undo, LargerLimitsKeepOrderAndCaptionsAndUndoTheNewest) {
   TIEBitmap image;
   FillGray(image, 1);
   TImageProc proc(image);
@@ -60,12 +60,10 @@ TEST(Undo, LargerLimitsKeepOrderCaptionsAndPositions) {
   }
   ASSERT_EQ(proc.UndoCount(), 3);
   EXPECT_EQ(proc.UndoCaption(0), "step 2");
-  proc.UndoAt(2);
-  EXPECT_EQ(image.RGBRow(0)[0].r, 2);
-  proc.UndoAt(3);  // beyond the store: nothing
-  EXPECT_EQ(image.RGBRow(0)[0].r, 2);
-  proc.ClearUndo();
-  EXPECT_EQ(proc.UndoCaption(proc.UndoCount() - 1), "step 3");
+  EXPECT_EQ(proc.UndoCaption(2), "step 4");
+  FillGray(image, 9);
+  proc.Undo();
+  EXPECT_EQ(image.RGBRow(0)[0].r, 4);
   proc.ClearAllUndo();
   EXPECT_FALSE(proc.CanUndo());
 }
