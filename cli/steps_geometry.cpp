@@ -5,7 +5,6 @@
 
 #include "cli/steps.h"
 #include "geometry/resample.h"
-#include "geometry/rotate.h"
 
 namespace mondoray::cli {
 
@@ -13,7 +12,7 @@ namespace {
 
 StepAction BindRotate(const StepArgs& args) {
   const double angle = args.Double(0, "ANGLE", -360000, 360000);
-  return [angle](StepContext& ctx) { Rotate(ctx.Proc(), angle, ierFast, -1); };
+  return [angle](StepContext& ctx) { ctx.session.RotateDegrees(angle); };
 }
 
 StepAction BindCrop(const StepArgs&) {
@@ -31,7 +30,7 @@ StepAction BindResample(const StepArgs& args) {
       names += std::string(f ? ", " : "") + std::string(ResampleFilterName(static_cast<TResampleFilter>(f)));
     args.Fail(2, "FILTER", names + " or their index 0 to " + std::to_string(kDialogResampleFilterCount - 1));
   }
-  return [=, f = *filter](StepContext& ctx) { Resample(ctx.Proc(), width, height, f, false); };
+  return [=, f = *filter](StepContext& ctx) { ctx.session.Resample(width, height, f); };
 }
 
 }  // namespace

@@ -102,8 +102,10 @@ void TSession::Save(const std::string& name) {
   SaveDir = FolderPart(name);
 }
 
-void TSession::Rotate(int quarterTurns) {
-  WithSnapshot(MainImageProc, [&] { ::mondoray::Rotate(MainImageProc, 90.0 * quarterTurns, ierFast, -1); });
+void TSession::Rotate(int quarterTurns) { RotateDegrees(90.0 * quarterTurns); }
+
+void TSession::RotateDegrees(double angle) {
+  WithSnapshot(MainImageProc, [&] { ::mondoray::Rotate(MainImageProc, angle, ierFast, -1); });
 }
 
 void TSession::Crop() {
@@ -113,7 +115,11 @@ void TSession::Crop() {
 
 void TSession::Resize(int width, int height, TResampleFilter filter) {
   if (width < 1 || height < 1) return;
-  WithSnapshot(MainImageProc, [&] { Resample(MainImageProc, width, height, filter, false); });
+  Resample(width, height, filter);
+}
+
+void TSession::Resample(int width, int height, TResampleFilter filter) {
+  WithSnapshot(MainImageProc, [&] { ::mondoray::Resample(MainImageProc, width, height, filter, false); });
 }
 
 TIEBitmap TSession::FilterPreview() {

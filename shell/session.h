@@ -57,12 +57,18 @@ class TSession {
   // Turns the picture by quarterTurns times 90 degrees, counter-clockwise for positive counts.
   // The selection goes when the picture's shape changes.
   void Rotate(int quarterTurns);
+  // Turns the picture by angle degrees (to thousandths), counter-clockwise for positive angles;
+  // angles off the quarter turns enlarge the canvas, its corners in the view's background.
+  void RotateDegrees(double angle);
   // Crops the picture to the selection's bounding rectangle and drops the selection. Takes an
   // undo snapshot first, also without a selection (the picture then stays).
   void Crop();
   // Resamples the picture to width x height with filter. A side below 1 leaves the picture (and
   // the undo store) as it is.
   void Resize(int width, int height, TResampleFilter filter);
+  // Resamples the picture with filter by the size rule of ResampleTargetSize: -1 is proportional
+  // to the other side, 0 the picture's own.
+  void Resample(int width, int height, TResampleFilter filter);
   // The optimise dialog's preview: the picture resampled (Lanczos3) to OptimizePreviewSize. The
   // dialog runs FilterImage on it, as ApplyFilter does on the picture.
   TIEBitmap FilterPreview();

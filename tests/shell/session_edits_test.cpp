@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "curves/apply_curves.h"
+#include "geometry/rotate.h"
 #include "shell/session.h"
 #include "test_support.h"
 
@@ -111,6 +112,36 @@ TEST_F(SessionEditsTest, ResizeTakesASnapshotAndIgnoresASideBelowOne) {
   EXPECT_TRUE(test::SamePixels(Image(), before));
   session.Undo();  // the failed resize left the store as it was
   EXPECT_EQ(Image().Width(), 30);
+}
+
+// The command line's meanings: any angle, and the resample sizes -1 (proportional) and 0 (the
+// picture's own), each with its snapshot; the command line's undo limit 0 keeps none.
+TEST_F(SessionEditsTest, FreeAnglesAndTheResampleSizeRuleGoThroughTheSession) {
+  struct Case {
+    int width, height;
+    int expectedWidth, expectedHeight;
+  };
+  for (const Case& c : {Case{30, -1, 30, 20}, Case{-1, -1, 30, 20}, Case{-1, 10, 15, 10}, Case{0, 5, 15, 5}}) {
+    session.Resample(c.width, c.height, rfTriangle);
+    EXPECT_EQ(Image().Width(), c.expectedWidth) << c.width << " x " << c.height;
+    EXPECT_EQ(Image().Height(), c.expectedHeight) << c.width << " x " << c.height;
+  }
+  session.Undo();
+  EXPECT_EQ(Image().Width(), 15);
+  EXPECT_EQ(Image().Height(), 10);
+
+  TIEBitmap expected = Copy(Image());
+  RotateBitmap(expected, 30, ierFast, session.View().Background());
+  session.RotateDegrees(30);
+  EXPECT_TRUE(test::SamePixels(Image(), expected));
+  session.Undo();
+  EXPECT_EQ(Image().Width(), 15);
+
+  Proc().ClearAllUndo();
+  Proc().SetUndoLimit(0);
+  session.RotateDegrees(-90);
+  EXPECT_EQ(Image().Width(), 10);
+  EXPECT_FALSE(Proc().CanUndo());
 }
 
 TEST_F(SessionEditsTest, TheFilterPreviewIsACopyAndTheFilterIsTheCoreStepWithASnapshot) {
