@@ -332,7 +332,8 @@ void MainWindow::RunCommand(F&& handler) noexcept {
   try {
     handler();
   } catch (const OperationCancelled&) {
-    // The user asked for it; the picture and the file are as they were.
+    // The user asked for it; the picture and the file are as they were, and nothing is under way.
+    progress_->setValue(0);
   } catch (const std::exception& e) {
     ShowError(QString::fromUtf8(e.what()));
   } catch (...) {
