@@ -332,8 +332,7 @@ void MainWindow::RunCommand(F&& handler) noexcept {
   try {
     handler();
   } catch (const OperationCancelled&) {
-    // The user asked for it; the picture and the file are as they were, and nothing is under way.
-    progress_->setValue(0);
+    // The user asked for it; the picture and the file are as they were.
   } catch (const std::exception& e) {
     ShowError(QString::fromUtf8(e.what()));
   } catch (...) {
