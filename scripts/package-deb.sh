@@ -93,6 +93,8 @@ for module in "$private_dir"/*.so; do
     *) modules+=("-e$module") ;;
   esac
 done
+# dpkg-shlibdeps finds the package's root by its DEBIAN folder.
+install -d -m 0755 "$root/DEBIAN"
 printf 'Source: mondoray\n\nPackage: mondoray\nArchitecture: any\n' >"$work/debian/control"
 # Modules take the core from the program that loads them, so their core symbols are found in no
 # library: that warning (bit 0) is expected and left out.
@@ -106,7 +108,6 @@ recommends=$(substvar Recommends)
 recommends="${recommends:+$recommends, }qt6-translations-l10n, fonts-urw-base35"
 [ -n "$depends" ] || { echo "package-deb.sh: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 
-install -d -m 0755 "$root/DEBIAN"
 (cd "$root" && find usr -type f | LC_ALL=C sort | xargs -d '\n' md5sum) \
   >"$root/DEBIAN/md5sums"
 chmod 0644 "$root/DEBIAN/md5sums"
