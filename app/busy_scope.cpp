@@ -89,6 +89,9 @@ BusyScope::BusyScope(BusyState& state) : state_(state), cancelScope_(&state.canc
 BusyScope::~BusyScope() {
   state_.showCancel_.stop();
   state_.ShowCancelButton(false);
+  // Input that arrived since the work last let events in meets the blocker now, instead of
+  // reaching the idle window as if given after the work.
+  QCoreApplication::processEvents();
   state_.AllowInput(true);
   state_.busy_ = false;
   emit state_.Changed(false);

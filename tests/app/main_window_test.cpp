@@ -371,6 +371,29 @@ TEST_F(MainWindowTest, NothingNestsInsideTheWorkAndACloseWaitsForIt) {
   EXPECT_FALSE(w.isVisible());      // the close request, honoured after the work
 }
 
+// A click given while the work runs, still queued when it ends, is swallowed with the rest
+// rather than opening a dialog after the work.
+TEST_F(MainWindowTest, InputQueuedAtTheEndOfTheWorkIsSwallowed) {
+  MainWindow& w = Window();
+  w.show();
+  Settle();
+  QToolButton* openButton = nullptr;
+  for (QToolButton* b : w.ToolBar().findChildren<QToolButton*>())
+    if (b->text() == "Bild öffnen") openButton = b;
+  ASSERT_NE(openButton, nullptr);
+  dialogs.openAnswer = Sample("canon_s40_480x360.jpg");
+  w.Conversion = [&](TImageProc&, const TConversionHooks&) {
+    const QPoint centre = openButton->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+      QApplication::postEvent(openButton, new QMouseEvent(type, centre, openButton->mapToGlobal(centre), Qt::LeftButton,
+                                                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                          Qt::NoModifier));
+  };
+  w.OpenFile(Sample("coffee_600x400.png"));
+  Settle();
+  EXPECT_EQ(dialogs.openCalls, 0);
+}
+
 TEST_F(MainWindowTest, SaveProposesTheNameAndFolderAndWritesTheFormatOfTheExtension) {
   MainWindow& w = Window();
   w.OpenFile(Sample("canon_s40_480x360.jpg"));
