@@ -1,7 +1,6 @@
 #include "app/image_view.h"
 
 #include <QKeyEvent>
-#include <vector>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -327,35 +326,16 @@ void ImageView::DrawPicture(QPainter& painter, const QRectF& visible) {
 }
 
 void ImageView::ProcessShown(QImage& frame, const QRect& area) {
-  const int width = frame.width(), height = frame.height();
-  TIEBitmap shown;
-  if (!shown.Allocate(width, height, ie24RGB)) return;
-  for (int y = 0; y < height; ++y) std::memcpy(shown.GetScanLine(y), frame.constScanLine(y), static_cast<size_t>(width) * 3);
-  ApplyCurvestoIEBitmap(*curves_, shown);
-  const TIEMask* mask = model_.SelectionMask();
-  const bool useMask = mask && !mask->IsEmpty();
-  const qreal ratio = frame.devicePixelRatio();
-  const double scale = Scale();
-  // Screen pixels to image pixels, clamped: the rounding at the picture's far edges must not
-  // reach past the mask.
-  const auto imageX = [&](int x) {
-    return std::clamp(static_cast<int>(std::floor((area.left() + x / ratio - origin_.x()) / scale)), 0, display_.width() - 1);
-  };
-  std::vector<int> columns(static_cast<size_t>(width));
-  for (int x = 0; x < width; ++x) columns[static_cast<size_t>(x)] = imageX(x);
-  for (int y = 0; y < height; ++y) {
-    uchar* out = frame.scanLine(y);
-    const uint8_t* in = shown.GetScanLine(y);
-    if (!useMask) {
-      std::memcpy(out, in, static_cast<size_t>(width) * 3);
-      continue;
-    }
-    const int by = std::clamp(static_cast<int>(std::floor((area.top() + y / ratio - origin_.y()) / scale)), 0,
-                              display_.height() - 1);
-    if (by < mask->Y1 || by > mask->Y2) continue;
-    for (int x = 0; x < width; ++x)
-      if (mask->GetPixel(columns[static_cast<size_t>(x)], by) > 0) std::memcpy(out + 3 * x, in + 3 * x, 3);
-  }
+  const TShownArea shown{.left = static_cast<double>(area.left()),
+                         .top = static_cast<double>(area.top()),
+                         .originX = origin_.x(),
+                         .originY = origin_.y(),
+                         .scale = Scale(),
+                         .ratio = frame.devicePixelRatio(),
+                         .pictureWidth = display_.width(),
+                         .pictureHeight = display_.height()};
+  ApplyCurvesToShown(*curves_, frame.bits(), frame.bytesPerLine(), frame.width(), frame.height(), shown,
+                     model_.SelectionMask());
 }
 
 void ImageView::SetCurvePreview(const TRGBCurves* curves) {

@@ -1,6 +1,8 @@
 #include "curves/apply_curves.h"
 
 #include <algorithm>
+#include <cstring>
+#include <cmath>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -103,6 +105,37 @@ void ApplyCurvestoIEBitmap(const TRGBCurves& curves, TIEBitmap& bitmap, const TI
 
 void ApplyCurvestoIEBitmap(const TRGBCurves& curves, TIEBitmap& bitmap) {
   ApplyCurvestoIEBitmap(curves, bitmap, nullptr, TEditedRect{0, 0, bitmap.Width() - 1, bitmap.Height() - 1}, false);
+}
+
+void ApplyCurvesToShown(const TRGBCurves& curves, uint8_t* rows, ptrdiff_t stride, int width, int height,
+                        const TShownArea& area, const TIEMask* selection) {
+  if (width < 1 || height < 1 || area.pictureWidth < 1 || area.pictureHeight < 1) return;
+  TIEBitmap shown;
+  if (!shown.Allocate(width, height, ie24RGB)) return;  // a preview that cannot be made is left out
+  const auto row = [&](int y) { return rows + y * stride; };
+  for (int y = 0; y < height; ++y) std::memcpy(shown.GetScanLine(y), row(y), static_cast<size_t>(width) * 3);
+  ApplyCurvestoIEBitmap(curves, shown);
+  const bool useMask = selection && !selection->IsEmpty();
+  // Clamped: the rounding at the picture's far edges must not reach past the mask.
+  const auto pictureColumn = [&](int x) {
+    return std::clamp(static_cast<int>(std::floor((area.left + x / area.ratio - area.originX) / area.scale)), 0,
+                      area.pictureWidth - 1);
+  };
+  std::vector<int> columns(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x) columns[static_cast<size_t>(x)] = pictureColumn(x);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* out = row(y);
+    const uint8_t* in = shown.GetScanLine(y);
+    if (!useMask) {
+      std::memcpy(out, in, static_cast<size_t>(width) * 3);
+      continue;
+    }
+    const int by = std::clamp(static_cast<int>(std::floor((area.top + y / area.ratio - area.originY) / area.scale)), 0,
+                              area.pictureHeight - 1);
+    if (by < selection->Y1 || by > selection->Y2) continue;
+    for (int x = 0; x < width; ++x)
+      if (selection->GetPixel(columns[static_cast<size_t>(x)], by) > 0) std::memcpy(out + 3 * x, in + 3 * x, 3);
+  }
 }
 
 void ApplyCurves(TImageProc& proc, const TRGBCurves& curves) {

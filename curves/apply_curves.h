@@ -26,4 +26,21 @@ void ApplyCurvestoIEBitmap(const TRGBCurves& curves, TIEBitmap& bitmap);
 // caller saves an undo snapshot beforehand if it wants one.
 void ApplyCurves(TImageProc& proc, const TRGBCurves& curves);
 
+// How a frame of screen pixels lies over the picture: frame pixel (x, y) shows picture pixel
+// (floor((left + x / ratio - originX) / scale), likewise for y), clamped to the picture.
+struct TShownArea {
+  double left = 0, top = 0;        // the frame's top-left corner, in view units
+  double originX = 0, originY = 0;  // the picture's top-left corner, in view units
+  double scale = 1;                 // view units per picture pixel
+  double ratio = 1;                 // frame pixels per view unit
+  int pictureWidth = 0, pictureHeight = 0;
+};
+
+// The tone-curve preview of the picture as shown: the curves applied to a frame of 24-bit
+// screen pixels (rows in the bitmap's order, stride bytes apart) wherever the selection holds
+// the picture pixel shown there, everywhere without a selection. The preview thus costs the
+// screen's pixels, not the picture's.
+void ApplyCurvesToShown(const TRGBCurves& curves, uint8_t* rows, ptrdiff_t stride, int width, int height,
+                        const TShownArea& area, const TIEMask* selection);
+
 }  // namespace mondoray

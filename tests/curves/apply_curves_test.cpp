@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -212,6 +214,36 @@ TEST(ApplyCurvesTest, OnAProcessorThroughTheSelection) {
       EXPECT_EQ(view.IEBitmap().GetScanLine(y)[x], x >= 2 && x <= 3 && y >= 1 && y <= 3 ? 40 : 20) << x << "," << y;
   EXPECT_EQ(told, 2);
   EXPECT_EQ(proc.UndoCount(), 0);
+}
+
+// The preview maps each screen pixel to the picture pixel it shows and follows the selection
+// there; picture 4 x 3 shown at 2 view units a pixel from (1, 1), a frame over all of it and
+// one view unit beyond its top-left corner.
+TEST(ApplyCurvesTest, ThePreviewOnShownPixelsFollowsTheSelectionOfThePicturePixelShown) {
+  TRGBCurves doubling;
+  DoublingMaster(doubling);
+  TIEMask selection;
+  selection.AllocateBits(4, 3, 1);
+  selection.SetPixel(1, 1, 1);
+  selection.SetPixel(3, 2, 1);
+  for (const double ratio : {1.0, 2.0}) {
+    SCOPED_TRACE(ratio);
+    const int width = static_cast<int>(9 * ratio), height = static_cast<int>(7 * ratio);
+    const TShownArea area{.left = 0, .top = 0, .originX = 1, .originY = 1, .scale = 2, .ratio = ratio,
+                          .pictureWidth = 4, .pictureHeight = 3};
+    for (const TIEMask* mask : std::initializer_list<const TIEMask*>{nullptr, &selection}) {
+      std::vector<uint8_t> frame(static_cast<size_t>(width * height * 3), 60);
+      ApplyCurvesToShown(doubling, frame.data(), width * 3, width, height, area, mask);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          // Clamped like the view: the unit before the picture shows its first pixel.
+          const int px = std::clamp(static_cast<int>(std::floor((x / ratio - 1) / 2)), 0, 3);
+          const int py = std::clamp(static_cast<int>(std::floor((y / ratio - 1) / 2)), 0, 2);
+          const bool selected = !mask || mask->GetPixel(px, py) > 0;
+          EXPECT_EQ(frame[static_cast<size_t>((y * width + x) * 3)], selected ? 120 : 60) << x << "," << y;
+        }
+    }
+  }
 }
 
 }  // namespace
