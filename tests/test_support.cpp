@@ -41,6 +41,12 @@ bool SameRows(const TIEBitmap& a, const TIEBitmap& b) {
 }
 }  // namespace
 
+TIEBitmap Copy(const TIEBitmap& image) {
+  TIEBitmap copy;
+  copy.Assign(image);
+  return copy;
+}
+
 bool SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
   if (!SameRows(a, b)) return false;
   if (a.PixelFormat() == ie8p)

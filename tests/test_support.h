@@ -15,6 +15,8 @@ void MakeRGB(TIEBitmap& bitmap, int width, int height, const std::function<TRGB(
 void MakeGray(TIEBitmap& bitmap, int width, int height, const std::function<uint8_t(int x, int y)>& pixel);
 // True when both buffers have the same size, format, pixels (padding ignored) and alpha.
 bool SamePixels(const TIEBitmap& a, const TIEBitmap& b);
+// A deep copy, to compare with later.
+TIEBitmap Copy(const TIEBitmap& image);
 
 std::string SamplePath(const std::string& name);
 // The picture of a file, loaded by its content; throws like LoadFromFileAuto.

@@ -332,15 +332,20 @@ TEST_F(MainWindowTest, TheCancelButtonStopsAnOpenAndKeepsThePhotoBefore) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The tool bar's button of that caption, or nullptr.
+QToolButton* ToolButton(MainWindow& w, const QString& text) {
+  for (QToolButton* b : w.ToolBar().findChildren<QToolButton*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
 // While the conversion runs, commands, clicks, keys and a close request do nothing nested; the
 // close takes effect when the work is done.
 TEST_F(MainWindowTest, NothingNestsInsideTheWorkAndACloseWaitsForIt) {
   MainWindow& w = Window();
   w.show();
   Settle();
-  QToolButton* openButton = nullptr;
-  for (QToolButton* b : w.ToolBar().findChildren<QToolButton*>())
-    if (b->text() == "Bild öffnen") openButton = b;
+  QToolButton* openButton = ToolButton(w, "Bild öffnen");
   ASSERT_NE(openButton, nullptr);
   dialogs.openAnswer = Sample("canon_s40_480x360.jpg");
 
@@ -377,9 +382,7 @@ TEST_F(MainWindowTest, InputQueuedAtTheEndOfTheWorkIsSwallowed) {
   MainWindow& w = Window();
   w.show();
   Settle();
-  QToolButton* openButton = nullptr;
-  for (QToolButton* b : w.ToolBar().findChildren<QToolButton*>())
-    if (b->text() == "Bild öffnen") openButton = b;
+  QToolButton* openButton = ToolButton(w, "Bild öffnen");
   ASSERT_NE(openButton, nullptr);
   dialogs.openAnswer = Sample("canon_s40_480x360.jpg");
   w.Conversion = [&](TImageProc&, const TConversionHooks&) {

@@ -15,12 +15,6 @@
 namespace mondoray {
 namespace {
 
-TIEBitmap Copy(const TIEBitmap& image) {
-  TIEBitmap copy;
-  copy.Assign(image);
-  return copy;
-}
-
 // A session with a photo opened (no conversion) and turned, so that the undo store holds the
 // untouched photo and the picture differs from it.
 void Prepare(TSession& session) {
@@ -58,7 +52,7 @@ TEST(SessionCancelTest, ACancelAnywhereInTheWorkLeavesTheSessionAsItWas) {
       SCOPED_TRACE(std::string(command.name) + " at " + std::to_string(percent) + " %");
       TSession session;
       Prepare(session);
-      const TIEBitmap before = Copy(session.Image());
+      const TIEBitmap before = test::Copy(session.Image());
       const std::string fileName = session.FileName;
       const int quality = session.Params.JPEG_Quality;
 

@@ -13,12 +13,6 @@
 namespace mondoray {
 namespace {
 
-TIEBitmap Copy(const TIEBitmap& image) {
-  TIEBitmap copy;
-  copy.Assign(image);
-  return copy;
-}
-
 // A 60 x 40 colour picture with a selection, and a picture that is no longer the first.
 class SessionEditsTest : public ::testing::Test {
  protected:
@@ -26,7 +20,7 @@ class SessionEditsTest : public ::testing::Test {
     test::MakeRGB(session.Image(), 60, 40, [](int x, int y) {
       return TRGB{static_cast<uint8_t>(4 * x), static_cast<uint8_t>(6 * y), static_cast<uint8_t>(x + y)};
     });
-    start = Copy(session.Image());
+    start = test::Copy(session.Image());
   }
   // The next change of the picture the view is told of throws, as a failing step would.
   void FailAtNextChange() {
@@ -55,7 +49,7 @@ TEST_F(SessionEditsTest, QuarterTurnsTakeASnapshotAndDropTheSelectionOfAnotherSh
   session.Rotate(-1);
   EXPECT_TRUE(test::SamePixels(Image(), start));
   session.Rotate(2);
-  const TIEBitmap halfTurned = Copy(Image());
+  const TIEBitmap halfTurned = test::Copy(Image());
   session.Rotate(-2);
   EXPECT_TRUE(test::SamePixels(Image(), start));
   session.Undo();  // the last turn only
@@ -65,7 +59,7 @@ TEST_F(SessionEditsTest, QuarterTurnsTakeASnapshotAndDropTheSelectionOfAnotherSh
 // One undo takes back exactly the last command, whichever it was.
 TEST_F(SessionEditsTest, UndoAfterAFilterAndATurnTakesBackTheTurnOnly) {
   session.ApplyFilter(TFilterType::AutoEqualize, 100, 5);
-  const TIEBitmap equalized = Copy(Image());
+  const TIEBitmap equalized = test::Copy(Image());
   session.Rotate(1);
   session.Undo();
   EXPECT_TRUE(test::SamePixels(Image(), equalized));
@@ -104,7 +98,7 @@ TEST_F(SessionEditsTest, ResizeTakesASnapshotAndIgnoresASideBelowOne) {
     EXPECT_EQ(Image().Width(), c.expectedWidth) << c.width << " x " << c.height;
     EXPECT_EQ(Image().Height(), c.expectedHeight) << c.width << " x " << c.height;
   }
-  const TIEBitmap before = Copy(Image());
+  const TIEBitmap before = test::Copy(Image());
   session.Undo();  // to the picture before the last resize, 30 x 20
   EXPECT_EQ(Image().Width(), 30);
   session.Resize(45, 45, rfLanczos3);
@@ -130,7 +124,7 @@ TEST_F(SessionEditsTest, FreeAnglesAndTheResampleSizeRuleGoThroughTheSession) {
   EXPECT_EQ(Image().Width(), 15);
   EXPECT_EQ(Image().Height(), 10);
 
-  TIEBitmap expected = Copy(Image());
+  TIEBitmap expected = test::Copy(Image());
   RotateBitmap(expected, 30, ierFast, session.View().Background());
   session.RotateDegrees(30);
   EXPECT_TRUE(test::SamePixels(Image(), expected));
@@ -168,7 +162,7 @@ TEST_F(SessionEditsTest, TheCurveSnapshotIsThePictureBeforeItAppliedOrNot) {
   brighter.AllPoints().AddPoint({128, 190}, false);
   session.View().SelectRect(10, 10, 29, 19);
   session.ApplyCurve([&] { return &brighter; });
-  TIEBitmap expected = Copy(start);
+  TIEBitmap expected = test::Copy(start);
   TIEMask mask;
   mask.AllocateBits(60, 40, 1);
   for (int y = 10; y <= 19; ++y)
@@ -180,7 +174,7 @@ TEST_F(SessionEditsTest, TheCurveSnapshotIsThePictureBeforeItAppliedOrNot) {
   // A crop, then a curve left without one: undo returns to the crop, not before it.
   session.View().SelectRect(0, 0, 29, 19);
   session.Crop();
-  const TIEBitmap cropped = Copy(Image());
+  const TIEBitmap cropped = test::Copy(Image());
   session.ApplyCurve([] { return nullptr; });
   EXPECT_TRUE(test::SamePixels(Image(), cropped));
   session.Undo();
