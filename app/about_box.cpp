@@ -27,7 +27,7 @@ QPixmap AboutPicture(qreal pixelRatio) {
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("fmAbout"));
-  setWindowTitle(QStringLiteral("Über Mondoray"));
+  setWindowTitle(tr("Über Mondoray"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
   QPalette white = palette();
@@ -37,19 +37,19 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setAutoFillBackground(true);
 
   // The project's version, the same as the package's and `--version`.
-  auto* panel = new QGroupBox(QStringLiteral("Version " MONDORAY_VERSION), this);
+  auto* panel = new QGroupBox(tr("Version %1").arg(QStringLiteral(MONDORAY_VERSION)), this);
   auto* name = new QLabel(QStringLiteral("Mondoray"), panel);
   QFont bold(QStringLiteral("Tahoma"), 10);
   bold.setBold(true);
   name->setFont(bold);
-  auto* purpose = new QLabel(QStringLiteral("Farbfotos in optimierte Schwarzweißbilder umwandeln"), panel);
+  auto* purpose = new QLabel(tr("Farbfotos in optimierte Schwarzweißbilder umwandeln"), panel);
   auto* picture = new QLabel(panel);
   picture->setPixmap(AboutPicture(devicePixelRatioF()));
   picture->setFixedSize(207, 105);
   picture->setAccessibleName(QStringLiteral("Mondoray"));
-  auto* maker = new QLabel(QStringLiteral("© Die Mondoray-Entwickler · Freie Software unter der GNU GPL, Version 3 oder später"), panel);
+  auto* maker = new QLabel(tr("© Die Mondoray-Entwickler · Freie Software unter der GNU GPL, Version 3 oder später"), panel);
   maker->setWordWrap(true);
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(tr("OK"), this);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::reject);  // the cancel button: Esc closes too
 

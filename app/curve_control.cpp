@@ -31,8 +31,8 @@ Qt::PenStyle PenStyle(TPenStyle style) {
 
 CurveControl::CurveControl(TRGBCurvesEditor& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
   setObjectName(QStringLiteral("RGBCurves"));
-  setAccessibleName(QStringLiteral("Gradationskurve"));
-  setAccessibleDescription(QStringLiteral(
+  setAccessibleName(tr("Gradationskurve"));
+  setAccessibleDescription(tr(
       "Bild auf/ab: Punkt wählen, Pfeiltasten: Punkt verschieben (mit Umschalt in Zehnerschritten), "
       "Einfg: Punkt einfügen, Entf: Punkt löschen"));
   setFocusPolicy(Qt::StrongFocus);

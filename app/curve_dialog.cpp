@@ -10,7 +10,7 @@ namespace mondoray {
 
 CurveDialog::CurveDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("fmRGBKurve"));
-  setWindowTitle(QStringLiteral("RGB Kurve"));
+  setWindowTitle(tr("RGB Kurve"));
   // A modal child of the main window: above it, not above every program of the desktop.
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
@@ -28,11 +28,11 @@ CurveDialog::CurveDialog(QWidget* parent) : QDialog(parent) {
   control_ = new CurveControl(editor_, this);
   control_->setFixedSize(300, 300);
   control_->setFocus();  // the keys shape the curve from the start; Enter still means "Ok"
-  auto* btnOk = new QPushButton(QStringLiteral("Ok"), this);
+  auto* btnOk = new QPushButton(tr("Ok"), this);
   btnOk->setObjectName(QStringLiteral("btnOk"));
   btnOk->setDefault(true);
   btnOk->setFixedSize(75, 25);
-  auto* btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* btnCancel = new QPushButton(tr("Cancel"), this);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   btnCancel->setFixedSize(75, 25);
   connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "app/language.h"
 #include "shell/file_dialog_filters.h"
 
 namespace mondoray {
@@ -14,7 +15,7 @@ QStringList QtNameFilters(std::string_view filter) {
   for (const TFileFilter& entry : ParseFileFilter(filter)) {
     QStringList patterns;
     for (const std::string& pattern : entry.patterns) patterns << QString::fromStdString(pattern);
-    result << QString::fromStdString(entry.label) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+    result << CoreText("FileFilters", entry.label) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                   QLatin1Char(')');
   }
   return result;

@@ -7,7 +7,7 @@
 namespace mondoray {
 
 HistogramWidget::HistogramWidget(QWidget* parent) : QWidget(parent) {
-  setAccessibleName(QStringLiteral("Histogramm"));
+  setAccessibleName(tr("Histogramm"));
   setMinimumSize(sizeHint());
 }
 

@@ -29,7 +29,7 @@ constexpr int kShadow = 6;
 
 ImageView::ImageView(BitmapView& model, QWidget* parent) : QWidget(parent), model_(model) {
   setFocusPolicy(Qt::StrongFocus);
-  setAccessibleName(QStringLiteral("Bild"));
+  setAccessibleName(tr("Bild"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   smoothTimer_.setSingleShot(true);
   smoothTimer_.setInterval(kSmoothDelayMs);
@@ -281,7 +281,7 @@ void ImageView::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), background);
   if (display_.isNull()) {
     painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Ein Foto mit „Bild öffnen“ laden oder hierher ziehen"));
+    painter.drawText(rect(), Qt::AlignCenter, tr("Ein Foto mit „Bild öffnen“ laden oder hierher ziehen"));
     return;
   }
   const QRectF picture = PictureRect();

@@ -1,15 +1,25 @@
 // mondoray: the desktop program.
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
 
+#include "app/command_line.h"
 #include "app/darkroom.h"
 #include "app/dialogs.h"
+#include "app/language.h"
 #include "app/main_window.h"
 #include "engine/global_settings.h"
 #include "imagefiles/atomic_file.h"
+
+namespace {
+
+void Print(std::FILE* stream, const QString& text) {
+  std::fputs(text.toLocal8Bit().constData(), stream);
+  if (!text.endsWith(QLatin1Char('\n'))) std::fputc('\n', stream);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   mondoray::RemoveTemporaryFilesOnSignals();
@@ -17,26 +27,39 @@ int main(int argc, char* argv[]) {
   // The name only: a display name would be appended to every window title.
   QApplication::setApplicationName(QStringLiteral("mondoray"));
   QApplication::setApplicationVersion(QStringLiteral(MONDORAY_VERSION));
+
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+  const mondoray::WindowCommandLine commandLine = mondoray::ParseWindowCommandLine(arguments);
+  // The language first: every message from here on speaks it, Qt's own dialogs too.
+  if (!mondoray::InstallUiLanguage(mondoray::WindowLanguage(commandLine, [](const char* name) { return std::getenv(name); })))
+    Print(stderr, QStringLiteral("mondoray: the English translation could not be loaded"));
+  if (const QString bad = mondoray::BadLanguageMessage(commandLine); !bad.isEmpty()) Print(stderr, bad);
+  if (const QString unknown = mondoray::UnknownOptionMessage(commandLine); !unknown.isEmpty()) {
+    Print(stderr, unknown);
+    return 2;
+  }
+  if (commandLine.help) {
+    Print(stdout, mondoray::CommandLineHelp());
+    return 0;
+  }
+  if (commandLine.version) {
+    Print(stdout, QStringLiteral("mondoray " MONDORAY_VERSION));
+    return 0;
+  }
+
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mondoray.svg")));
   mondoray::ApplyDarkroom(application);
-
-  // The program speaks German; so do Qt's own dialogs where the translation is installed.
-  QTranslator qtTexts;
-  if (qtTexts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
-                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTexts);
-
   mondoray::QtDialogs dialogs;
   // An unusable pixel limit is told, not silently dropped; the built-in limit then holds.
   if (const QByteArray limit = qgetenv("MONDORAY_MAX_MEGAPIXELS"); !limit.isEmpty() && !mondoray::ParseMaxMegapixels(limit.toStdString()))
     dialogs.ShowMessage(nullptr, mondoray::kMessageCaption,
-                        QStringLiteral("MONDORAY_MAX_MEGAPIXELS ist „%1“, erwartet wird eine ganze Zahl von 1 bis 1000000 "
-                                       "(Megapixel). Es gilt die Grenze von %2 Megapixeln.")
+                        QCoreApplication::translate("main",
+                                                    "MONDORAY_MAX_MEGAPIXELS ist „%1“, erwartet wird eine ganze Zahl "
+                                                    "von 1 bis 1000000 (Megapixel). Es gilt die Grenze von %2 Megapixeln.")
                             .arg(QString::fromLocal8Bit(limit))
                             .arg(mondoray::IEGlobalSettings().MaxPixels / 1'000'000));
-  QStringList arguments = QApplication::arguments();
-  arguments.removeFirst();
-  mondoray::MainWindow window(dialogs, arguments);
+  mondoray::MainWindow window(dialogs, commandLine.files);
   window.show();
   return QApplication::exec();
 }

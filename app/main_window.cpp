@@ -26,6 +26,7 @@
 #include "app/curve_dialog.h"
 #include "app/histogram_widget.h"
 #include "app/image_view.h"
+#include "app/language.h"
 #include "app/optimize_dialog.h"
 #include "app/resize_dialog.h"
 #include "engine/histogram.h"
@@ -154,9 +155,9 @@ std::map<TCommand, std::function<void()>> MainWindow::Handlers() {
 void MainWindow::BuildActions() {
   const std::map<TCommand, std::function<void()>> handlers = Handlers();
   for (const TCommandInfo& info : Commands()) {
-    auto* action = new QAction(Glyph(info.icon), Text(info.caption), this);
+    auto* action = new QAction(Glyph(info.icon), CoreText("Commands", info.caption), this);
     action->setObjectName(Text(info.name));
-    action->setToolTip(Text(info.hint));
+    action->setToolTip(CoreText("Commands", info.hint));
     action->setCheckable(info.checkable);
     if (!info.shortcut.empty()) action->setShortcut(QKeySequence(Text(info.shortcut)));
     // A checkable action has already toggled itself when this runs; the handlers read the
@@ -167,7 +168,7 @@ void MainWindow::BuildActions() {
 }
 
 QMenu* MainWindow::BuildMenu(TContainer id) {
-  auto* menu = new QMenu(Text(MenuInfo(id).title), this);
+  auto* menu = new QMenu(CoreText("Commands", MenuInfo(id).title), this);
   for (const TLayoutItem& item : Layout(id)) {
     switch (item.kind) {
       case TLayoutItem::Kind::Separator:
@@ -227,14 +228,14 @@ QToolButton* MainWindow::AddDropDown(const TMenuInfo& info, Qt::ToolButtonStyle 
   button->setToolButtonStyle(style);
   button->setFocusPolicy(Qt::TabFocus);
   button->setAccessibleName(menu->title());
-  button->setObjectName(menu->title());
-  if (!info.hint.empty()) button->setToolTip(Text(info.hint));
+  button->setObjectName(Text(info.title));  // the same in every language
+  if (!info.hint.empty()) button->setToolTip(CoreText("Commands", info.hint));
   toolBar_->addWidget(button);
   return button;
 }
 
 void MainWindow::BuildToolBar() {
-  toolBar_ = addToolBar(QStringLiteral("Werkzeuge"));
+  toolBar_ = addToolBar(tr("Werkzeuge"));
   toolBar_->setObjectName(QStringLiteral("ToolBar"));
   toolBar_->setMovable(false);
   toolBar_->setFloatable(false);
@@ -281,7 +282,7 @@ void MainWindow::BuildToolBar() {
   progressRow->setSpacing(2);
   progress_ = new QProgressBar(progressBox);
   progress_->setObjectName(QStringLiteral("ProgressBar"));
-  progress_->setAccessibleName(QStringLiteral("Fortschritt"));
+  progress_->setAccessibleName(tr("Fortschritt"));
   progress_->setRange(0, 100);
   progress_->setValue(0);
   progress_->setTextVisible(false);
@@ -289,11 +290,11 @@ void MainWindow::BuildToolBar() {
   progressRow->addWidget(progress_);
   auto* cancel = new QToolButton(progressBox);
   cancel->setObjectName(QStringLiteral("CancelButton"));
-  cancel->setText(QStringLiteral("Abbrechen"));
+  cancel->setText(tr("Abbrechen"));
   cancel->setIcon(Glyph(":/icons/cancel.svg"));
   cancel->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  cancel->setAccessibleName(QStringLiteral("Abbrechen"));
-  cancel->setToolTip(QStringLiteral("Die laufende Arbeit abbrechen (Esc)"));
+  cancel->setAccessibleName(cancel->text());
+  cancel->setToolTip(tr("Die laufende Arbeit abbrechen (Esc)"));
   cancel->setFocusPolicy(Qt::TabFocus);
   connect(cancel, &QToolButton::clicked, &busy_, &BusyState::RequestCancel);
   progressRow->addWidget(cancel);
@@ -336,7 +337,7 @@ void MainWindow::RunCommand(F&& handler) noexcept {
   } catch (const std::exception& e) {
     ShowError(QString::fromUtf8(e.what()));
   } catch (...) {
-    ShowError(QStringLiteral("Unbekannter Fehler"));
+    ShowError(tr("Unbekannter Fehler"));
   }
   UpdateActions();
 }
@@ -478,7 +479,7 @@ void MainWindow::ShowAbout() { dialogs_.Exec(*about_); }
 void MainWindow::ShowForUpdates() {
   const QUrl homePage(QStringLiteral(MONDORAY_HOME_PAGE));
   if (!dialogs_.OpenUrl(homePage))
-    ShowError(QStringLiteral("Es konnte kein Browser geöffnet werden. Die Adresse ist %1").arg(homePage.toString()));
+    ShowError(tr("Es konnte kein Browser geöffnet werden. Die Adresse ist %1").arg(homePage.toString()));
 }
 
 // --- window events

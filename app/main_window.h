@@ -41,8 +41,8 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // arguments: the command line without the program's name; the first one is opened when the
-  // window is first shown, with a message when it cannot be.
+  // arguments: the files named on the command line; the first one is opened when the window is
+  // first shown, with a message when it cannot be.
   MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent = nullptr);
   ~MainWindow() override;
 

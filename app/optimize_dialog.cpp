@@ -9,6 +9,7 @@
 
 #include "app/histogram_widget.h"
 #include "app/image_view.h"
+#include "app/language.h"
 #include "app/track_bar.h"
 #include "engine/histogram.h"
 
@@ -16,25 +17,25 @@ namespace mondoray {
 
 OptimizeDialog::OptimizeDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("fmDefaultOptimize"));
-  setWindowTitle(QStringLiteral("Optimieren"));
+  setWindowTitle(tr("Optimieren"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
 
   profileImage_ = new ImageView(preview_, this);
   profileImage_->setObjectName(QStringLiteral("ProfileImage"));
-  profileImage_->setAccessibleName(QStringLiteral("Vorschau"));
+  profileImage_->setAccessibleName(tr("Vorschau"));
   profileImage_->setFixedHeight(408);
   profileImage_->SetAutoFit(true);
   QPalette face = profileImage_->palette();
   face.setColor(QPalette::Dark, face.color(QPalette::Button));  // the preview lies on the dialog's face
   profileImage_->setPalette(face);
 
-  auto* label1 = new QLabel(QStringLiteral("Deckkraft"), this);
+  auto* label1 = new QLabel(tr("Deckkraft"), this);
   tbDeckkraft_ = new TrackBar(1, 10, 5, true, this);
   tbDeckkraft_->setObjectName(QStringLiteral("tbDeckkraft"));
   tbDeckkraft_->setAccessibleName(label1->text());
   label1->setBuddy(tbDeckkraft_);
-  contrastLabel_ = new QLabel(QStringLiteral("Stärke"), this);
+  contrastLabel_ = new QLabel(tr("Stärke"), this);
   tbContrast_ = new TrackBar(kMinContrastStrength, kMaxContrastStrength, kDefaultContrastStrength, false, this);
   tbContrast_->setObjectName(QStringLiteral("tbContrast"));
   tbContrast_->setAccessibleName(contrastLabel_->text());
@@ -44,9 +45,9 @@ OptimizeDialog::OptimizeDialog(QWidget* parent) : QDialog(parent) {
   histogram_ = new HistogramWidget(this);
   histogram_->setFixedSize(191, 137);
   histogram_->setMinimumSize(191, 137);
-  auto* btnUebernehmen = new QPushButton(QStringLiteral("Übernehmen"), this);
+  auto* btnUebernehmen = new QPushButton(tr("Übernehmen"), this);
   btnUebernehmen->setDefault(true);
-  auto* btnAbbrechen = new QPushButton(QStringLiteral("Abbrechen"), this);
+  auto* btnAbbrechen = new QPushButton(tr("Abbrechen"), this);
   connect(btnUebernehmen, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnAbbrechen, &QPushButton::clicked, this, &QDialog::reject);  // Esc and the close box too
 
@@ -100,7 +101,7 @@ void OptimizeDialog::Prepare(TFilterType filter, TIEBitmap&& preview) {
   contrastLabel_->setVisible(contrast);
   contrastValue_->setVisible(contrast);
   if (const std::string_view caption = FilterInfo(filter).caption; !caption.empty())
-    setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    setWindowTitle(CoreText("Filters", caption));
   preview_.IEBitmap() = std::move(preview);
   // The base is kept apart for every size of preview, so each preview is one filter run on it.
   base_.Assign(preview_.IEBitmap());

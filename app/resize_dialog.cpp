@@ -19,23 +19,23 @@ namespace mondoray {
 
 ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("fResize"));
-  setWindowTitle(QStringLiteral("Resize/resample"));
+  setWindowTitle(tr("Resize/resample"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
 
-  auto* label1 = new QLabel(QStringLiteral("Width (pixels)"), this);
+  auto* label1 = new QLabel(tr("Width (pixels)"), this);
   edit1_ = new QLineEdit(QStringLiteral("0"), this);
   edit1_->setObjectName(QStringLiteral("Edit1"));
   label1->setBuddy(edit1_);
-  auto* label2 = new QLabel(QStringLiteral("Height (pixels)"), this);
+  auto* label2 = new QLabel(tr("Height (pixels)"), this);
   edit2_ = new QLineEdit(QStringLiteral("0"), this);
   edit2_->setObjectName(QStringLiteral("Edit2"));
   label2->setBuddy(edit2_);
-  checkBox1_ = new QCheckBox(QStringLiteral("Aspect ratio"), this);
+  checkBox1_ = new QCheckBox(tr("Aspect ratio"), this);
   checkBox1_->setObjectName(QStringLiteral("CheckBox1"));
   checkBox1_->setLayoutDirection(Qt::RightToLeft);  // the text left of the box
   checkBox1_->setChecked(true);
-  auto* label3 = new QLabel(QStringLiteral("Filter"), this);
+  auto* label3 = new QLabel(tr("Filter"), this);
   comboBox1_ = new QComboBox(this);
   comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
   // The item index is the filter's value.
@@ -48,9 +48,9 @@ ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent) {
   edit2_->setAccessibleName(label2->text());
   comboBox1_->setAccessibleName(label3->text());
 
-  auto* button1 = new QPushButton(QStringLiteral("OK"), this);
+  auto* button1 = new QPushButton(tr("OK"), this);
   button1->setDefault(true);
-  auto* button2 = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* button2 = new QPushButton(tr("Cancel"), this);
   connect(button1, &QPushButton::clicked, this, &QDialog::accept);
   connect(button2, &QPushButton::clicked, this, &QDialog::reject);  // Esc as well
 
@@ -84,7 +84,7 @@ ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent) {
 void ResizeDialog::Prepare(int width, int height) {
   orgWidth_ = width;
   orgHeight_ = height;
-  setWindowTitle(QStringLiteral("Bildgröße ändern"));
+  setWindowTitle(tr("Bildgröße ändern"));
 }
 
 void ResizeDialog::showEvent(QShowEvent* event) {

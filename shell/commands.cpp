@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "shell/ui_text.h"
+
 namespace mondoray {
 
 namespace {
@@ -15,52 +17,73 @@ using enum TButtonStyle;
 constexpr TEnableRule Always = TEnableRule::Always;
 constexpr TEnableRule ImageLoaded = TEnableRule::ImageLoaded;
 
-// Places: {container, group, order, tool-bar style}.
+// Places: {container, group, order, tool-bar style}. Captions, hints and menu titles are shown
+// translated under the context "Commands".
 constexpr std::array kCommands = {
-    TCommandInfo{OpenImage, "acOpenImage", "Bild öffnen", "Bild öffnen", ":/icons/open.svg", "", Always, false, 0,
+    TCommandInfo{OpenImage, "acOpenImage", UI_TEXT("Commands", "Bild öffnen"),
+                 UI_TEXT("Commands", "Bild öffnen"), ":/icons/open.svg", "", Always, false, 0,
                  {{{FileMenu, 0, 0}, {ToolBar, 0, 0, TextBesideIcon}}}},
-    TCommandInfo{SaveImage, "acSaveImage", "Speichern", "Speichern", ":/icons/save.svg", "", ImageLoaded, false, 0,
+    TCommandInfo{SaveImage, "acSaveImage", UI_TEXT("Commands", "Speichern"),
+                 UI_TEXT("Commands", "Speichern"), ":/icons/save.svg", "", ImageLoaded, false, 0,
                  {{{FileMenu, 0, 1}, {ToolBar, 0, 1, TextBesideIcon}}}},
-    TCommandInfo{Close, "acClose", "Beenden", "Beenden", "", "", Always, false, 0, {{{FileMenu, 1, 0}}}},
-    TCommandInfo{AutoFit, "acAutoFit", "Zoom Fit", "Zoom Fit", ":/icons/zoom-fit.svg", "", Always, true, 0,
+    TCommandInfo{Close, "acClose", UI_TEXT("Commands", "Beenden"),
+                 UI_TEXT("Commands", "Beenden"), "", "", Always, false, 0, {{{FileMenu, 1, 0}}}},
+    TCommandInfo{AutoFit, "acAutoFit", UI_TEXT("Commands", "Zoom Fit"),
+                 UI_TEXT("Commands", "Zoom Fit"), ":/icons/zoom-fit.svg", "", Always, true, 0,
                  {{{ToolBar, 3, 0, TextOnly}}}},
     // Glyph only where the bar would not fit the window's width otherwise; the caption stays the
     // button's tool tip and accessible name.
-    TCommandInfo{Undo, "acUndo", "Rückgängig", "Rückgängig", ":/icons/undo.svg", "Ctrl+Z", ImageLoaded, false, 0,
+    TCommandInfo{Undo, "acUndo", UI_TEXT("Commands", "Rückgängig"),
+                 UI_TEXT("Commands", "Rückgängig"), ":/icons/undo.svg", "Ctrl+Z", ImageLoaded, false, 0,
                  {{{ToolBar, 2, 0, IconOnly}}}},
-    TCommandInfo{About, "acAbout", "Über", "Über", "", "", Always, false, 0, {{{InfoMenu, 0, 1}}}},
-    TCommandInfo{ZoomFit, "acZoomFit", "Zoom 100%", "Zoom 100%", "", "", Always, false, 0, {{{ToolBar, 3, 1, TextOnly}}}},
-    TCommandInfo{ShowForUpdates, "acShowForUpdates", "Nach Updates suchen", "Nach Updates suchen", "", "", Always,
-                 false, 0, {{{InfoMenu, 0, 0}}}},
-    TCommandInfo{Resize, "acResize", "Größe ändern", "Größe ändern", "", "", ImageLoaded, false, 0,
+    TCommandInfo{About, "acAbout", UI_TEXT("Commands", "Über"),
+                 UI_TEXT("Commands", "Über"), "", "", Always, false, 0, {{{InfoMenu, 0, 1}}}},
+    TCommandInfo{ZoomFit, "acZoomFit", UI_TEXT("Commands", "Zoom 100%"),
+                 UI_TEXT("Commands", "Zoom 100%"), "", "", Always, false, 0, {{{ToolBar, 3, 1, TextOnly}}}},
+    TCommandInfo{ShowForUpdates, "acShowForUpdates", UI_TEXT("Commands", "Nach Updates suchen"),
+                 UI_TEXT("Commands", "Nach Updates suchen"), "", "", Always, false, 0, {{{InfoMenu, 0, 0}}}},
+    TCommandInfo{Resize, "acResize", UI_TEXT("Commands", "Größe ändern"),
+                 UI_TEXT("Commands", "Größe ändern"), "", "", ImageLoaded, false, 0,
                  {{{OptimiseMenu, 1, 2}}}},
-    TCommandInfo{Rotate_L, "acRotate_L", "Links drehen", "Links drehen", "", "", ImageLoaded, false, 1,
+    TCommandInfo{Rotate_L, "acRotate_L", UI_TEXT("Commands", "Links drehen"),
+                 UI_TEXT("Commands", "Links drehen"), "", "", ImageLoaded, false, 1,
                  {{{TurnMenu, 0, 0}}}},
-    TCommandInfo{Rotate_R, "acRotate_R", "Rechts drehen", "Rechts drehen", "", "", ImageLoaded, false, 2,
+    TCommandInfo{Rotate_R, "acRotate_R", UI_TEXT("Commands", "Rechts drehen"),
+                 UI_TEXT("Commands", "Rechts drehen"), "", "", ImageLoaded, false, 2,
                  {{{TurnMenu, 0, 1}}}},
-    TCommandInfo{SelectionRec, "acSelectionRec", "Auswahl", "Auswahl", ":/icons/select.svg", "", ImageLoaded, true, 0,
+    TCommandInfo{SelectionRec, "acSelectionRec", UI_TEXT("Commands", "Auswahl"),
+                 UI_TEXT("Commands", "Auswahl"), ":/icons/select.svg", "", ImageLoaded, true, 0,
                  {{{ToolBar, 4, 0, IconOnly}}}},
-    TCommandInfo{Crop, "acCrop", "Crop", "Auswahl freistellen", ":/icons/crop.svg", "", TEnableRule::Crop, false, 0,
+    TCommandInfo{Crop, "acCrop", UI_TEXT("Commands", "Crop"),
+                 UI_TEXT("Commands", "Auswahl freistellen"), ":/icons/crop.svg", "", TEnableRule::Crop, false, 0,
                  {{{ToolBar, 4, 1, IconOnly}}}},
-    TCommandInfo{Contrast, "acContrast", "Kontrast Korrektur", "Kontrast Korrektur", "", "", ImageLoaded, false, 0,
+    TCommandInfo{Contrast, "acContrast", UI_TEXT("Commands", "Kontrast Korrektur"),
+                 UI_TEXT("Commands", "Kontrast Korrektur"), "", "", ImageLoaded, false, 0,
                  {{{OptimiseMenu, 0, 0}}}},
-    TCommandInfo{Tiefen, "acTiefen", "Tiefen Korrektur", "Tiefen Korrektur", "", "", ImageLoaded, false, 0,
+    TCommandInfo{Tiefen, "acTiefen", UI_TEXT("Commands", "Tiefen Korrektur"),
+                 UI_TEXT("Commands", "Tiefen Korrektur"), "", "", ImageLoaded, false, 0,
                  {{{OptimiseMenu, 0, 1}}}},
-    TCommandInfo{AutoEqualize, "acAutoEqualize", "Auto Equalize", "Auto Equalize", "", "", ImageLoaded, false, 0,
+    TCommandInfo{AutoEqualize, "acAutoEqualize", UI_TEXT("Commands", "Auto Equalize"),
+                 UI_TEXT("Commands", "Auto Equalize"), "", "", ImageLoaded, false, 0,
                  {{{OptimiseMenu, 0, 2}}}},
-    TCommandInfo{Sharp, "acSharp", "Schärfen", "Schärfen", "", "", ImageLoaded, false, 0, {{{OptimiseMenu, 1, 1}}}},
-    TCommandInfo{WallisFilter, "acWallisFilter", "Wallis Filter", "Wallis Filter", "", "", ImageLoaded, false, 0,
+    TCommandInfo{Sharp, "acSharp", UI_TEXT("Commands", "Schärfen"),
+                 UI_TEXT("Commands", "Schärfen"), "", "", ImageLoaded, false, 0, {{{OptimiseMenu, 1, 1}}}},
+    TCommandInfo{WallisFilter, "acWallisFilter", UI_TEXT("Commands", "Wallis Filter"),
+                 UI_TEXT("Commands", "Wallis Filter"), "", "", ImageLoaded, false, 0,
                  {{{OptimiseMenu, 0, 3}}}},
-    TCommandInfo{RGBKurveShow, "acRGBKurveShow", "Gradationskurve", "Gradationskurve", "", "", ImageLoaded, false, 0,
+    TCommandInfo{RGBKurveShow, "acRGBKurveShow", UI_TEXT("Commands", "Gradationskurve"),
+                 UI_TEXT("Commands", "Gradationskurve"), "", "", ImageLoaded, false, 0,
                  {{{OptimiseMenu, 1, 0}}}},
 };
 
 constexpr std::array kMenus = {
-    TMenuInfo{FileMenu, "&Datei", "", "", {MenuBar, 0, 0}},
-    TMenuInfo{InfoMenu, "&Info", "", "", {MenuBar, 0, 1}},
-    TMenuInfo{OptimiseMenu, "Optimieren", "", ":/icons/optimise.svg", {ToolBar, 1, 0, TextBesideIcon}},
-    TMenuInfo{TurnMenu, "Drehen", "", "", {OptimiseMenu, 1, 3}},
-    TMenuInfo{HistogramMenu, "Histogramm", "Histogramm", "", {ToolBar, 3, 2, TextOnly}},
+    TMenuInfo{FileMenu, UI_TEXT("Commands", "&Datei"), "", "", {MenuBar, 0, 0}},
+    TMenuInfo{InfoMenu, UI_TEXT("Commands", "&Info"), "", "", {MenuBar, 0, 1}},
+    TMenuInfo{OptimiseMenu, UI_TEXT("Commands", "Optimieren"), "", ":/icons/optimise.svg",
+              {ToolBar, 1, 0, TextBesideIcon}},
+    TMenuInfo{TurnMenu, UI_TEXT("Commands", "Drehen"), "", "", {OptimiseMenu, 1, 3}},
+    TMenuInfo{HistogramMenu, UI_TEXT("Commands", "Histogramm"), UI_TEXT("Commands", "Histogramm"), "",
+              {ToolBar, 3, 2, TextOnly}},
 };
 
 }  // namespace

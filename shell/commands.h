@@ -66,7 +66,7 @@ struct TPlace {
 struct TCommandInfo {
   TCommand id;
   std::string_view name;     // the action's name, e.g. "acOpenImage"
-  std::string_view caption;
+  std::string_view caption;  // German, like hint and title below; the window translates them
   std::string_view hint;     // tool tip and status tip; the caption where the table gives none
   std::string_view icon;     // the icon's resource path, empty for none
   std::string_view shortcut;  // portable key sequence text, empty for none

@@ -7,20 +7,35 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/ui_text.h"
+
 namespace mondoray {
 
+// The labels are German; the window translates them under the context "FileFilters".
 inline constexpr std::string_view kOpenDialogFilter =
-    "Alle (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.png;*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.CR2;*.tif;"
-    "*.heic;*.heif;*.avif;*.webp;*.jxl|"
-    "PNG-Grafik (*.png)|*.png|GIF-Bild (*.gif)|*.gif|JPEG-Grafikdatei (*.jpg)|*.jpg|"
-    "JPEG-Grafikdatei (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|Symbole (*.ico)|*.ico|"
-    "Erweiterte Metadateien (*.emf)|*.emf|Metadateien (*.wmf)|*.wmf|Tiff|*.tif|"
-    "HEIF-Bild (*.heic;*.heif)|*.heic;*.heif|AVIF-Bild (*.avif)|*.avif|WebP-Bild (*.webp)|*.webp|"
-    "JPEG XL-Bild (*.jxl)|*.jxl";
+    UI_TEXT("FileFilters", "Alle (*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)")
+    "|*.png;*.gif;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.CR2;*.tif;*.heic;*.heif;*.avif;*.webp;*.jxl|"
+    UI_TEXT("FileFilters", "PNG-Grafik (*.png)") "|*.png|"
+    UI_TEXT("FileFilters", "GIF-Bild (*.gif)") "|*.gif|"
+    UI_TEXT("FileFilters", "JPEG-Grafikdatei (*.jpg)") "|*.jpg|"
+    UI_TEXT("FileFilters", "JPEG-Grafikdatei (*.jpeg)") "|*.jpeg|"
+    UI_TEXT("FileFilters", "Bitmaps (*.bmp)") "|*.bmp|"
+    UI_TEXT("FileFilters", "Symbole (*.ico)") "|*.ico|"
+    UI_TEXT("FileFilters", "Erweiterte Metadateien (*.emf)") "|*.emf|"
+    UI_TEXT("FileFilters", "Metadateien (*.wmf)") "|*.wmf|"
+    UI_TEXT("FileFilters", "Tiff") "|*.tif|"
+    UI_TEXT("FileFilters", "HEIF-Bild (*.heic;*.heif)") "|*.heic;*.heif|"
+    UI_TEXT("FileFilters", "AVIF-Bild (*.avif)") "|*.avif|"
+    UI_TEXT("FileFilters", "WebP-Bild (*.webp)") "|*.webp|"
+    UI_TEXT("FileFilters", "JPEG XL-Bild (*.jxl)") "|*.jxl";
 
 inline constexpr std::string_view kSaveDialogFilter =
-    "JPEG-Grafikdatei (*.jpg)|*.jpg|JPEG-Grafikdatei (*.jpeg)|*.jpeg|Tiff|*.tif|Bitmaps (*.bmp)|*.bmp|PDF|*.pdf|"
-    "PNG-Grafikdatei (*.png)|*.png";
+    UI_TEXT("FileFilters", "JPEG-Grafikdatei (*.jpg)") "|*.jpg|"
+    UI_TEXT("FileFilters", "JPEG-Grafikdatei (*.jpeg)") "|*.jpeg|"
+    UI_TEXT("FileFilters", "Tiff") "|*.tif|"
+    UI_TEXT("FileFilters", "Bitmaps (*.bmp)") "|*.bmp|"
+    UI_TEXT("FileFilters", "PDF") "|*.pdf|"
+    UI_TEXT("FileFilters", "PNG-Grafikdatei (*.png)") "|*.png";
 
 // The extension the save dialog appends to a name typed without one.
 inline constexpr std::string_view kSaveDefaultSuffix = "jpg";

@@ -5,6 +5,7 @@
 
 #include "engine/merge.h"
 #include "engine/text.h"
+#include "shell/ui_text.h"
 #include "tonal/tonal.h"
 
 namespace mondoray {
@@ -12,16 +13,16 @@ namespace mondoray {
 namespace {
 
 const std::array<TFilterInfo, kFilterTypeCount> kFilters = {{
-    {TFilterType::Contrast, "Contrast", "Kontrast",
+    {TFilterType::Contrast, "Contrast", UI_TEXT("Filters", "Kontrast"),
      [](TImageProc& p, int strength) { Contrast2(p, static_cast<double>(static_cast<long double>(strength) / 10)); }},
-    {TFilterType::Tiefen, "Tiefen", "Tiefen Korrektur",
+    {TFilterType::Tiefen, "Tiefen", UI_TEXT("Filters", "Tiefen Korrektur"),
      [](TImageProc& p, int) { AutoImageEnhance3(p, kTiefenSettings.gamma, kTiefenSettings.saturation); },
      [](TImageProc& p, int opacity) {
        AutoImageEnhance3Blended(p, kTiefenSettings.gamma, kTiefenSettings.saturation, opacity);
      }},
-    {TFilterType::AutoEqualize, "AutoEqualize", "Auto Equalize", [](TImageProc& p, int) { HistAutoEqualize(p); }},
-    {TFilterType::AutoSharp, "AutoSharp", "Schärfen", [](TImageProc& p, int) { AutoSharp(p, kSharpSettings.intensity, kSharpSettings.rate); }},
-    {TFilterType::WallisFilter, "WallisFilter", "Wallis Filter",
+    {TFilterType::AutoEqualize, "AutoEqualize", UI_TEXT("Filters", "Auto Equalize"), [](TImageProc& p, int) { HistAutoEqualize(p); }},
+    {TFilterType::AutoSharp, "AutoSharp", UI_TEXT("Filters", "Schärfen"), [](TImageProc& p, int) { AutoSharp(p, kSharpSettings.intensity, kSharpSettings.rate); }},
+    {TFilterType::WallisFilter, "WallisFilter", UI_TEXT("Filters", "Wallis Filter"),
      [](TImageProc& p, int) {
        const TWallisSettings& w = kWallisSettings;
        WallisFilter(p, w.winWidth, w.winHeight, w.mean, w.stDev, w.inGain, w.edge, w.limit, w.thresholding);

@@ -26,7 +26,9 @@ inline constexpr int kFilterTypeCount = 7;
 struct TFilterInfo {
   TFilterType type;
   std::string_view name;     // as the type spells it; the command line takes it
-  std::string_view caption;  // the optimise dialog's caption; empty for entries it never shows
+  // The optimise dialog's caption in German (the window translates it under "Filters"); empty
+  // for entries it never shows.
+  std::string_view caption;
   // Runs the filter in place; contrastStrength (1..10) matters to Contrast only.
   void (*run)(TImageProc& proc, int contrastStrength);
   // If set: runs the filter and the blend over the image as it was in one go, without a copy of

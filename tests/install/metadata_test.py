@@ -8,6 +8,7 @@ two must name the same program, the same MIME types and the same texts; the pack
 programs and the manual pages carry the project's one version.
 """
 import configparser
+import os
 import re
 import subprocess
 import sys
@@ -63,6 +64,8 @@ for lang, suffix in ((None, ""), ("de", "[de]")):
           f"name[{lang}] {names.get(lang)!r} is not the desktop entry's Name{suffix}")
     check(summaries.get(lang) == desktop.get(f"Comment{suffix}"),
           f"summary[{lang}] {summaries.get(lang)!r} is not the desktop entry's Comment{suffix}")
+for key in ("Name", "GenericName", "Comment", "Keywords"):
+    check(key in desktop and f"{key}[de]" in desktop, f"the desktop entry lacks {key} or {key}[de]")
 description_langs = {p.get(XML_LANG) for p in component.findall("description/p")}
 check(description_langs == {None, "de"}, f"description languages {description_langs}")
 check(component.find("content_rating[@type='oars-1.1']") is not None, "no OARS content rating")
@@ -70,8 +73,12 @@ check(component.find("content_rating[@type='oars-1.1']") is not None, "no OARS c
 # One version: the newest release, the command line's --version and the manual pages' headers.
 releases = [r.get("version") for r in component.findall("releases/release")]
 check(releases[:1] == [version], f"newest AppStream release {releases[:1]}, project version {version}")
-said = subprocess.run([cli, "--version"], capture_output=True, text=True).stdout.strip()
-check(said == f"mondoray-cli {version}", f"mondoray-cli --version says {said!r}, project version {version}")
+for program in programs:
+    # The programs are built side by side; the window's needs no display to say its version.
+    binary = os.path.join(os.path.dirname(cli), program)
+    said = subprocess.run([binary, "--version"], capture_output=True, text=True,
+                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout.strip()
+    check(said == f"{program} {version}", f"{program} --version says {said!r}, project version {version}")
 for program in programs:
     with open(f"{src}/data/man/{program}.1", encoding="utf-8") as page:
         header = next(line for line in page if line.startswith(".TH "))
