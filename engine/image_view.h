@@ -40,6 +40,12 @@ class BitmapView : public IImageView {
 
   // A rectangular selection, both corners inclusive, clipped to the image.
   void SelectRect(int x1, int y1, int x2, int y2);
+  // The selection of mask, which has the image's size.
+  void Select(const TIEMask& mask) {
+    mask_ = mask;
+    selecting_ = true;
+    Changed(TViewChange::Selection);
+  }
   void Deselect();
   // The picture with its selection, swapped with saved (a flow that may have to put the old
   // picture back keeps it there meanwhile); raises no change.

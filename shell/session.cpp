@@ -16,23 +16,19 @@
 
 namespace mondoray {
 
-namespace {
-
-// Runs edit after an undo snapshot; when it throws (a failure or a cancel), the picture returns
-// to the snapshot and the undo store to what it held before, as if the command had not run.
 template <typename F>
-void WithSnapshot(TImageProc& proc, F&& edit) {
-  TImageProc::UndoState before = proc.SaveUndoKeeping();
+void TSession::Edit(F&& edit, std::optional<GeometryStep> step) {
+  TImageProc::UndoState before = MainImageProc.SaveUndoKeeping();
   try {
     edit();
   } catch (...) {
-    if (before.Saved()) proc.Undo();
-    proc.RestoreUndo(std::move(before));
+    if (before.Saved()) MainImageProc.Undo();
+    MainImageProc.RestoreUndo(std::move(before));
     throw;
   }
+  if (before.Saved()) stepsAtUndo_ = steps_;
+  if (step && !original_.IsEmpty()) steps_.push_back(std::move(*step));
 }
-
-}  // namespace
 
 void TSession::Open(const std::string& path) {
   // These options stay on for the rest of the run.
@@ -66,12 +62,26 @@ void TSession::Open(const std::string& path) {
     int jpegQuality;
     TImageProc::UndoState undo;
     BitmapView::Saved picture;
-  } before{FileName, OpenDir, SaveDir, Params.JPEG_Quality, MainImageProc.TakeUndo(), {std::move(loaded), {}, false}};
+    TIEBitmap original;
+    std::vector<GeometryStep> steps, stepsAtUndo;
+  } before{FileName,
+           OpenDir,
+           SaveDir,
+           Params.JPEG_Quality,
+           MainImageProc.TakeUndo(),
+           {std::move(loaded), {}, false},
+           std::move(original_),
+           std::move(steps_),
+           std::move(stepsAtUndo_)};
+  original_ = TIEBitmap();
+  steps_.clear();
+  stepsAtUndo_.clear();
   if (quality) Params.JPEG_Quality = *quality;
   FileName = path;
   OpenDir = FolderPart(path);
   if (SaveDir.empty()) SaveDir = OpenDir;
   view_.Swap(before.picture);
+  if (KeepOriginal) original_.Assign(view_.IEBitmap());
   view_.Deselect();
   view_.Update();  // tells the window of the new picture
   if (!AfterLoad) return;
@@ -84,6 +94,9 @@ void TSession::Open(const std::string& path) {
     Params.SwapFileInfo(previous);
     Params.JPEG_Quality = before.jpegQuality;
     MainImageProc.RestoreUndo(std::move(before.undo));
+    original_ = std::move(before.original);
+    steps_ = std::move(before.steps);
+    stepsAtUndo_ = std::move(before.stepsAtUndo);
     view_.Swap(before.picture);
     view_.Update();
     throw;
@@ -105,11 +118,15 @@ void TSession::Save(const std::string& name) {
 void TSession::Rotate(int quarterTurns) { RotateDegrees(90.0 * quarterTurns); }
 
 void TSession::RotateDegrees(double angle) {
-  WithSnapshot(MainImageProc, [&] { ::mondoray::Rotate(MainImageProc, angle, ierFast, -1); });
+  Edit([&] { ::mondoray::Rotate(MainImageProc, angle, ierFast, -1); },
+       GeometryStep{.kind = GeometryStep::Turn, .angle = angle});
 }
 
 void TSession::Crop() {
-  WithSnapshot(MainImageProc, [this] { CropSel(MainImageProc, false); });
+  std::optional<GeometryStep> step;
+  if (const TIEMask* selection = MainImageProc.Selection())
+    step = GeometryStep{.kind = GeometryStep::Crop, .selection = *selection};
+  Edit([this] { CropSel(MainImageProc, false); }, std::move(step));
   view_.Deselect();
 }
 
@@ -119,7 +136,8 @@ void TSession::Resize(int width, int height, TResampleFilter filter) {
 }
 
 void TSession::Resample(int width, int height, TResampleFilter filter) {
-  WithSnapshot(MainImageProc, [&] { ::mondoray::Resample(MainImageProc, width, height, filter, false); });
+  Edit([&] { ::mondoray::Resample(MainImageProc, width, height, filter, false); },
+       GeometryStep{.kind = GeometryStep::Resample, .width = width, .height = height, .filter = filter});
 }
 
 TIEBitmap TSession::FilterPreview() {
@@ -130,7 +148,7 @@ TIEBitmap TSession::FilterPreview() {
 }
 
 void TSession::ApplyFilter(TFilterType filter, int opacityPercent, int contrastStrength) {
-  WithSnapshot(MainImageProc, [&] { FilterImage(MainImageProc, filter, opacityPercent, contrastStrength); });
+  Edit([&] { FilterImage(MainImageProc, filter, opacityPercent, contrastStrength); });
 }
 
 void TSession::ApplyCurve(const std::function<const TRGBCurves*()>& choose) {
@@ -138,7 +156,7 @@ void TSession::ApplyCurve(const std::function<const TRGBCurves*()>& choose) {
   // failure puts back the store there was.
   TImageProc::UndoState before = MainImageProc.TakeUndo();
   try {
-    WithSnapshot(MainImageProc, [&] {
+    Edit([&] {
       if (const TRGBCurves* curves = choose()) ApplyCurves(MainImageProc, *curves);
     });
   } catch (...) {
@@ -147,6 +165,31 @@ void TSession::ApplyCurve(const std::function<const TRGBCurves*()>& choose) {
   }
 }
 
-void TSession::Undo() { MainImageProc.Undo(); }
+void TSession::Undo() {
+  if (!MainImageProc.CanUndo()) return;
+  MainImageProc.Undo();
+  steps_ = stepsAtUndo_;
+}
+
+TIEBitmap TSession::OriginalAsEdited() {
+  BitmapView edited;
+  if (original_.IsEmpty()) return std::move(edited.IEBitmap());
+  edited.IEBitmap().Assign(original_);
+  edited.SetBackground(view_.Background());
+  TImageProc proc(edited);
+  proc.SetUndoLimit(0);
+  for (const GeometryStep& step : steps_) {
+    switch (step.kind) {
+      case GeometryStep::Turn: ::mondoray::Rotate(proc, step.angle, ierFast, -1); break;
+      case GeometryStep::Crop:
+        edited.Select(step.selection);
+        CropSel(proc, false);
+        edited.Deselect();
+        break;
+      case GeometryStep::Resample: ::mondoray::Resample(proc, step.width, step.height, step.filter, false); break;
+    }
+  }
+  return std::move(edited.IEBitmap());
+}
 
 }  // namespace mondoray

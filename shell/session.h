@@ -7,7 +7,9 @@
 // throws.
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "curves/rgb_curves.h"
 #include "engine/global_settings.h"
@@ -82,6 +84,14 @@ class TSession {
   // Returns the picture to the undo snapshot, which stays. Nothing without one.
   void Undo();
 
+  // The photo as it was opened, before the automatic conversion, with the turns, crops and
+  // resamplings done to the picture since (and not undone) done to it the same way, so that it
+  // lines up with the picture. Made on each call; empty without KeepOriginal or a photo.
+  TIEBitmap OriginalAsEdited();
+  // Keep the opened photo for OriginalAsEdited (the window compares with it; the CLI has no use
+  // for the extra picture in memory). Takes effect at the next open.
+  bool KeepOriginal = false;
+
   // Runs on MainImageProc after every successful load: the automatic conversion of a freshly
   // opened photo. When it throws, the loaded picture stays and the exception reaches the caller;
   // when it is cancelled, the open is undone: picture, selection, parameters, names and undo
@@ -93,6 +103,25 @@ class TSession {
   std::string FileName;
   std::string OpenDir;  // with its trailing separator
   std::string SaveDir;
+
+ private:
+  // A change of the picture's geometry, to be done to the original the same way.
+  struct GeometryStep {
+    enum Kind { Turn, Crop, Resample } kind;
+    double angle = 0;
+    TIEMask selection;
+    int width = 0, height = 0;
+    TResampleFilter filter = rfNone;
+  };
+  // Runs edit after an undo snapshot; when it throws (a failure or a cancel), the picture
+  // returns to the snapshot and the undo store to what it held before, as if the command had not
+  // run. On success step, if any, joins the geometry done since the open.
+  template <typename F>
+  void Edit(F&& edit, std::optional<GeometryStep> step = std::nullopt);
+
+  TIEBitmap original_;
+  std::vector<GeometryStep> steps_;        // done to the picture since the open
+  std::vector<GeometryStep> stepsAtUndo_;  // those the undo snapshot had seen
 };
 
 }  // namespace mondoray
