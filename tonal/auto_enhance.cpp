@@ -8,13 +8,16 @@
 #include <optional>
 #include <vector>
 
+#include "engine/available_memory.h"
 #include "engine/errors.h"
+#include "engine/large_buffer.h"
 #include "engine/merge.h"
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
 #include "tonal/depth_adapt.h"
 #include "tonal/depth_colours.h"
 #include "tonal/depth_luma.h"
+#include "tonal/depth_route.h"
 #include "tonal/gaussian_blocks.h"
 #include "tonal/plane_sum.h"
 #include "tonal/plane.h"
@@ -27,9 +30,9 @@ namespace {
 
 using LD = long double;
 
-// The image is processed with 8 black columns at its left and 8 black rows below it. They are
-// not stored: the planes carry them as zeros and the colour stages skip them.
-constexpr int kBorder = 8;
+// The black columns at the image's left and rows below it are not stored: the planes carry them as
+// zeros and the colour stages skip them.
+constexpr int kBorder = kDepthBorder;
 
 // Progress of the eleven stages: each adds its share of 0.09 (a double, slightly below 0.09,
 // so a whole stage adds Trunc(0.09 * 100) = 8 to the base).
@@ -202,10 +205,10 @@ void EnhanceOverPlanes(TIEBitmap& work, const Levels& levels, const ColourRow& c
 }
 
 // Otherwise the stages run in blocks of rows that stay in the cache, and A1 (4 bytes a pixel beside
-// the picture's 3) is kept for the top 7/16 of the blocks only: the blocks below are made again
-// from the image whenever they are needed, from the states of the column runs kept at their edges.
-// That costs some arithmetic, partly paid back by fewer fresh pages, and the conversion then needs
-// less than twice the picture's own size. The luma is made from the image wherever it is needed.
+// the picture's 3) is kept whole, or where memory is short for the top 7/16 of the blocks only: the
+// blocks below are then made again from the image whenever they are needed, from the states of the
+// column runs kept at their edges. That costs some arithmetic, and the conversion then needs less
+// than twice the picture's own size. The luma is made from the image wherever it is needed.
 // Four passes:
 //  1. top down: the first blur's row filter and forward run;
 //  2. bottom up: its backward run, and A1 where it is kept;
@@ -214,7 +217,8 @@ void EnhanceOverPlanes(TIEBitmap& work, const Levels& levels, const ColourRow& c
 //     the colours of the block's rows.
 // The colours change the image bottom up; a block is made again from its own rows only, which
 // are then still untouched.
-void EnhanceInBlocks(TIEBitmap& work, const Levels& levels, const ColourRow& colourRow, StageProgress& progress) {
+void EnhanceInBlocks(TIEBitmap& work, const Levels& levels, const ColourRow& colourRow, StageProgress& progress,
+                     bool keepWhole) {
   const int height = work.Height(), pw = work.Width() + kBorder, ph = height + kBorder;
   for (int y = 0; y < ph; ++y) progress.Report(y);
   progress.NextStage();
@@ -223,7 +227,8 @@ void EnhanceInBlocks(TIEBitmap& work, const Levels& levels, const ColourRow& col
   const RowBlocks blocks(pw, ph, 64, static_cast<int>(std::min<int64_t>(WorkerThreads(), int64_t{pw} * ph >> 18)));
   ThreadTeam threads(blocks.Bands());
   const int T = threads.Size();
-  const int n = blocks.Count(), keptBlocks = n * 7 / 16;  // the last block is never kept
+  // The last block is never kept: pass 2 starts with it and keeps it in the block buffer.
+  const int n = blocks.Count(), keptBlocks = keepWhole ? n - 1 : n * 7 / 16;
   std::optional<FloatPlane> kept;
   if (keptBlocks > 0) kept.emplace(pw, blocks.First(keptBlocks));
   const TRecursiveGaussian k1 = RecursiveGaussianCoefficients(3), k2 = RecursiveGaussianCoefficients(1.5);
@@ -312,8 +317,10 @@ void EnhanceInBlocks(TIEBitmap& work, const Levels& levels, const ColourRow& col
   if (n > 1) sumLuma(n - 2);
   pass1.Advance(ph, ph);
 
-  // Pass 2.
+  // Pass 2. The last block it makes in the block buffer is the first one pass 3 or 4 needs there:
+  // it is adapted at once and left in place.
   double add1 = 0;
+  int madeHolds = -1;  // the block whose A1 the block buffer holds
   StageRun pass2(progress, 2, ph);
   for (int b = n - 1; b >= 0; --b) {
     placeA1(b);
@@ -326,7 +333,9 @@ void EnhanceInBlocks(TIEBitmap& work, const Levels& levels, const ColourRow& col
       threads.Run([&](int t) {
         first.Forward(b, t, a1.data(), nullptr, false);
         first.Backward(b, t, a1.data(), add1, false, true);
+        if (b == keptBlocks) adaptBand(b, t, a1.data(), true);
       });
+      if (b == keptBlocks) madeHolds = b;
     } else {
       threads.Run([&](int t) {
         first.Backward(b, t, a1.data(), add1, false, false);
@@ -336,8 +345,11 @@ void EnhanceInBlocks(TIEBitmap& work, const Levels& levels, const ColourRow& col
     pass2.Advance(ph - blocks.First(b), ph);
   }
 
-  // A1 of a block below the kept ones, made again.
+  // A1 of a block below the kept ones, made again unless the block buffer still holds it (with its
+  // luma in lumaRow).
   const auto makeA1 = [&](int b) {
+    if (madeHolds == b) return;
+    madeHolds = b;
     threads.Run([&](int t) { filterRows(k1, b, t, nullptr, nullptr, a1.data()); });
     threads.Run([&](int t) {
       first.Forward(b, t, a1.data(), nullptr, false);
@@ -425,10 +437,10 @@ void Enhance(TImageProc& proc, double gamma, int saturation, const TOpacityBlend
     colours.Row(px, luma, a2, width);
     blendOver->Row(reinterpret_cast<uint8_t*>(px), before.data(), 3 * width);
   };
-  if (RepeatedWorkExpected()) {
-    EnhanceOverPlanes(work, levels, colourRow, progress);
-  } else {
-    EnhanceInBlocks(work, levels, colourRow, progress);
+  switch (ChooseDepthRoute(width, height, RepeatedWorkExpected(), AvailableMemory())) {
+    case DepthRoute::TwoPlanes: EnhanceOverPlanes(work, levels, colourRow, progress); break;
+    case DepthRoute::WholeFirstStage: EnhanceInBlocks(work, levels, colourRow, progress, true); break;
+    case DepthRoute::Blocks: EnhanceInBlocks(work, levels, colourRow, progress, false); break;
   }
   for (int y = 0; y < ph; ++y) progress.Report(y, ph);
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
+#include "engine/available_memory.h"
 #include "engine/errors.h"
 #include "engine/image_proc.h"
 #include "engine/large_buffer.h"
@@ -65,12 +67,18 @@ TEST(AutoImageEnhance3Test, ProgressClimbsByAtMostEightPerStageTo88) {
   EXPECT_EQ(reports.back(), 100);
 }
 
-// Both stages run in blocks of 64 rows, the first stage's result kept for the top 7/16 of the
-// blocks and made again below, or over two planes when more pictures follow; neither the route nor
-// the threads may change a pixel. The sizes give two threads over nine blocks, a padded height one
-// row past a whole block (whose last row joins the block before it), and a single block.
+// Both stages run in blocks of 64 rows, the first stage's result kept whole, or for the top 7/16
+// of the blocks and made again below where memory is short, or over two planes when more pictures
+// follow; neither the route nor the threads may change a pixel. The sizes give two threads over
+// nine blocks, a padded height one row past a whole block (whose last row joins the block before
+// it), and a single block.
 TEST(AutoImageEnhance3Test, NeitherThreadsNorTheRouteChangeTheResult) {
-  for (const auto& [width, height] : {std::pair{1000, 540}, std::pair{40, 121}, std::pair{30, 50}}) {
+  struct Run {
+    int threads;
+    bool repeated;
+    bool memoryShort;
+  };
+  for (const auto& [width, height] : {std::pair{1000, 540}, std::pair{48, 121}, std::pair{30, 50}}) {
     TIEBitmap reference;
     MakeRGB(reference, width, height, [](int x, int y) {
       return TRGB{static_cast<uint8_t>(x * y % 251), static_cast<uint8_t>((x + 3 * y) % 256), static_cast<uint8_t>(x ^ y)};
@@ -79,17 +87,23 @@ TEST(AutoImageEnhance3Test, NeitherThreadsNorTheRouteChangeTheResult) {
     original.Assign(reference);
     {
       ScopedWorkerThreads limit(1);
+      ScopedMemoryLimit none(0);
       TImageProc proc(reference);
       AutoImageEnhance3(proc, 0.35, 85);
     }
-    for (const auto& [threads, repeated] : {std::pair{4, false}, std::pair{1, true}, std::pair{4, true}}) {
+    for (const Run run : {Run{4, false, true}, Run{1, false, false}, Run{4, false, false}, Run{1, true, false},
+                          Run{4, true, false}}) {
       TIEBitmap image;
       image.Assign(original);
-      ScopedWorkerThreads limit(threads);
-      ScopedRepeatedWork more(repeated);
+      ScopedWorkerThreads limit(run.threads);
+      ScopedRepeatedWork more(run.repeated);
+      std::optional<ScopedMemoryLimit> memory;
+      if (run.memoryShort) memory.emplace(0);
       TImageProc proc(image);
       AutoImageEnhance3(proc, 0.35, 85);
-      EXPECT_TRUE(test::SamePixels(reference, image)) << width << "x" << height << ", " << threads << " threads, repeated " << repeated;
+      EXPECT_TRUE(test::SamePixels(reference, image))
+          << width << "x" << height << ", " << run.threads << " threads, repeated " << run.repeated << ", memory short "
+          << run.memoryShort;
     }
   }
 }
