@@ -128,7 +128,26 @@ void ImageView::UnlockPaint() {
   update();
 }
 
+void ImageView::ShowInstead(TIEBitmap&& other) {
+  instead_ = std::move(other);
+  RefreshDisplay();
+  update();
+  emit InsteadChanged();
+}
+
+void ImageView::ShowPicture() {
+  if (!ShowingInstead()) return;
+  instead_ = TIEBitmap();
+  RefreshDisplay();
+  update();
+  emit InsteadChanged();
+}
+
 void ImageView::PictureChanged() {
+  if (ShowingInstead()) {  // a changed picture is what the user wants to see
+    instead_ = TIEBitmap();
+    emit InsteadChanged();
+  }
   if (paintLock_ > 0) {
     displayStale_ = true;
     return;
@@ -143,7 +162,7 @@ void ImageView::PictureChanged() {
 void ImageView::RefreshDisplay() {
   displayStale_ = false;
   InvalidateSmooth();
-  const TIEBitmap& image = model_.IEBitmap();
+  const TIEBitmap& image = ShowingInstead() ? instead_ : model_.IEBitmap();
   if (image.IsEmpty() || !CanDisplay(image.PixelFormat())) {
     display_ = QImage();
     return;

@@ -40,6 +40,12 @@ class ImageView : public QWidget {
   void SetCurvePreview(const TRGBCurves* curves);
   bool HasCurvePreview() const { return curves_ != nullptr; }
 
+  // Shows other in place of the picture (the colour original, lined up with it: the same size),
+  // at the same zoom and position, until ShowPicture or any change of the picture.
+  void ShowInstead(TIEBitmap&& other);
+  void ShowPicture();
+  bool ShowingInstead() const { return !instead_.IsEmpty(); }
+
   // Nested: the picture on screen stays as it is until the last unlock, which shows the
   // picture as it is then.
   void LockPaint();
@@ -56,6 +62,8 @@ class ImageView : public QWidget {
  signals:
   // AutoFit or the zoom changed (the window's "Zoom Fit" shows AutoFit).
   void ZoomChanged();
+  // Another picture began or ended to show in place of the picture.
+  void InsteadChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -87,6 +95,7 @@ class ImageView : public QWidget {
 
   BitmapView& model_;
   QImage display_;
+  TIEBitmap instead_;  // shown in place of the picture when not empty
   bool displayStale_ = false;
   int paintLock_ = 0;
   bool autoFit_ = false;

@@ -77,6 +77,8 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
   view_ = new ImageView(session_.View(), this);
   setCentralWidget(view_);
   connect(view_, &ImageView::ZoomChanged, this, [this] { UpdateActions(); });
+  connect(view_, &ImageView::InsteadChanged, this, [this] { UpdateActions(); });
+  session_.KeepOriginal = true;  // for "Vorher"
   connect(&busy_, &BusyState::Changed, this, [this](bool busy) {
     if (!busy) progress_->setValue(0);  // whether the work ended, failed or was cancelled
     UpdateActions();
@@ -111,7 +113,7 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
   BuildStatusBar();
   UpdateActions();
 
-  resize(802, 653);
+  resize(860, 653);  // the whole tool bar fits, in German and English
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame(QPoint(), size());
     frame.moveCenter(screen->availableGeometry().center());
@@ -149,6 +151,7 @@ std::map<TCommand, std::function<void()>> MainWindow::Handlers() {
       {TCommand::Sharp, [this] { Optimize(TFilterType::AutoSharp); }},
       {TCommand::WallisFilter, [this] { Optimize(TFilterType::WallisFilter); }},
       {TCommand::RGBKurveShow, [this] { ToneCurve(); }},
+      {TCommand::ShowOriginal, [this] { ToggleOriginal(); }},
   };
 }
 
@@ -303,19 +306,26 @@ void MainWindow::BuildToolBar() {
 }
 
 void MainWindow::BuildStatusBar() {
-  // Three panels the program never writes to.
+  // The first panel says "Vorher" while the colour original is shown; the others stay empty.
   const int widths[] = {90, 500};
   for (int width : widths) {
     auto* panel = new QLabel(statusBar());
     panel->setFixedWidth(width);
     statusBar()->addWidget(panel);
+    if (!originalPanel_) originalPanel_ = panel;
   }
+  originalPanel_->setObjectName(QStringLiteral("OriginalPanel"));
   statusBar()->addWidget(new QLabel(statusBar()), 1);
   statusBar()->setSizeGripEnabled(false);
 }
 
 void MainWindow::UpdateActions() {
-  const TCommandState state{.imageLoaded = ImageLoaded(), .busy = Busy(), .selecting = selecting_, .autoFit = view_->AutoFit()};
+  const TCommandState state{.imageLoaded = ImageLoaded(),
+                            .busy = Busy(),
+                            .selecting = selecting_,
+                            .autoFit = view_->AutoFit(),
+                            .showingOriginal = view_->ShowingInstead()};
+  if (originalPanel_) originalPanel_->setText(state.showingOriginal ? tr("Vorher") : QString());
   for (const auto& [command, action] : actions_) {
     action->setEnabled(CommandEnabled(command, state));
     if (action->isCheckable()) action->setChecked(CommandChecked(command, state));
@@ -459,6 +469,21 @@ void MainWindow::Optimize(TFilterType filter) {
 }
 
 // The view shows the dialog's curve live while the dialog is open, from the identity on.
+// "Vorher": the photo as opened, turned, cropped and resized like the picture, made when asked
+// for and shown in its place until a second press or a change of the picture.
+void MainWindow::ToggleOriginal() {
+  if (view_->ShowingInstead()) {
+    view_->ShowPicture();
+    return;
+  }
+  TIEBitmap original;
+  {
+    BusyScope busy(busy_);
+    original = session_.OriginalAsEdited();
+  }
+  if (!original.IsEmpty()) view_->ShowInstead(std::move(original));
+}
+
 void MainWindow::ToneCurve() {
   BusyScope busy(busy_);
   session_.ApplyCurve([this]() -> const TRGBCurves* {

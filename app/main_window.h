@@ -20,6 +20,7 @@
 #include "shell/filter_step.h"
 #include "shell/session.h"
 
+class QLabel;
 class QMenu;
 class QProgressBar;
 class QToolBar;
@@ -103,6 +104,7 @@ class MainWindow : public QMainWindow {
   void Resize();
   void Optimize(TFilterType filter);
   void ToneCurve();
+  void ToggleOriginal();
   void ShowAbout();
   void ShowForUpdates();
 
@@ -111,6 +113,7 @@ class MainWindow : public QMainWindow {
   TSession session_;
   ImageView* view_ = nullptr;
   QProgressBar* progress_ = nullptr;
+  QLabel* originalPanel_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   HistogramWidget* histogram_ = nullptr;
   ResizeDialog* resize_ = nullptr;

@@ -74,6 +74,9 @@ constexpr std::array kCommands = {
     TCommandInfo{RGBKurveShow, "acRGBKurveShow", UI_TEXT("Commands", "Gradationskurve"),
                  UI_TEXT("Commands", "Gradationskurve"), "", "", ImageLoaded, false, 0,
                  {{{OptimiseMenu, 1, 0}}}},
+    TCommandInfo{ShowOriginal, "acShowOriginal", UI_TEXT("Commands", "Vorher"),
+                 UI_TEXT("Commands", "Farbiges Original zeigen"), "", "V", ImageLoaded, true, 0,
+                 {{{ToolBar, 3, 3, TextOnly}}}},
 };
 
 constexpr std::array kMenus = {
@@ -147,6 +150,8 @@ bool CommandChecked(TCommand command, const TCommandState& state) {
       return state.autoFit;
     case SelectionRec:
       return state.selecting;
+    case ShowOriginal:
+      return state.showingOriginal;
     default:
       return false;
   }

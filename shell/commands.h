@@ -32,6 +32,7 @@ enum class TCommand {
   Sharp,           // acSharp
   WallisFilter,    // acWallisFilter
   RGBKurveShow,    // acRGBKurveShow ("Gradationskurve")
+  ShowOriginal,    // acShowOriginal ("Vorher")
 };
 
 enum class TEnableRule {
@@ -101,6 +102,7 @@ struct TCommandState {
   bool busy = false;         // a command that changes the image runs
   bool selecting = false;    // "Auswahl" is on
   bool autoFit = false;      // the view fits the picture into the window
+  bool showingOriginal = false;  // "Vorher": the colour original is shown in place of the picture
 };
 
 std::span<const TCommandInfo> Commands();

@@ -132,6 +132,14 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
         <source>Histogramm</source>
         <translation>Histogram</translation>
     </message>
+    <message>
+        <source>Vorher</source>
+        <translation>Before</translation>
+    </message>
+    <message>
+        <source>Farbiges Original zeigen</source>
+        <translation>Show the colour original</translation>
+    </message>
 </context>
 <context>
     <name>FileFilters</name>
@@ -322,6 +330,10 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
     <message>
         <source>Es konnte kein Browser geöffnet werden. Die Adresse ist %1</source>
         <translation>No browser could be opened. The address is %1</translation>
+    </message>
+    <message>
+        <source>Vorher</source>
+        <translation>Before</translation>
     </message>
 </context>
 <context>

@@ -78,7 +78,7 @@ TEST_F(MainWindowTest, MenusAndToolBarInTheirOrder) {
     }
   }
   EXPECT_EQ(bar, (QStringList{"Bild öffnen", "Speichern", "|", "Optimieren", "|", "Rückgängig", "|", "Zoom Fit",
-                              "Zoom 100%", "Histogramm", "|", "Auswahl", "Crop", "progress"}));
+                              "Zoom 100%", "Histogramm", "Vorher", "|", "Auswahl", "Crop", "progress"}));
   ASSERT_NE(optimise, nullptr);
   EXPECT_EQ(Items(optimise->menu()->actions()),
             (QStringList{"Kontrast Korrektur", "Tiefen Korrektur", "Auto Equalize", "Wallis Filter", "|",
@@ -92,11 +92,11 @@ TEST_F(MainWindowTest, MenusAndToolBarInTheirOrder) {
 TEST_F(MainWindowTest, EveryCommandIsEnabledByItsRuleInEveryState) {
   MainWindow& w = Window();
   //                          open save close fit  undo about 100% upd  resize rotL rotR sel  crop
-  //                          then the five optimisations and the tone curve
+  //                          then the five optimisations, the tone curve and "Vorher"
   const std::vector<bool> atStart{true,  false, true,  true,  false, true,  true,  true,  false, false,
-                                  false, false, false, false, false, false, false, false, false};
+                                  false, false, false, false, false, false, false, false, false, false};
   const std::vector<bool> loaded{true, true, true, true, true, true, true, true, true, true,
-                                 true, true, false, true, true, true, true, true, true};
+                                 true, true, false, true, true, true, true, true, true, true};
   const std::vector<bool> selecting(loaded.size(), true);
   EXPECT_EQ(Enabled(), atStart);
   EXPECT_FALSE(w.Action(TCommand::AutoFit)->isChecked());

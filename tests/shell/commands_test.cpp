@@ -31,7 +31,7 @@ TEST(Commands, EnablingFollowsTheStateOfTheWindow) {
       {Rotate_L, false, true, true},   {Rotate_R, false, true, true},    {SelectionRec, false, true, true},
       {Crop, false, false, true},      {Contrast, false, true, true},    {Tiefen, false, true, true},
       {AutoEqualize, false, true, true}, {Sharp, false, true, true},     {WallisFilter, false, true, true},
-      {RGBKurveShow, false, true, true},
+      {RGBKurveShow, false, true, true}, {ShowOriginal, false, true, true},
   };
   ASSERT_EQ(std::size(rows), Commands().size());
   for (const Row& row : rows) {
@@ -50,22 +50,26 @@ TEST(Commands, TwoStateCommandsShowTheViewAndTheSelectionMode) {
   EXPECT_FALSE(CommandChecked(AutoFit, {.selecting = true}));
   EXPECT_TRUE(CommandChecked(SelectionRec, {.selecting = true}));
   EXPECT_FALSE(CommandChecked(SelectionRec, {.autoFit = true}));
+  EXPECT_TRUE(CommandChecked(ShowOriginal, {.imageLoaded = true, .showingOriginal = true}));
+  EXPECT_FALSE(CommandChecked(ShowOriginal, {.imageLoaded = true, .selecting = true}));
   std::set<std::string_view> checkable;
   for (const TCommandInfo& info : Commands())
     if (info.checkable) checkable.insert(info.name);
-  EXPECT_EQ(checkable, (std::set<std::string_view>{"acAutoFit", "acSelectionRec"}));
+  EXPECT_EQ(checkable, (std::set<std::string_view>{"acAutoFit", "acSelectionRec", "acShowOriginal"}));
 }
 
 TEST(Commands, CaptionsHintsShortcutsAndTags) {
   EXPECT_EQ(CommandInfo(Crop).caption, "Crop");
   EXPECT_EQ(CommandInfo(Crop).hint, "Auswahl freistellen");
   EXPECT_EQ(CommandInfo(Undo).shortcut, "Ctrl+Z");
+  EXPECT_EQ(CommandInfo(ShowOriginal).shortcut, "V");
+  EXPECT_EQ(CommandInfo(ShowOriginal).hint, "Farbiges Original zeigen");
   EXPECT_EQ(CommandInfo(Rotate_L).tag, 1);
   EXPECT_EQ(CommandInfo(Rotate_R).tag, 2);
   std::set<std::string_view> names;
   for (const TCommandInfo& info : Commands()) {
     EXPECT_TRUE(names.insert(info.name).second) << info.name;
-    if (info.id != Undo) {
+    if (info.id != Undo && info.id != ShowOriginal) {
       EXPECT_TRUE(info.shortcut.empty()) << info.name;
     }
   }
@@ -97,7 +101,8 @@ TEST(Commands, LayoutPlacesEveryCommandOnceInItsOrder) {
   EXPECT_EQ(names(FileMenu), (Names{"acOpenImage", "acSaveImage", "|", "acClose"}));
   EXPECT_EQ(names(InfoMenu), (Names{"acShowForUpdates", "acAbout"}));
   EXPECT_EQ(names(ToolBar), (Names{"acOpenImage", "acSaveImage", "|", "Optimieren", "|", "acUndo", "|", "acAutoFit",
-                                   "acZoomFit", "Histogramm", "|", "acSelectionRec", "acCrop"}));
+                                   "acZoomFit", "Histogramm", "acShowOriginal", "|", "acSelectionRec",
+                                   "acCrop"}));
   EXPECT_EQ(names(OptimiseMenu), (Names{"acContrast", "acTiefen", "acAutoEqualize", "acWallisFilter", "|",
                                         "acRGBKurveShow", "acSharp", "acResize", "Drehen"}));
   EXPECT_EQ(names(TurnMenu), (Names{"acRotate_L", "acRotate_R"}));
