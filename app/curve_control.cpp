@@ -153,6 +153,9 @@ void CurveControl::mousePressEvent(QMouseEvent* event) {
 }
 
 void CurveControl::mouseMoveEvent(QMouseEvent* event) {
+  // A drag whose release went elsewhere (a grab, a workspace switch) ends at the first move
+  // without the button, instead of the point following the bare pointer.
+  if (event->buttons() == Qt::NoButton) EndLostDrag();
   TRGBCurvesEditor::Cursor cursor = TRGBCurvesEditor::Cursor::Cross;
   const bool changed = editor_.MouseMove(event->position().x(), event->position().y(), cursor);
   setCursor(cursor == TRGBCurvesEditor::Cursor::HandPoint ? Qt::PointingHandCursor : Qt::CrossCursor);
@@ -161,6 +164,10 @@ void CurveControl::mouseMoveEvent(QMouseEvent* event) {
 
 void CurveControl::mouseReleaseEvent(QMouseEvent*) {
   if (editor_.MouseUp()) CurveChanged();
+}
+
+void CurveControl::EndLostDrag() {
+  if (editor_.Curves().EditMode() != emNil && editor_.MouseUp()) CurveChanged();
 }
 
 void CurveControl::keyPressEvent(QKeyEvent* event) {
@@ -191,6 +198,7 @@ void CurveControl::focusInEvent(QFocusEvent* event) {
 }
 
 void CurveControl::focusOutEvent(QFocusEvent* event) {
+  EndLostDrag();
   update();
   QWidget::focusOutEvent(event);
 }

@@ -38,6 +38,8 @@ class CurveControl : public QWidget {
   void DrawFocusRing(QPainter& painter);
   void DrawLabels(QPainter& painter);
   void CurveChanged();
+  // Ends a drag whose release never came.
+  void EndLostDrag();
 
   TRGBCurvesEditor& editor_;
 };

@@ -122,6 +122,10 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+  // The view hooks into the session's picture: it goes first, while the session still exists
+  // (as a child it would go only after the session, in QWidget's destructor).
+  delete view_;
+  view_ = nullptr;
   session_.MainImageProc.ClearAllUndo();
   session_.MainImageProc.OnProgress = nullptr;
   session_.MainImageProc.OnFinishWork = nullptr;

@@ -17,6 +17,22 @@
 
 namespace mondoray {
 
+namespace {
+
+// Digits only: QIntValidator also takes the locale's group separators ("1,000", "1.000"),
+// which toInt() then reads as 0.
+class DigitsValidator : public QIntValidator {
+ public:
+  using QIntValidator::QIntValidator;
+  State validate(QString& input, int& pos) const override {
+    for (const QChar c : input)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
+    return QIntValidator::validate(input, pos);
+  }
+};
+
+}  // namespace
+
 ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("fResize"));
   setWindowTitle(tr("Resize/resample"));
@@ -74,7 +90,7 @@ ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent) {
   // Whole numbers only, up to the largest side a picture within the pixel limit can have; a
   // size the limit refuses then gets the resampler's own message.
   const auto maxSide = static_cast<int>(std::min<int64_t>(IEGlobalSettings().MaxPixels, INT32_MAX));
-  for (QLineEdit* edit : {edit1_, edit2_}) edit->setValidator(new QIntValidator(0, maxSide, edit));
+  for (QLineEdit* edit : {edit1_, edit2_}) edit->setValidator(new DigitsValidator(0, maxSide, edit));
 
   connect(edit1_, &QLineEdit::textChanged, this, [this] { Couple(*edit1_, *edit2_, orgWidth_, orgHeight_); });
   connect(edit2_, &QLineEdit::textChanged, this, [this] { Couple(*edit2_, *edit1_, orgHeight_, orgWidth_); });

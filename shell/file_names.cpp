@@ -3,8 +3,9 @@
 namespace mondoray {
 
 namespace {
+// Only "/" separates folders: a backslash is an ordinary character of a Linux file name.
 size_t AfterLastSeparator(const std::string& path) {
-  const size_t separator = path.find_last_of("/\\");
+  const size_t separator = path.rfind('/');
   return separator == std::string::npos ? 0 : separator + 1;
 }
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QTest>
 
 #include "app/curve_control.h"
@@ -85,6 +86,41 @@ TEST(CurveControl, DrawsTheGraphAtRatioOne) {
   // The identity's end point at (255, 255): its centre is black.
   const auto centre = editor.PointCentres().back();
   EXPECT_EQ(shown.pixelColor(static_cast<int>(centre[0]), static_cast<int>(centre[1])), QColor(Qt::black));
+}
+
+// A drag whose release never arrives (a grab, a workspace switch) ends at the next move without
+// the button, or when the control loses the focus: the point does not follow the bare pointer.
+TEST(CurveControl, ADragWithALostReleaseEnds) {
+  for (const bool byFocus : {false, true}) {
+    SCOPED_TRACE(byFocus ? "focus lost" : "move without button");
+    TRGBCurves curves;
+    TRGBCurvesEditor editor(curves);
+    CurveControl control(editor);
+    control.resize(300, 300);
+    control.show();
+    control.setFocus();
+    Settle();
+    const auto end = editor.PointCentres().back();  // the identity's top end, dragged down
+    const QPointF start(end[0], end[1]);
+    QTest::mousePress(&control, Qt::LeftButton, Qt::NoModifier, start.toPoint());
+    QMouseEvent drag(QEvent::MouseMove, start + QPointF(0, 40), control.mapToGlobal(start + QPointF(0, 40)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&control, &drag);
+    ASSERT_NE(curves.EditMode(), emNil);
+    if (byFocus) {
+      control.clearFocus();
+      QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+      QApplication::sendEvent(&control, &out);
+    }
+    const double y = curves.Points().Data(curves.Points().Count() - 1).y;
+    for (const double dy : {80.0, 120.0}) {
+      QMouseEvent bare(QEvent::MouseMove, start + QPointF(0, dy), control.mapToGlobal(start + QPointF(0, dy)),
+                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(&control, &bare);
+    }
+    EXPECT_EQ(curves.EditMode(), emNil);
+    EXPECT_EQ(curves.Points().Data(curves.Points().Count() - 1).y, y);  // stayed where the drag left it
+  }
 }
 
 class ToneCurveCommandTest : public ::testing::Test {

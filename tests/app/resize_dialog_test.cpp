@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <string>
 
 #include "app_fixture.h"
 
@@ -43,6 +44,19 @@ TEST(ResizeDialog, TypedSidesCoupleTheOtherSide) {
     EXPECT_EQ(typedInto.text(), QString::fromLatin1(c.typed));
     EXPECT_EQ(other.text(), QString::fromLatin1(c.other));
     dialog.hide();
+  }
+}
+
+// Group separators would be read as 0: the edits take digits only.
+TEST(ResizeDialog, TheSidesTakeDigitsOnly) {
+  ResizeDialog dialog;
+  dialog.Prepare(3000, 2000);
+  dialog.show();
+  test::Settle();
+  for (const char* typed : {"1,000", "1.000", "1 000", "+1000", "1e3"}) {
+    dialog.WidthEdit().selectAll();
+    QTest::keyClicks(&dialog.WidthEdit(), QString::fromLatin1(typed));
+    EXPECT_EQ(dialog.WidthEdit().text(), typed == std::string("1e3") ? "13" : "1000") << typed;
   }
 }
 

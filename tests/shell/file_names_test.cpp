@@ -10,8 +10,9 @@ TEST(FileNamesTest, DefaultSaveNameReplacesTheExtension) {
     const char* path;
     const char* expected;
   } cases[] = {
-      {"D:\\Fotos\\Urlaub.2014.JPG", "Urlaub.2014_bw.jpg"},  // only the last dot starts the extension
-      {"C:\\a\\b.c\\photo", "photo_bw.jpg"},                 // a dot in a folder is no extension
+      {"/fotos/Urlaub.2014.JPG", "Urlaub.2014_bw.jpg"},  // only the last dot starts the extension
+      {"/a/b.c/photo", "photo_bw.jpg"},                  // a dot in a folder is no extension
+      {"/fotos/a\\b.jpg", "a\\b_bw.jpg"},              // a backslash is part of the name
       {"photo", "photo_bw.jpg"},
       {"scan.tiff", "scan_bw.jpg"},
       {"/home/anna/raw/IMG_5952.CR2", "IMG_5952_bw.jpg"},
@@ -22,7 +23,7 @@ TEST(FileNamesTest, DefaultSaveNameReplacesTheExtension) {
 
 TEST(FileNamesTest, FolderPartKeepsItsTrailingSeparator) {
   EXPECT_EQ(FolderPart("/home/anna/photo.jpg"), "/home/anna/");
-  EXPECT_EQ(FolderPart("D:\\Fotos\\x.jpg"), "D:\\Fotos\\");
+  EXPECT_EQ(FolderPart("/fotos/a\\b.jpg"), "/fotos/");
   EXPECT_EQ(FolderPart("photo.jpg"), "");
   EXPECT_EQ(FileNamePart("/home/anna/photo.jpg"), "photo.jpg");
 }
