@@ -339,15 +339,29 @@ QToolButton* ToolButton(MainWindow& w, const QString& text) {
   return nullptr;
 }
 
+// Posts a left click on the middle of widget.
+void PostClick(QWidget& widget) {
+  const QPoint centre = widget.rect().center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QApplication::postEvent(&widget, new QMouseEvent(type, centre, widget.mapToGlobal(centre), Qt::LeftButton,
+                                                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                     Qt::NoModifier));
+}
+
+// The window on screen with its "Bild öffnen" button, whose dialog would open a photo.
+QToolButton* ShownWithAnOpenToClick(MainWindow& w, test::ScriptedDialogs& dialogs) {
+  w.show();
+  Settle();
+  dialogs.openAnswer = Sample("canon_s40_480x360.jpg");
+  return ToolButton(w, "Bild öffnen");
+}
+
 // While the conversion runs, commands, clicks, keys and a close request do nothing nested; the
 // close takes effect when the work is done.
 TEST_F(MainWindowTest, NothingNestsInsideTheWorkAndACloseWaitsForIt) {
   MainWindow& w = Window();
-  w.show();
-  Settle();
-  QToolButton* openButton = ToolButton(w, "Bild öffnen");
+  QToolButton* openButton = ShownWithAnOpenToClick(w, dialogs);
   ASSERT_NE(openButton, nullptr);
-  dialogs.openAnswer = Sample("canon_s40_480x360.jpg");
 
   bool tried = false, closedInside = true;
   QObject::connect(&w.ProgressBar(), &QProgressBar::valueChanged, [&](int value) {
@@ -357,11 +371,7 @@ TEST_F(MainWindowTest, NothingNestsInsideTheWorkAndACloseWaitsForIt) {
     w.Action(TCommand::Close)->trigger();
     w.OpenFile(Sample("canon_s40_480x360.jpg"));
     closedInside = w.close();
-    const QPoint centre = openButton->rect().center();
-    QApplication::postEvent(openButton, new QMouseEvent(QEvent::MouseButtonPress, centre, openButton->mapToGlobal(centre),
-                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QApplication::postEvent(openButton, new QMouseEvent(QEvent::MouseButtonRelease, centre, openButton->mapToGlobal(centre),
-                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    PostClick(*openButton);
     QApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier));
   });
   w.OpenFile(Sample("coffee_600x400.png"));
@@ -380,17 +390,10 @@ TEST_F(MainWindowTest, NothingNestsInsideTheWorkAndACloseWaitsForIt) {
 // rather than opening a dialog after the work.
 TEST_F(MainWindowTest, InputQueuedAtTheEndOfTheWorkIsSwallowed) {
   MainWindow& w = Window();
-  w.show();
-  Settle();
-  QToolButton* openButton = ToolButton(w, "Bild öffnen");
+  QToolButton* openButton = ShownWithAnOpenToClick(w, dialogs);
   ASSERT_NE(openButton, nullptr);
-  dialogs.openAnswer = Sample("canon_s40_480x360.jpg");
   w.Conversion = [&](TImageProc&, const TConversionHooks&) {
-    const QPoint centre = openButton->rect().center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-      QApplication::postEvent(openButton, new QMouseEvent(type, centre, openButton->mapToGlobal(centre), Qt::LeftButton,
-                                                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                          Qt::NoModifier));
+    PostClick(*openButton);
   };
   w.OpenFile(Sample("coffee_600x400.png"));
   Settle();
