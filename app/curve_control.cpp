@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/guarded.h"
+
 namespace mondoray {
 
 namespace {
@@ -48,21 +50,23 @@ CurveControl::CurveControl(TRGBCurvesEditor& editor, QWidget* parent) : QWidget(
 void CurveControl::resizeEvent(QResizeEvent*) { editor_.SetSize(width(), height()); }
 
 void CurveControl::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), Colour(editor_.Layout().GraphBackColor()));
-  if (!editor_.Geometry().drawable) return;
-  DrawGrid(painter);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const TRGBCurves_RGBmode channel = editor_.Curves().RGBMode() == cmRGB ? cmAll : editor_.Curves().RGBMode();
-  if (editor_.Layout().DrawPointOverCurves()) {
-    DrawCurve(painter, channel);
-    DrawPoints(painter, channel);
-  } else {
-    DrawPoints(painter, channel);
-    DrawCurve(painter, channel);
-  }
-  if (hasFocus()) DrawFocusRing(painter);
-  DrawLabels(painter);
+  Guarded([&] {
+    QPainter painter(this);
+    painter.fillRect(rect(), Colour(editor_.Layout().GraphBackColor()));
+    if (!editor_.Geometry().drawable) return;
+    DrawGrid(painter);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const TRGBCurves_RGBmode channel = editor_.Curves().RGBMode() == cmRGB ? cmAll : editor_.Curves().RGBMode();
+    if (editor_.Layout().DrawPointOverCurves()) {
+      DrawCurve(painter, channel);
+      DrawPoints(painter, channel);
+    } else {
+      DrawPoints(painter, channel);
+      DrawCurve(painter, channel);
+    }
+    if (hasFocus()) DrawFocusRing(painter);
+    DrawLabels(painter);
+  });
 }
 
 // Border and grid as crisp lines on whole pixels, the median line antialiased.
@@ -148,22 +152,28 @@ void CurveControl::DrawLabels(QPainter& painter) {
 }
 
 void CurveControl::mousePressEvent(QMouseEvent* event) {
-  const auto button = event->button() == Qt::LeftButton ? TRGBCurvesEditor::Button::Left : TRGBCurvesEditor::Button::Other;
-  if (editor_.MouseDown(button, event->position().x(), event->position().y())) CurveChanged();
+  Guarded([&] {
+    const auto button = event->button() == Qt::LeftButton ? TRGBCurvesEditor::Button::Left : TRGBCurvesEditor::Button::Other;
+    if (editor_.MouseDown(button, event->position().x(), event->position().y())) CurveChanged();
+  });
 }
 
 void CurveControl::mouseMoveEvent(QMouseEvent* event) {
-  // A drag whose release went elsewhere (a grab, a workspace switch) ends at the first move
-  // without the button, instead of the point following the bare pointer.
-  if (event->buttons() == Qt::NoButton) EndLostDrag();
-  TRGBCurvesEditor::Cursor cursor = TRGBCurvesEditor::Cursor::Cross;
-  const bool changed = editor_.MouseMove(event->position().x(), event->position().y(), cursor);
-  setCursor(cursor == TRGBCurvesEditor::Cursor::HandPoint ? Qt::PointingHandCursor : Qt::CrossCursor);
-  if (changed) CurveChanged();
+  Guarded([&] {
+    // A drag whose release went elsewhere (a grab, a workspace switch) ends at the first move
+    // without the button, instead of the point following the bare pointer.
+    if (event->buttons() == Qt::NoButton) EndLostDrag();
+    TRGBCurvesEditor::Cursor cursor = TRGBCurvesEditor::Cursor::Cross;
+    const bool changed = editor_.MouseMove(event->position().x(), event->position().y(), cursor);
+    setCursor(cursor == TRGBCurvesEditor::Cursor::HandPoint ? Qt::PointingHandCursor : Qt::CrossCursor);
+    if (changed) CurveChanged();
+  });
 }
 
 void CurveControl::mouseReleaseEvent(QMouseEvent*) {
-  if (editor_.MouseUp()) CurveChanged();
+  Guarded([&] {
+    if (editor_.MouseUp()) CurveChanged();
+  });
 }
 
 void CurveControl::EndLostDrag() {
@@ -171,25 +181,27 @@ void CurveControl::EndLostDrag() {
 }
 
 void CurveControl::keyPressEvent(QKeyEvent* event) {
-  using Key = TRGBCurvesEditor::Key;
-  Key key{};
-  switch (event->key()) {
-    case Qt::Key_PageUp: key = Key::PreviousPoint; break;
-    case Qt::Key_PageDown: key = Key::NextPoint; break;
-    case Qt::Key_Left: key = Key::Left; break;
-    case Qt::Key_Right: key = Key::Right; break;
-    case Qt::Key_Up: key = Key::Up; break;
-    case Qt::Key_Down: key = Key::Down; break;
-    case Qt::Key_Insert: key = Key::Add; break;
-    case Qt::Key_Delete: key = Key::Remove; break;
-    default: QWidget::keyPressEvent(event); return;
-  }
-  const double step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
-  if (editor_.KeyPress(key, step)) {
-    CurveChanged();
-  } else {
-    update();  // the chosen point's ring
-  }
+  Guarded([&] {
+    using Key = TRGBCurvesEditor::Key;
+    Key key{};
+    switch (event->key()) {
+      case Qt::Key_PageUp: key = Key::PreviousPoint; break;
+      case Qt::Key_PageDown: key = Key::NextPoint; break;
+      case Qt::Key_Left: key = Key::Left; break;
+      case Qt::Key_Right: key = Key::Right; break;
+      case Qt::Key_Up: key = Key::Up; break;
+      case Qt::Key_Down: key = Key::Down; break;
+      case Qt::Key_Insert: key = Key::Add; break;
+      case Qt::Key_Delete: key = Key::Remove; break;
+      default: QWidget::keyPressEvent(event); return;
+    }
+    const double step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+    if (editor_.KeyPress(key, step)) {
+      CurveChanged();
+    } else {
+      update();  // the chosen point's ring
+    }
+  });
 }
 
 void CurveControl::focusInEvent(QFocusEvent* event) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/guarded.h"
 #include "curves/apply_curves.h"
 #include "engine/display_rows.h"
 #include "engine/large_buffer.h"
@@ -47,13 +48,17 @@ ImageView::ImageView(BitmapView& model, QWidget* parent) : QWidget(parent), mode
   antsTimer_.setInterval(120);
   connect(&antsTimer_, &QTimer::timeout, this, [this] {
     antsPhase_ = (antsPhase_ + 1) % 8;
-    update();
+    // Only the band moves: the rest (and a tone-curve preview under it) is not painted again.
+    const QRectF outline = SelectionOutline();
+    if (!outline.isEmpty()) update(outline.toAlignedRect().adjusted(-1, -1, 1, 1));
   });
   model_.OnChange = [this](TViewChange what) {
-    if (what == TViewChange::Picture)
+    if (what == TViewChange::Picture) {
       PictureChanged();
-    else
+    } else {
+      UpdateAnts();
       update();
+    }
   };
   RefreshDisplay();
 }
@@ -78,12 +83,8 @@ void ImageView::SetZoomPercent(double percent) {
 void ImageView::SetSelectMode(bool on) {
   selectMode_ = on;
   dragging_ = false;
-  if (on) {
-    antsTimer_.start();
-  } else {
-    antsTimer_.stop();
-    model_.Deselect();
-  }
+  if (!on) model_.Deselect();
+  UpdateAnts();
   UpdateCursor();
   update();
 }
@@ -95,17 +96,35 @@ QPoint ImageView::ImagePixelAt(QPointF widgetPoint) const {
           std::clamp(static_cast<int>(std::floor(p.y())), 0, display_.height() - 1)};
 }
 
-void ImageView::DrawSelection(QPainter& painter) {
-  QRect selected;
+QRect ImageView::ShownSelection() const {
+  if (!selectMode_) return {};
   if (dragging_) {
-    selected = QRect(dragFrom_, dragTo_).normalized();
-  } else if (const TIEMask* mask = model_.SelectionMask(); mask && !mask->IsEmpty()) {
-    selected = QRect(QPoint(mask->X1, mask->Y1), QPoint(mask->X2, mask->Y2));
-  } else {
-    return;
+    // The pixels the selection will hold, whichever way the drag goes.
+    return QRect(QPoint(std::min(dragFrom_.x(), dragTo_.x()), std::min(dragFrom_.y(), dragTo_.y())),
+                 QPoint(std::max(dragFrom_.x(), dragTo_.x()), std::max(dragFrom_.y(), dragTo_.y())));
   }
+  if (const TIEMask* mask = model_.SelectionMask(); mask && !mask->IsEmpty())
+    return QRect(QPoint(mask->X1, mask->Y1), QPoint(mask->X2, mask->Y2));
+  return {};
+}
+
+QRectF ImageView::SelectionOutline() const {
+  const QRect selected = ShownSelection();
+  if (selected.isEmpty()) return {};
   const double scale = Scale();
-  const QRectF outline(origin_ + QPointF(selected.topLeft()) * scale, QSizeF(selected.size()) * scale);
+  return QRectF(origin_ + QPointF(selected.topLeft()) * scale, QSizeF(selected.size()) * scale);
+}
+
+void ImageView::UpdateAnts() {
+  if (!ShownSelection().isEmpty())
+    antsTimer_.start();
+  else
+    antsTimer_.stop();
+}
+
+void ImageView::DrawSelection(QPainter& painter) {
+  const QRectF outline = SelectionOutline();
+  if (outline.isEmpty()) return;
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(Qt::black, 1));
   painter.drawRect(outline.adjusted(0, 0, -1, -1));
@@ -294,43 +313,47 @@ void ImageView::MakeSmoothNow() {
   smooth_.at = origin_ + QPointF(source.topLeft()) * scale;
 }
 
-void ImageView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  const QColor background = palette().color(QPalette::Dark);
-  painter.fillRect(rect(), background);
-  if (display_.isNull()) {
-    painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignCenter, tr("Ein Foto mit „Bild öffnen“ laden oder hierher ziehen"));
-    return;
-  }
-  const QRectF picture = PictureRect();
-  // A soft shadow under the picture.
-  painter.setPen(Qt::NoPen);
-  for (int i = kShadow; i > 0; --i) {
-    painter.setBrush(QColor(0, 0, 0, 14 * (kShadow - i + 1)));
-    painter.drawRect(picture.translated(i / 2.0, i / 2.0).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0));
-  }
-  const QRectF visible = picture.intersected(QRectF(rect()));
-  if (visible.isEmpty()) return;
-  if (curves_ && !panning_ && !dragging_) {
-    // The preview: what is on screen, processed, drawn in its place.
-    const QRect area = visible.toAlignedRect();
-    const qreal ratio = devicePixelRatioF();
-    QImage frame((QSizeF(area.size()) * ratio).toSize(), QImage::Format_BGR888);
-    frame.setDevicePixelRatio(ratio);
-    frame.fill(palette().color(QPalette::Dark));
-    {
-      QPainter framePainter(&frame);
-      framePainter.translate(-area.topLeft());
-      DrawPicture(framePainter, visible);
+void ImageView::paintEvent(QPaintEvent* event) {
+  Guarded([&] {
+    QPainter painter(this);
+    const QColor background = palette().color(QPalette::Dark);
+    painter.fillRect(rect(), background);
+    if (display_.isNull()) {
+      painter.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+      painter.drawText(rect(), Qt::AlignCenter, tr("Ein Foto mit „Bild öffnen“ laden oder hierher ziehen"));
+      return;
     }
-    ProcessShown(frame, area);
-    painter.drawImage(area.topLeft(), frame);
-  } else {
-    DrawPicture(painter, visible);
-  }
-  if (smooth_.image.isNull() && std::abs(zoom_ - 1.0) > 1e-9 && !smoothTimer_.isActive()) smoothTimer_.start();
-  if (selectMode_) DrawSelection(painter);
+    const QRectF picture = PictureRect();
+    // A soft shadow under the picture.
+    painter.setPen(Qt::NoPen);
+    for (int i = kShadow; i > 0; --i) {
+      painter.setBrush(QColor(0, 0, 0, 14 * (kShadow - i + 1)));
+      painter.drawRect(picture.translated(i / 2.0, i / 2.0).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0));
+    }
+    const QRectF visible = picture.intersected(QRectF(rect()));
+    if (visible.isEmpty()) return;
+    if (curves_ && !panning_ && !dragging_) {
+      // The preview: what is on screen, processed, drawn in its place; only the part being
+      // painted (the marching ants repaint just their band).
+      const QRect area = visible.toAlignedRect().intersected(event->rect());
+      if (area.isEmpty()) return;
+      const qreal ratio = devicePixelRatioF();
+      QImage frame((QSizeF(area.size()) * ratio).toSize(), QImage::Format_BGR888);
+      frame.setDevicePixelRatio(ratio);
+      frame.fill(palette().color(QPalette::Dark));
+      {
+        QPainter framePainter(&frame);
+        framePainter.translate(-area.topLeft());
+        DrawPicture(framePainter, visible.intersected(QRectF(area)));
+      }
+      ProcessShown(frame, area);
+      painter.drawImage(area.topLeft(), frame);
+    } else {
+      DrawPicture(painter, visible);
+    }
+    if (smooth_.image.isNull() && std::abs(zoom_ - 1.0) > 1e-9 && !smoothTimer_.isActive()) smoothTimer_.start();
+    if (selectMode_) DrawSelection(painter);
+  });
 }
 
 void ImageView::DrawPicture(QPainter& painter, const QRectF& visible) {
@@ -379,84 +402,124 @@ void ImageView::focusOutEvent(QFocusEvent* event) {
 void ImageView::resizeEvent(QResizeEvent*) { Layout(); }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && selectMode_ && !display_.isNull()) {
-    dragging_ = true;
-    dragFrom_ = dragTo_ = ImagePixelAt(event->position());
-    update();
-    return;
-  }
-  if (event->button() == Qt::LeftButton && Pannable()) {
-    panning_ = true;
-    panFrom_ = event->position();
-    UpdateCursor();
-  }
+  Guarded([&] {
+    if (event->button() == Qt::LeftButton && selectMode_ && !display_.isNull()) {
+      dragging_ = true;
+      dragFrom_ = dragTo_ = ImagePixelAt(event->position());
+      UpdateAnts();
+      update();
+      return;
+    }
+    if (event->button() == Qt::LeftButton && Pannable()) {
+      panning_ = true;
+      panFrom_ = event->position();
+      UpdateCursor();
+    }
+  });
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
-  if (dragging_) {
-    dragTo_ = ImagePixelAt(event->position());
-    update();
-    return;
-  }
-  if (!panning_) return;
-  const QPointF delta = event->position() - panFrom_;
-  panFrom_ = event->position();
-  PanBy(delta);
+  Guarded([&] {
+    if (dragging_) {
+      dragTo_ = ImagePixelAt(event->position());
+      update();
+      return;
+    }
+    if (!panning_) return;
+    const QPointF delta = event->position() - panFrom_;
+    panFrom_ = event->position();
+    PanBy(delta);
+  });
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && dragging_) {
-    dragTo_ = ImagePixelAt(event->position());
-    dragging_ = false;
-    // The mask is written once, when the rectangle is known; a click alone selects nothing.
-    try {
-      if (dragFrom_ != dragTo_)
-        model_.SelectRect(dragFrom_.x(), dragFrom_.y(), dragTo_.x(), dragTo_.y());
-      else
-        model_.Deselect();
-    } catch (const std::bad_alloc&) {
-      model_.Deselect();  // no memory for the mask: no selection rather than a broken one
+  Guarded([&] {
+    if (event->button() == Qt::LeftButton && dragging_) {
+      dragTo_ = ImagePixelAt(event->position());
+      dragging_ = false;
+      // The mask is written once, when the rectangle is known; a click alone selects nothing.
+      try {
+        if (dragFrom_ != dragTo_)
+          model_.SelectRect(dragFrom_.x(), dragFrom_.y(), dragTo_.x(), dragTo_.y());
+        else
+          model_.Deselect();
+      } catch (const std::bad_alloc&) {
+        model_.Deselect();  // no memory for the mask: no selection rather than a broken one
+      }
+      UpdateAnts();
+      update();
+      return;
     }
-    update();
-    return;
-  }
-  if (event->button() == Qt::LeftButton && panning_) {
-    panning_ = false;
-    UpdateCursor();
-  }
+    if (event->button() == Qt::LeftButton && panning_) {
+      panning_ = false;
+      UpdateCursor();
+    }
+  });
 }
 
 void ImageView::wheelEvent(QWheelEvent* event) {
-  if (display_.isNull() || event->angleDelta().y() == 0) return;
-  const double steps = event->angleDelta().y() / 120.0;
-  const bool wasFit = autoFit_;
-  autoFit_ = false;
-  ZoomAround(zoom_ * std::pow(kWheelStep, steps), event->position());
-  if (wasFit) emit ZoomChanged();
+  Guarded([&] {
+    if (display_.isNull() || event->angleDelta().y() == 0) return;
+    const double steps = event->angleDelta().y() / 120.0;
+    const bool wasFit = autoFit_;
+    autoFit_ = false;
+    ZoomAround(zoom_ * std::pow(kWheelStep, steps), event->position());
+    if (wasFit) emit ZoomChanged();
+  });
 }
 
 void ImageView::keyPressEvent(QKeyEvent* event) {
-  constexpr double kPanStep = 48.0;
-  switch (event->key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Minus: {
-      const bool wasFit = autoFit_;
-      autoFit_ = false;
-      ZoomAround(event->key() == Qt::Key_Plus ? zoom_ * kWheelStep : zoom_ / kWheelStep, QPointF(width() / 2.0, height() / 2.0));
-      if (wasFit) emit ZoomChanged();
-      return;
+  Guarded([&] {
+    constexpr double kPanStep = 48.0;
+    if (selectMode_ && !display_.isNull() && SelectByKey(*event)) return;
+    switch (event->key()) {
+      case Qt::Key_Plus:
+      case Qt::Key_Minus: {
+        const bool wasFit = autoFit_;
+        autoFit_ = false;
+        ZoomAround(event->key() == Qt::Key_Plus ? zoom_ * kWheelStep : zoom_ / kWheelStep, QPointF(width() / 2.0, height() / 2.0));
+        if (wasFit) emit ZoomChanged();
+        return;
+      }
+      case Qt::Key_Left:
+        return PanBy({kPanStep, 0});
+      case Qt::Key_Right:
+        return PanBy({-kPanStep, 0});
+      case Qt::Key_Up:
+        return PanBy({0, kPanStep});
+      case Qt::Key_Down:
+        return PanBy({0, -kPanStep});
+      default:
+        QWidget::keyPressEvent(event);
     }
-    case Qt::Key_Left:
-      return PanBy({kPanStep, 0});
-    case Qt::Key_Right:
-      return PanBy({-kPanStep, 0});
-    case Qt::Key_Up:
-      return PanBy({0, kPanStep});
-    case Qt::Key_Down:
-      return PanBy({0, -kPanStep});
-    default:
-      QWidget::keyPressEvent(event);
+  });
+}
+
+// The keyboard path to a crop: Ctrl+A selects the whole picture, Shift+arrows move the lower
+// right corner of the selection by one pixel, Ctrl+Shift+arrows by ten.
+bool ImageView::SelectByKey(const QKeyEvent& event) {
+  const TIEBitmap& image = model_.IEBitmap();
+  if (image.IsEmpty()) return false;
+  if (event.matches(QKeySequence::SelectAll)) {
+    model_.SelectRect(0, 0, image.Width() - 1, image.Height() - 1);
+    return true;
   }
+  if (!(event.modifiers() & Qt::ShiftModifier)) return false;
+  const int step = event.modifiers() & Qt::ControlModifier ? 10 : 1;
+  int dx = 0, dy = 0;
+  switch (event.key()) {
+    case Qt::Key_Left: dx = -step; break;
+    case Qt::Key_Right: dx = step; break;
+    case Qt::Key_Up: dy = -step; break;
+    case Qt::Key_Down: dy = step; break;
+    default: return false;
+  }
+  QRect selected = ShownSelection();
+  if (selected.isEmpty()) selected = QRect(0, 0, image.Width(), image.Height());
+  const int right = std::clamp(selected.right() + dx, selected.left(), image.Width() - 1);
+  const int bottom = std::clamp(selected.bottom() + dy, selected.top(), image.Height() - 1);
+  model_.SelectRect(selected.left(), selected.top(), right, bottom);
+  return true;
 }
 
 void ImageView::UpdateCursor() {

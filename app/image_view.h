@@ -31,6 +31,11 @@ class ImageView : public QWidget {
   // On: dragging draws a rectangle selection, kept in the model's mask. Off: the selection is
   // dropped and dragging pans again.
   void SetSelectMode(bool on);
+  // The selection drawn now, in image pixels (the one being dragged, else the model's); empty
+  // outside "Auswahl" or without one.
+  QRect ShownSelection() const;
+  // The marching ants are moving.
+  bool AntsRunning() const { return antsTimer_.isActive(); }
   // The image pixel under a point of the widget, clamped to the picture.
   QPoint ImagePixelAt(QPointF widgetPoint) const;
 
@@ -91,6 +96,11 @@ class ImageView : public QWidget {
   void ProcessShown(QImage& frame, const QRect& area);
   // Forgets a press whose release never came (another window took the mouse).
   void ResetPointerState();
+  // The selection's outline in widget coordinates.
+  QRectF SelectionOutline() const;
+  // The marching ants run only while there is a selection to draw.
+  void UpdateAnts();
+  bool SelectByKey(const QKeyEvent& event);
   void UpdateCursor();
 
   BitmapView& model_;

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 #include "app/about_box.h"
 #include "app/image_view.h"
@@ -73,6 +74,15 @@ TEST_F(EditCommandsTest, CropToTheSelectionThenUndoRestoresTheWholePicture) {
   Trigger(TCommand::Crop);
   EXPECT_EQ(Image().Width(), 600);
   EXPECT_TRUE(window.Session().MainImageProc.CanUndo());
+}
+
+// Cropping from the keyboard alone.
+TEST_F(EditCommandsTest, CtrlAThreeShiftLeftAndCropNarrowThePictureByThree) {
+  Trigger(TCommand::SelectionRec);
+  QTest::keyClick(&window.View(), Qt::Key_A, Qt::ControlModifier);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(&window.View(), Qt::Key_Left, Qt::ShiftModifier);
+  Trigger(TCommand::Crop);
+  EXPECT_EQ(QSize(Image().Width(), Image().Height()), QSize(597, 400));
 }
 
 TEST_F(EditCommandsTest, TwoLeftTurnsEqualTwoRightTurnsAndUndoTakesBackTheLastTurn) {

@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
 
 #include "app_fixture.h"
 #include "engine/image_proc.h"
@@ -119,6 +120,51 @@ TEST_F(ImageViewTest, ADragSelectsUpToTheEdgesAtAnyZoom) {
   Drag(QPoint(150, 150), QPoint(100, 150));
   EXPECT_EQ(view->ImagePixelAt(QPointF(150, 150)).x(), before.x() + 25);
   EXPECT_EQ(model.SelectionMask(), nullptr);
+}
+
+// Dragged left and up, the band covers the pixels the selection will hold, also for two pixels;
+// the ants run only while there is a selection to draw.
+TEST_F(ImageViewTest, TheBandIsTheSelectionToComeInAnyDirectionAndTheAntsRunOnlyWithOne) {
+  view->resize(300, 300);
+  view->SetSelectMode(true);
+  view->SetZoomPercent(200.0);
+  EXPECT_FALSE(view->AntsRunning());
+  const QPoint from(120, 90), to(20, 30);
+  for (const QPoint end : {to, from + QPoint(-2, -2)}) {
+    SCOPED_TRACE(end.x());
+    QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &press);
+    QMouseEvent move(QEvent::MouseMove, end, view->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &move);
+    const QRect band = view->ShownSelection();
+    EXPECT_TRUE(view->AntsRunning());
+    QMouseEvent release(QEvent::MouseButtonRelease, end, view->mapToGlobal(end), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &release);
+    const TIEMask* mask = model.SelectionMask();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(band, QRect(QPoint(mask->X1, mask->Y1), QPoint(mask->X2, mask->Y2)));
+    EXPECT_EQ(band, QRect(view->ImagePixelAt(QPointF(end)), view->ImagePixelAt(QPointF(from))));
+  }
+  EXPECT_EQ(view->ShownSelection().size(), QSize(2, 2));
+  EXPECT_TRUE(view->AntsRunning());
+  model.Deselect();
+  EXPECT_FALSE(view->AntsRunning());
+}
+
+// The keyboard path to a crop: Ctrl+A, then Shift+arrows move the lower right corner.
+TEST_F(ImageViewTest, CtrlAAndShiftArrowsSelectFromTheKeyboard) {
+  view->SetSelectMode(true);
+  QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(view->ShownSelection(), QRect(0, 0, 400, 200));
+  for (int i = 0; i < 3; ++i) QTest::keyClick(view.get(), Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(view.get(), Qt::Key_Up, Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_EQ(view->ShownSelection(), QRect(0, 0, 397, 190));
+  QTest::keyClick(view.get(), Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
+  QTest::keyClick(view.get(), Qt::Key_Down, Qt::ShiftModifier);  // not past the picture
+  EXPECT_EQ(view->ShownSelection(), QRect(0, 0, 397, 200));
+  EXPECT_TRUE(view->AntsRunning());
 }
 
 TEST_F(ImageViewTest, OneHundredPercentIsOneImagePixelPerDevicePixel) {
