@@ -43,6 +43,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   bold.setBold(true);
   name->setFont(bold);
   auto* purpose = new QLabel(tr("Farbfotos in optimierte Schwarzweißbilder umwandeln"), panel);
+  purpose->setWordWrap(true);  // beside the picture the line is narrower than the sentence
   auto* picture = new QLabel(panel);
   picture->setPixmap(AboutPicture(devicePixelRatioF()));
   picture->setFixedSize(207, 105);
@@ -70,7 +71,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   buttons->addStretch();
   buttons->addWidget(ok);
   outer->addLayout(buttons);
-  setFixedSize(561, 337);
+  setFixedSize(QSize(561, 337).expandedTo(sizeHint()));
 }
 
 }  // namespace mondoray
