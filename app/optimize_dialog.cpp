@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "app/histogram_widget.h"
-#include "app/image_view.h"
 #include "app/language.h"
+#include "app/preview_pane.h"
 #include "app/track_bar.h"
 #include "engine/histogram.h"
 
@@ -21,14 +21,10 @@ OptimizeDialog::OptimizeDialog(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
 
-  profileImage_ = new ImageView(preview_, this);
+  profileImage_ = new PreviewPane(this);
   profileImage_->setObjectName(QStringLiteral("ProfileImage"));
   profileImage_->setAccessibleName(tr("Vorschau"));
   profileImage_->setFixedHeight(408);
-  profileImage_->SetAutoFit(true);
-  QPalette face = profileImage_->palette();
-  face.setColor(QPalette::Dark, face.color(QPalette::Button));  // the preview lies on the dialog's face
-  profileImage_->setPalette(face);
 
   auto* label1 = new QLabel(tr("Deckkraft"), this);
   tbDeckkraft_ = new TrackBar(1, 10, 5, true, this);
@@ -105,7 +101,6 @@ void OptimizeDialog::Prepare(TFilterType filter, TIEBitmap&& preview) {
   preview_.IEBitmap() = std::move(preview);
   // The base is kept apart for every size of preview, so each preview is one filter run on it.
   base_.Assign(preview_.IEBitmap());
-  preview_.Update();
   FilterPreview();
 }
 
@@ -113,7 +108,7 @@ void OptimizeDialog::Release() {
   imageProcPrev_.ClearAllUndo();
   base_.FreeImage();
   preview_.IEBitmap().FreeImage();
-  preview_.Update();
+  profileImage_->SetPicture(preview_.IEBitmap());
 }
 
 void OptimizeDialog::FilterPreview() {
@@ -127,7 +122,7 @@ void OptimizeDialog::FilterPreview() {
     preview_.IEBitmap().Assign(base_);
     if (OnError) OnError(QString::fromUtf8(e.what()));
   }
-  preview_.Update();
+  profileImage_->SetPicture(preview_.IEBitmap());
   histogram_->SetHistogram(ComputeHistogram(preview_.IEBitmap()));
 }
 

@@ -14,7 +14,7 @@ class QLabel;
 namespace mondoray {
 
 class HistogramWidget;
-class ImageView;
+class PreviewPane;
 class TrackBar;
 
 class OptimizeDialog : public QDialog {
@@ -50,7 +50,7 @@ class OptimizeDialog : public QDialog {
   TImageProc imageProcPrev_{preview_};
   TIEBitmap base_;  // the unfiltered preview
   TFilterType currentFilter_ = TFilterType::Contrast;
-  ImageView* profileImage_;
+  PreviewPane* profileImage_;
   TrackBar* tbDeckkraft_;
   TrackBar* tbContrast_;
   QLabel* contrastLabel_;

@@ -6,6 +6,7 @@
 
 #include "app/histogram_widget.h"
 #include "app/image_view.h"
+#include "app/preview_pane.h"
 #include "app/main_window.h"
 #include "app/track_bar.h"
 #include "app_fixture.h"
@@ -16,17 +17,46 @@ namespace {
 
 using test::Sample;
 
-TIEBitmap Copy(const TIEBitmap& image) {
-  TIEBitmap copy;
-  copy.Assign(image);
-  return copy;
-}
-
 // A press on the groove where value v lies: what a user's click does.
 void ClickAt(TrackBar& bar, int value) {
   const int span = bar.width();
   const int x = (value - bar.minimum()) * span / (bar.maximum() - bar.minimum() + 1) + span / 20;
   QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, bar.height() / 3));
+}
+
+// The preview at most 400 pixels a side is shown pixel for pixel, centred, and after a slider
+// move the pixels on screen are the filtered copy's; it takes neither focus nor zoom keys.
+TEST(OptimizeDialog, ThePreviewIsShownPixelForPixel) {
+  for (const QSize size : {QSize(400, 300), QSize(300, 400)}) {
+    SCOPED_TRACE(size.width());
+    OptimizeDialog dialog;
+    dialog.show();
+    TIEBitmap picture;
+    test::MakeRGB(picture, size.width(), size.height(), [](int x, int y) {
+      return TRGB{static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>((x ^ y) & 0xff), static_cast<uint8_t>(y * 3)};
+    });
+    dialog.Prepare(TFilterType::AutoSharp, test::Copy(picture));
+    dialog.Opacity().setValue(8);
+    test::Settle();
+    auto* pane = dialog.findChild<PreviewPane*>(QStringLiteral("ProfileImage"));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->focusPolicy(), Qt::NoFocus);
+    const QRectF at = pane->PictureRect();
+    EXPECT_EQ(at.size(), QSizeF(size) / pane->devicePixelRatioF());
+    EXPECT_NEAR(at.center().x(), pane->width() / 2.0, 1.0);
+    EXPECT_NEAR(at.center().y(), pane->height() / 2.0, 1.0);
+
+    const QImage shown = pane->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    const TIEBitmap& filtered = dialog.Preview();
+    const QPoint origin = (at.topLeft() * pane->devicePixelRatioF()).toPoint();
+    bool same = true;
+    for (int y = 0; y < filtered.Height() && same; ++y)
+      for (int x = 0; x < filtered.Width() && same; ++x) {
+        const TRGB p = filtered.RGBRow(y)[x];
+        same = shown.pixelColor(origin + QPoint(x, y)) == QColor(p.r, p.g, p.b);
+      }
+    EXPECT_TRUE(same);
+  }
 }
 
 TEST(OptimizeDialog, OneFilterAtShowOnePerUserMoveNoneFromCodeAndMovesNeverAccumulate) {
@@ -38,9 +68,9 @@ TEST(OptimizeDialog, OneFilterAtShowOnePerUserMoveNoneFromCodeAndMovesNeverAccum
     test::MakeRGB(picture, size.width(), size.height(), [](int x, int y) {
       return TRGB{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(100 + y), static_cast<uint8_t>(200 - x)};
     });
-    dialog.Prepare(TFilterType::Contrast, Copy(picture));
+    dialog.Prepare(TFilterType::Contrast, test::Copy(picture));
     EXPECT_EQ(dialog.PreviewFilterRuns(), 1);
-    const TIEBitmap first = Copy(dialog.Preview());
+    const TIEBitmap first = test::Copy(dialog.Preview());
 
     dialog.Opacity().setValue(7);  // as a user's drag or key would
     EXPECT_EQ(dialog.PreviewFilterRuns(), 2);
@@ -55,7 +85,7 @@ TEST(OptimizeDialog, OneFilterAtShowOnePerUserMoveNoneFromCodeAndMovesNeverAccum
     // Showing it again sets the opacity from code: one filter only, the one of the showing.
     dialog.Opacity().setValue(3);
     const int before = dialog.PreviewFilterRuns();
-    dialog.Prepare(TFilterType::Contrast, Copy(picture));
+    dialog.Prepare(TFilterType::Contrast, test::Copy(picture));
     EXPECT_EQ(dialog.PreviewFilterRuns(), before + 1);
     EXPECT_TRUE(test::SamePixels(dialog.Preview(), first));
   }
@@ -66,7 +96,7 @@ TEST(OptimizeDialog, TheThumbJumpsToTheClickAndTheHistogramShowsThePreview) {
   dialog.show();
   TIEBitmap picture;
   test::MakeGray(picture, 50, 20, [](int x, int) { return static_cast<uint8_t>(x * 5); });
-  dialog.Prepare(TFilterType::AutoEqualize, Copy(picture));
+  dialog.Prepare(TFilterType::AutoEqualize, test::Copy(picture));
   test::Settle();
   ClickAt(dialog.Opacity(), 9);
   EXPECT_EQ(dialog.Opacity().value(), 9);
