@@ -410,7 +410,8 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
       update();
       return;
     }
-    if (event->button() == Qt::LeftButton && Pannable()) {
+    // The left button pans outside "Auswahl", the middle button in any mode.
+    if ((event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton) && Pannable()) {
       panning_ = true;
       panFrom_ = event->position();
       UpdateCursor();
@@ -450,7 +451,7 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event) {
       update();
       return;
     }
-    if (event->button() == Qt::LeftButton && panning_) {
+    if ((event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton) && panning_) {
       panning_ = false;
       UpdateCursor();
     }

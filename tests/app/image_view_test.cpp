@@ -153,6 +153,24 @@ TEST_F(ImageViewTest, TheBandIsTheSelectionToComeInAnyDirectionAndTheAntsRunOnly
   EXPECT_FALSE(view->AntsRunning());
 }
 
+// In "Auswahl" the left button selects; the middle button still pans.
+TEST_F(ImageViewTest, TheMiddleButtonPansInAnyMode) {
+  view->SetSelectMode(true);
+  view->SetZoomPercent(200.0);
+  const QPoint before = view->ImagePixelAt(QPointF(150, 150));
+  const QPoint from(150, 150), to(100, 150);
+  QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::MiddleButton, Qt::MiddleButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(view.get(), &press);
+  QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+  QApplication::sendEvent(view.get(), &move);
+  QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::MiddleButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(view.get(), &release);
+  EXPECT_EQ(view->ImagePixelAt(QPointF(150, 150)).x(), before.x() + 25);
+  EXPECT_EQ(model.SelectionMask(), nullptr);
+}
+
 // The keyboard path to a crop: Ctrl+A, then Shift+arrows move the lower right corner.
 TEST_F(ImageViewTest, CtrlAAndShiftArrowsSelectFromTheKeyboard) {
   view->SetSelectMode(true);
