@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
+#include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,17 @@ constexpr int kShadow = 6;
 
 ImageView::ImageView(BitmapView& model, QWidget* parent) : QWidget(parent), model_(model) {
   setFocusPolicy(Qt::StrongFocus);
+  hbar_ = new QScrollBar(Qt::Horizontal, this);
+  vbar_ = new QScrollBar(Qt::Vertical, this);
+  for (QScrollBar* bar : {hbar_, vbar_}) {
+    bar->hide();
+    bar->setFocusPolicy(Qt::NoFocus);  // the arrow keys on the picture pan as they do
+    bar->setCursor(Qt::ArrowCursor);
+  }
+  hbar_->setAccessibleName(tr("Bild waagrecht verschieben"));
+  vbar_->setAccessibleName(tr("Bild senkrecht verschieben"));
+  connect(hbar_, &QScrollBar::valueChanged, this, [this](int value) { PanBy({-value - origin_.x(), 0}); });
+  connect(vbar_, &QScrollBar::valueChanged, this, [this](int value) { PanBy({0, -value - origin_.y()}); });
   setAccessibleName(tr("Bild"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   smoothTimer_.setSingleShot(true);
@@ -76,7 +89,7 @@ void ImageView::SetAutoFit(bool on) {
 void ImageView::SetZoomPercent(double percent) {
   const bool wasFit = autoFit_;
   autoFit_ = false;
-  ZoomAround(percent / 100.0, QPointF(width() / 2.0, height() / 2.0));
+  ZoomAround(percent / 100.0, QPointF(Viewport().width() / 2.0, Viewport().height() / 2.0));
   if (wasFit) emit ZoomChanged();
 }
 
@@ -227,7 +240,43 @@ QRectF ImageView::PictureRect() const {
 
 bool ImageView::Pannable() const {
   const QRectF r = PictureRect();
-  return !display_.isNull() && (r.width() > width() || r.height() > height());
+  const QSizeF seen = Viewport();
+  return !display_.isNull() && (r.width() > seen.width() || r.height() > seen.height());
+}
+
+QSizeF ImageView::Viewport() const {
+  return QSizeF(width() - (vbar_->isVisibleTo(this) ? vbar_->width() : 0),
+                height() - (hbar_->isVisibleTo(this) ? hbar_->height() : 0));
+}
+
+void ImageView::PlaceScrollBars() {
+  const QSizeF size = display_.isNull() || autoFit_ ? QSizeF() : PictureRect().size();
+  const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  // A bar on one side narrows the other; twice settles it.
+  bool horizontal = false, vertical = false;
+  for (int i = 0; i < 2; ++i) {
+    horizontal = size.width() > width() - (vertical ? extent : 0);
+    vertical = size.height() > height() - (horizontal ? extent : 0);
+  }
+  hbar_->setVisible(horizontal);
+  vbar_->setVisible(vertical);
+  if (horizontal) hbar_->setGeometry(0, height() - extent, width() - (vertical ? extent : 0), extent);
+  if (vertical) vbar_->setGeometry(width() - extent, 0, extent, height() - (horizontal ? extent : 0));
+}
+
+void ImageView::SyncScrollBars() {
+  const QSizeF size = PictureRect().size();
+  const QSizeF seen = Viewport();
+  const auto sync = [](QScrollBar* bar, double extent, double window, double origin) {
+    if (!bar->isVisibleTo(bar->parentWidget())) return;
+    const QSignalBlocker quiet(bar);  // set from code: no pan back
+    bar->setRange(0, static_cast<int>(std::ceil(extent - window)));
+    bar->setPageStep(static_cast<int>(window));
+    bar->setSingleStep(48);
+    bar->setValue(static_cast<int>(std::lround(-origin)));
+  };
+  sync(hbar_, size.width(), seen.width(), origin_.x());
+  sync(vbar_, size.height(), seen.height(), origin_.y());
 }
 
 void ImageView::Layout() {
@@ -243,13 +292,16 @@ void ImageView::Layout() {
 
 // A picture smaller than the window is centred; a larger one may not leave a gap at its edges.
 void ImageView::ClampOrigin() {
+  PlaceScrollBars();
   const QSizeF size = PictureRect().size();
+  const QSizeF seen = Viewport();
   const auto clampAxis = [](double origin, double extent, double window) {
     if (extent <= window) return (window - extent) / 2.0;
     return std::clamp(origin, window - extent, 0.0);
   };
-  origin_.setX(clampAxis(origin_.x(), size.width(), width()));
-  origin_.setY(clampAxis(origin_.y(), size.height(), height()));
+  origin_.setX(clampAxis(origin_.x(), size.width(), seen.width()));
+  origin_.setY(clampAxis(origin_.y(), size.height(), seen.height()));
+  SyncScrollBars();
 }
 
 void ImageView::PanBy(QPointF delta) {
@@ -330,7 +382,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
       painter.setBrush(QColor(0, 0, 0, 14 * (kShadow - i + 1)));
       painter.drawRect(picture.translated(i / 2.0, i / 2.0).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0));
     }
-    const QRectF visible = picture.intersected(QRectF(rect()));
+    const QRectF visible = picture.intersected(QRectF(QPointF(), Viewport()));
     if (visible.isEmpty()) return;
     if (curves_ && !panning_ && !dragging_) {
       // The preview: what is on screen, processed, drawn in its place; only the part being
@@ -478,7 +530,8 @@ void ImageView::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_Minus: {
         const bool wasFit = autoFit_;
         autoFit_ = false;
-        ZoomAround(event->key() == Qt::Key_Plus ? zoom_ * kWheelStep : zoom_ / kWheelStep, QPointF(width() / 2.0, height() / 2.0));
+        ZoomAround(event->key() == Qt::Key_Plus ? zoom_ * kWheelStep : zoom_ / kWheelStep,
+                   QPointF(Viewport().width() / 2.0, Viewport().height() / 2.0));
         if (wasFit) emit ZoomChanged();
         return;
       }

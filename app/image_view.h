@@ -4,6 +4,7 @@
 // one display copy of the picture in screen form, made again whenever the model tells of a change.
 
 #include <QImage>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -86,6 +87,12 @@ class ImageView : public QWidget {
   // Zoom (for AutoFit) and position from the widget's and the picture's size.
   void Layout();
   void ClampOrigin();
+  // The part of the widget the picture is seen in: all of it less the scroll bars shown.
+  QSizeF Viewport() const;
+  // Shows a scroll bar for each side the picture is larger than the view, and sets them to the
+  // part seen.
+  void PlaceScrollBars();
+  void SyncScrollBars();
   double Scale() const;  // logical pixels per image pixel
   QRectF PictureRect() const;
   bool Pannable() const;
@@ -111,6 +118,8 @@ class ImageView : public QWidget {
   bool autoFit_ = false;
   double zoom_ = 1.0;  // device pixels per image pixel
   QPointF origin_;     // where image pixel (0, 0) lies, in logical widget coordinates
+  QScrollBar* hbar_;
+  QScrollBar* vbar_;
 
   struct Smooth {
     QImage image;  // device pixel ratio set

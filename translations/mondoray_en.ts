@@ -304,6 +304,14 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
         <source>Ein Foto mit „Bild öffnen“ laden oder hierher ziehen</source>
         <translation>Load a photo with “Open image” or drag it here</translation>
     </message>
+    <message>
+        <source>Bild waagrecht verschieben</source>
+        <translation>Move the picture sideways</translation>
+    </message>
+    <message>
+        <source>Bild senkrecht verschieben</source>
+        <translation>Move the picture up or down</translation>
+    </message>
 </context>
 <context>
     <name>mondoray::MainWindow</name>

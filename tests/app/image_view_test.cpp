@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app_fixture.h"
@@ -33,6 +34,13 @@ class ImageViewTest : public ::testing::Test {
     QApplication::sendEvent(view.get(), &move);
     QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view.get(), &release);
+  }
+
+  // The view's horizontal scroll bar when it shows, else nullptr.
+  const QScrollBar* HorizontalScrollBar() const {
+    for (const QScrollBar* bar : view->findChildren<QScrollBar*>())
+      if (bar->orientation() == Qt::Horizontal && bar->isVisible()) return bar;
+    return nullptr;
   }
 
   BitmapView model;
@@ -95,10 +103,13 @@ TEST_F(ImageViewTest, ADragSelectsUpToTheEdgesAtAnyZoom) {
   TIEMask* mask = model.SelectionMask();
   ASSERT_NE(mask, nullptr);
   EXPECT_EQ(QRect(QPoint(mask->X1, mask->Y1), QPoint(mask->X2, mask->Y2)), QRect(0, 0, 400, 200));
-  // 100 %: one image pixel per device pixel (the picture, 200 high, starts 50 down).
+  // 100 %: one image pixel per device pixel (the picture, 200 high, lies centred above the
+  // horizontal scroll bar that its width of 400 brings).
   view->SetZoomPercent(100.0);
+  const QScrollBar* across = HorizontalScrollBar();
+  ASSERT_NE(across, nullptr);
   const QPoint corner = view->ImagePixelAt(QPointF(10, 60));
-  EXPECT_EQ(corner.y(), 10);
+  EXPECT_EQ(corner.y(), 60 - (view->height() - across->height() - 200) / 2);
   const double ratio = view->devicePixelRatioF();
   Drag(QPoint(10, 60), QPoint(10 + static_cast<int>(30 / ratio), 60 + static_cast<int>(20 / ratio)));
   mask = model.SelectionMask();
@@ -169,6 +180,33 @@ TEST_F(ImageViewTest, TheMiddleButtonPansInAnyMode) {
   QApplication::sendEvent(view.get(), &release);
   EXPECT_EQ(view->ImagePixelAt(QPointF(150, 150)).x(), before.x() + 25);
   EXPECT_EQ(model.SelectionMask(), nullptr);
+}
+
+// A picture larger than the view brings scroll bars for the sides it overflows; they show the
+// part seen and move the picture, to its far edges, which stay reachable beside the bars.
+TEST_F(ImageViewTest, ScrollBarsShowAndMoveThePartSeen) {
+  view->resize(300, 300);
+  view->SetAutoFit(true);
+  EXPECT_EQ(HorizontalScrollBar(), nullptr);
+  view->SetZoomPercent(100.0);  // 400 x 200 in 300 x 300: across only
+  const QScrollBar* across = HorizontalScrollBar();
+  ASSERT_NE(across, nullptr);
+  for (const QScrollBar* bar : view->findChildren<QScrollBar*>())
+    if (bar->orientation() == Qt::Vertical) EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(across->maximum(), 400 - 300);
+  EXPECT_EQ(across->value(), 50);  // the zoom keeps the middle of the picture in the middle
+  const_cast<QScrollBar*>(across)->setValue(across->maximum());
+  EXPECT_EQ(view->ImagePixelAt(QPointF(299, 100)).x(), 399);  // the last column, beside the edge
+  QTest::keyClick(view.get(), Qt::Key_Right);  // the keys still pan, and the bar follows
+  EXPECT_EQ(across->value(), across->maximum());
+  QTest::keyClick(view.get(), Qt::Key_Left);
+  EXPECT_EQ(across->value(), across->maximum() - 48);
+  view->SetZoomPercent(300.0);  // 1200 x 600: both ways
+  int shown = 0;
+  for (const QScrollBar* bar : view->findChildren<QScrollBar*>()) shown += bar->isVisible();
+  EXPECT_EQ(shown, 2);
+  view->SetAutoFit(true);
+  EXPECT_EQ(HorizontalScrollBar(), nullptr);
 }
 
 // The keyboard path to a crop: Ctrl+A, then Shift+arrows move the lower right corner.
