@@ -2,9 +2,11 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QUrl>
 
+#include "app/file_preview_pane.h"
 #include "app/language.h"
 #include "shell/file_dialog_filters.h"
 
@@ -38,12 +40,23 @@ std::optional<QString> Run(QFileDialog& dialog) {
 
 }  // namespace
 
+std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& folder) {
+  auto dialog = std::make_unique<QFileDialog>(parent, QString(), folder);
+  Prepare(*dialog, kOpenDialogFilter);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  // The preview in a column of its own beside the list (Qt's dialog lays itself out in a grid).
+  auto* preview = new FilePreviewPane(dialog.get());
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
+    grid->addWidget(preview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+  QObject::connect(dialog.get(), &QFileDialog::currentChanged, preview, &FilePreviewPane::ShowFile);
+  dialog->resize(dialog->sizeHint().expandedTo(QSize(860, 500)));  // room for the list beside the preview
+  return dialog;
+}
+
 std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const QString& folder) {
-  QFileDialog dialog(parent, QString(), folder);
-  Prepare(dialog, kOpenDialogFilter);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  return Run(dialog);
+  const std::unique_ptr<QFileDialog> dialog = MakeOpenDialog(parent, folder);
+  return Run(*dialog);
 }
 
 std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& folder, const QString& proposedName) {

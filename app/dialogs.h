@@ -4,10 +4,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <string_view>
 
 class QDialog;
+class QFileDialog;
 class QUrl;
 class QWidget;
 
@@ -26,6 +28,9 @@ class Dialogs {
   // Hands an address to the user's browser; false when no browser took it.
   virtual bool OpenUrl(const QUrl& url) = 0;
 };
+
+// The program's "Bild öffnen" dialog, with the selected file's preview beside the list.
+std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& folder);
 
 class QtDialogs : public Dialogs {
  public:

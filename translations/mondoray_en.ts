@@ -288,6 +288,19 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
     </message>
 </context>
 <context>
+    <name>mondoray::FilePreviewPane</name>
+    <message>
+        <source>Vorschau</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>%1 × %2 Pixel
+%3</source>
+        <translation>%1 × %2 pixels
+%3</translation>
+    </message>
+</context>
+<context>
     <name>mondoray::HistogramWidget</name>
     <message>
         <source>Histogramm</source>
