@@ -5,7 +5,9 @@
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -505,10 +507,27 @@ void MainWindow::ToneCurve() {
 
 void MainWindow::ShowAbout() { dialogs_.Exec(*about_); }
 
+// The project's page where the build names one; else the manual made from the README, beside the
+// program in the build tree or with the installed documentation.
 void MainWindow::ShowForUpdates() {
-  const QUrl homePage(QStringLiteral(MONDORAY_HOME_PAGE));
-  if (!dialogs_.OpenUrl(homePage))
-    ShowError(tr("Es konnte kein Browser geöffnet werden. Die Adresse ist %1").arg(homePage.toString()));
+  QUrl address(QStringLiteral(MONDORAY_HOME_PAGE));
+  if (address.isEmpty()) {
+    const QDir programs(QCoreApplication::applicationDirPath());
+    QString manual;
+    for (const char* place : {MONDORAY_MANUAL_IN_BUILD, MONDORAY_MANUAL_INSTALLED})
+      if (const QString path = QDir::cleanPath(programs.filePath(QString::fromUtf8(place))); QFileInfo(path).isFile()) {
+        manual = path;
+        break;
+      }
+    if (manual.isEmpty()) {
+      ShowError(tr("Die Anleitung ist nicht installiert: %1")
+                    .arg(QDir::cleanPath(programs.filePath(QStringLiteral(MONDORAY_MANUAL_INSTALLED)))));
+      return;
+    }
+    address = QUrl::fromLocalFile(manual);
+  }
+  if (!dialogs_.OpenUrl(address))
+    ShowError(tr("Es konnte kein Browser geöffnet werden. Die Adresse ist %1").arg(address.toString()));
 }
 
 // --- window events

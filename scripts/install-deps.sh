@@ -18,5 +18,5 @@ $SUDO apt-get install -y --no-install-recommends \
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev \
   libraw-dev libexiv2-dev libheif-dev libwebp-dev libjxl-dev liblcms2-dev libhpdf-dev libwmf-dev libemf2svg-dev librsvg2-dev fonts-urw-base35 \
   libjpeg-turbo-progs libtiff-tools libheif-examples webp libjxl-tools liblcms2-utils poppler-utils man-db jq parallel \
-  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n qt6-tools-dev qt6-l10n-tools desktop-file-utils xvfb xauth imagemagick \
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-translations-l10n qt6-tools-dev qt6-l10n-tools cmark-gfm desktop-file-utils xvfb xauth imagemagick \
   dpkg-dev lintian appstream python3

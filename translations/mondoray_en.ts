@@ -356,6 +356,10 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
         <source>Vorher</source>
         <translation>Before</translation>
     </message>
+    <message>
+        <source>Die Anleitung ist nicht installiert: %1</source>
+        <translation>The manual is not installed: %1</translation>
+    </message>
 </context>
 <context>
     <name>mondoray::OptimizeDialog</name>

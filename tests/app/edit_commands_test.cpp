@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -219,15 +220,28 @@ TEST_F(EditCommandsTest, AboutBoxAndHomePage) {
   };
   Trigger(TCommand::About);
   EXPECT_EQ(title, "Über Mondoray");
+  // "Nach Updates suchen": the page the build names, else (a default build) the manual made from
+  // the README, beside the program here.
   Trigger(TCommand::ShowForUpdates);
   ASSERT_EQ(dialogs.urls.size(), 1);
-  EXPECT_EQ(dialogs.urls[0], QUrl(QStringLiteral(MONDORAY_HOME_PAGE)));
+  const QUrl address = dialogs.urls[0];
+  if (QStringLiteral(MONDORAY_HOME_PAGE).isEmpty()) {
+    ASSERT_TRUE(address.isLocalFile()) << address.toString().toStdString();
+    QFile manual(address.toLocalFile());
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly)) << address.toString().toStdString();
+    const QString page = QString::fromUtf8(manual.readAll());
+    EXPECT_TRUE(page.contains(QStringLiteral("<table>")));                  // the README's tables
+    EXPECT_TRUE(page.contains(QStringLiteral("Nach Updates suchen")) ||  // its text, whole
+                page.contains(QStringLiteral("Quick start")));
+  } else {
+    EXPECT_EQ(address, QUrl(QStringLiteral(MONDORAY_HOME_PAGE)));
+  }
   EXPECT_TRUE(dialogs.messages.isEmpty());
   // Without a browser the user still learns the address.
   dialogs.browser = false;
   Trigger(TCommand::ShowForUpdates);
   ASSERT_EQ(dialogs.messages.size(), 1);
-  EXPECT_TRUE(dialogs.messages[0].contains(QStringLiteral(MONDORAY_HOME_PAGE)));
+  EXPECT_TRUE(dialogs.messages[0].contains(address.toString()));
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ completion=$root/usr/share/bash-completion/completions/mondoray-cli
 bash -c 'source "$1" && complete -p mondoray-cli' _ "$completion" >/dev/null ||
   fail "usr/share/bash-completion/completions/mondoray-cli does not register for mondoray-cli"
 doc=$root/usr/share/doc/mondoray
-for file in copyright README.md changelog.gz; do [ -s "$doc/$file" ] || fail "usr/share/doc/mondoray/$file is missing"; done
+for file in copyright README.md changelog.gz manual.html; do [ -s "$doc/$file" ] || fail "usr/share/doc/mondoray/$file is missing"; done
 head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the copyright file is not in Debian's machine-readable format"
 
