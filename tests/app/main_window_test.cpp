@@ -332,6 +332,20 @@ TEST_F(MainWindowTest, TheCancelButtonStopsAnOpenAndKeepsThePhotoBefore) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The view hooks into the session's picture, so it must go while the session is still there:
+// in the window's own destructor, not after the members, in QWidget's (where the window is no
+// longer a MainWindow).
+TEST(MainWindowLifetime, TheViewGoesBeforeTheSession) {
+  test::ScriptedDialogs dialogs;
+  auto* window = new MainWindow(dialogs, {});
+  bool wentFirst = false;
+  QObject::connect(&window->View(), &QObject::destroyed, [&wentFirst, window] {
+    wentFirst = qobject_cast<MainWindow*>(static_cast<QObject*>(window)) != nullptr;
+  });
+  delete window;
+  EXPECT_TRUE(wentFirst);
+}
+
 // The tool bar's button of that caption, or nullptr.
 QToolButton* ToolButton(MainWindow& w, const QString& text) {
   for (QToolButton* b : w.ToolBar().findChildren<QToolButton*>())
