@@ -119,13 +119,13 @@ void TSession::Rotate(int quarterTurns) { RotateDegrees(90.0 * quarterTurns); }
 
 void TSession::RotateDegrees(double angle) {
   Edit([&] { ::mondoray::Rotate(MainImageProc, angle, ierFast, -1); },
-       GeometryStep{.kind = GeometryStep::Turn, .angle = angle});
+       GeometryStep::Turning(angle));
 }
 
 void TSession::Crop() {
   std::optional<GeometryStep> step;
   if (const TIEMask* selection = MainImageProc.Selection())
-    step = GeometryStep{.kind = GeometryStep::Crop, .selection = *selection};
+    step = GeometryStep::Cropping(*selection);
   Edit([this] { CropSel(MainImageProc, false); }, std::move(step));
   view_.Deselect();
 }
@@ -137,7 +137,7 @@ void TSession::Resize(int width, int height, TResampleFilter filter) {
 
 void TSession::Resample(int width, int height, TResampleFilter filter) {
   Edit([&] { ::mondoray::Resample(MainImageProc, width, height, filter, false); },
-       GeometryStep{.kind = GeometryStep::Resample, .width = width, .height = height, .filter = filter});
+       GeometryStep::Resampling(width, height, filter));
 }
 
 TIEBitmap TSession::FilterPreview() {

@@ -107,11 +107,31 @@ class TSession {
  private:
   // A change of the picture's geometry, to be done to the original the same way.
   struct GeometryStep {
-    enum Kind { Turn, Crop, Resample } kind;
+    enum Kind { Turn, Crop, Resample } kind = Turn;
     double angle = 0;
     TIEMask selection;
     int width = 0, height = 0;
     TResampleFilter filter = rfNone;
+
+    static GeometryStep Turning(double angle) {
+      GeometryStep step;
+      step.angle = angle;
+      return step;
+    }
+    static GeometryStep Cropping(const TIEMask& selection) {
+      GeometryStep step;
+      step.kind = Crop;
+      step.selection = selection;
+      return step;
+    }
+    static GeometryStep Resampling(int width, int height, TResampleFilter filter) {
+      GeometryStep step;
+      step.kind = Resample;
+      step.width = width;
+      step.height = height;
+      step.filter = filter;
+      return step;
+    }
   };
   // Runs edit after an undo snapshot; when it throws (a failure or a cancel), the picture
   // returns to the snapshot and the undo store to what it held before, as if the command had not

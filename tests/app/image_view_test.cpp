@@ -191,8 +191,11 @@ TEST_F(ImageViewTest, ScrollBarsShowAndMoveThePartSeen) {
   view->SetZoomPercent(100.0);  // 400 x 200 in 300 x 300: across only
   const QScrollBar* across = HorizontalScrollBar();
   ASSERT_NE(across, nullptr);
-  for (const QScrollBar* bar : view->findChildren<QScrollBar*>())
-    if (bar->orientation() == Qt::Vertical) EXPECT_FALSE(bar->isVisible());
+  for (const QScrollBar* bar : view->findChildren<QScrollBar*>()) {
+    if (bar->orientation() == Qt::Vertical) {
+      EXPECT_FALSE(bar->isVisible());
+    }
+  }
   EXPECT_EQ(across->maximum(), 400 - 300);
   EXPECT_EQ(across->value(), 50);  // the zoom keeps the middle of the picture in the middle
   const_cast<QScrollBar*>(across)->setValue(across->maximum());

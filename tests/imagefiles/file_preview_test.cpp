@@ -38,7 +38,9 @@ TEST(FilePreview, TheThumbnailWhereThereIsOneElseTheReducedPicture) {
       EXPECT_EQ(preview.width, c.width);
       EXPECT_EQ(preview.height, c.height);
     }
-    if (c.wholeDecodes >= 0) EXPECT_EQ(decodes, c.wholeDecodes);
+    if (c.wholeDecodes >= 0) {
+      EXPECT_EQ(decodes, c.wholeDecodes);
+    }
     // Either way the preview has the picture's shape, upright.
     const TIEBitmap whole = test::LoadImage(test::SamplePath(c.file));
     EXPECT_EQ(preview.width, whole.Width());
