@@ -20,7 +20,7 @@ bool InputBlocker::eventFilter(QObject* watched, QEvent* event) {
       return true;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
-      return watched != cancelButton || cancelButton == nullptr;
+      return watched != cancelButton;
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::NonClientAreaMouseButtonPress:

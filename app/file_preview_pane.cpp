@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "engine/display_rows.h"
+#include "app/display_image.h"
 #include "imagefiles/file_preview.h"
 
 namespace mondoray {
@@ -14,13 +14,6 @@ namespace mondoray {
 namespace {
 
 constexpr int kPreviewSide = 200;
-
-QImage ToImage(const TIEBitmap& picture) {
-  if (picture.IsEmpty() || !CanDisplay(picture.PixelFormat())) return {};
-  QImage image(picture.Width(), picture.Height(), QImage::Format_BGR888);
-  for (int y = 0; y < picture.Height(); ++y) DisplayRowBGR(picture, y, image.scanLine(y));
-  return image;
-}
 
 }  // namespace
 
@@ -91,7 +84,7 @@ void FilePreviewPane::Deliver(quint64 generation, const std::shared_ptr<TFilePre
   if (generation != requested_) return;  // overtaken by a newer selection
   shown_ = generation;
   if (!preview) return;
-  const QImage image = ToImage(preview->picture);
+  const QImage image = DisplayImage(preview->picture);
   if (image.isNull()) return;
   picture_->setPixmap(QPixmap::fromImage(image));
   caption_->setText(tr("%1 × %2 Pixel\n%3").arg(preview->width).arg(preview->height).arg(QString::fromStdString(preview->format)));

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "app/display_image.h"
 #include "app/guarded.h"
-#include "engine/display_rows.h"
 
 namespace mondoray {
 
@@ -14,12 +14,7 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
 }
 
 void PreviewPane::SetPicture(const TIEBitmap& picture) {
-  if (picture.IsEmpty() || !CanDisplay(picture.PixelFormat())) {
-    image_ = QImage();
-  } else {
-    image_ = QImage(picture.Width(), picture.Height(), QImage::Format_BGR888);
-    for (int y = 0; y < picture.Height(); ++y) DisplayRowBGR(picture, y, image_.scanLine(y));
-  }
+  image_ = DisplayImage(picture);
   update();
 }
 
