@@ -59,6 +59,42 @@ MONDORAY_AVX512_BYTES size_t GreyPrefixWide(const uint8_t* bgr, size_t count) {
   return p;
 }
 
+// The green of 64 pixels at a time, from three byte permutes per channel; returns how
+// many pixels were found grey and written.
+struct ChannelPermutes {
+  alignas(64) uint8_t low[3][64];
+  alignas(64) uint8_t high[3][64];
+  __mmask64 fromThird[3] = {};
+  ChannelPermutes() {
+    for (int c = 0; c < 3; ++c)
+      for (int i = 0; i < 64; ++i) {
+        const int at = 3 * i + c;
+        low[c][i] = static_cast<uint8_t>(at & 127);
+        high[c][i] = static_cast<uint8_t>(at & 63);
+        if (at >= 128) fromThird[c] |= __mmask64{1} << i;
+      }
+  }
+};
+
+MONDORAY_AVX512_BYTES size_t GreyChannelWide(const uint8_t* bgr, size_t count, uint8_t* grey) {
+  // For lane i, byte 3i + c of three vectors: the first two through a two-source permute, the
+  // lanes beyond them from the third.
+  static const ChannelPermutes permutes;
+  const auto& [low, high, fromThird] = permutes;
+  size_t p = 0;
+  for (; p + 64 <= count; p += 64) {
+    const uint8_t* at = bgr + 3 * p;
+    const __m512i a = _mm512_loadu_si512(at), b = _mm512_loadu_si512(at + 64), c = _mm512_loadu_si512(at + 128);
+    __m512i channel[3];
+    for (int k = 0; k < 3; ++k)
+      channel[k] = _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(a, _mm512_load_si512(low[k]), b), fromThird[k],
+                                                _mm512_load_si512(high[k]), c);
+    if (_mm512_cmpneq_epi8_mask(channel[0], channel[1]) | _mm512_cmpneq_epi8_mask(channel[2], channel[1])) break;
+    _mm512_storeu_si512(grey + p, channel[1]);
+  }
+  return p;
+}
+
 }  // namespace
 
 void MapChannels(uint8_t* bgr, size_t count, const ByteMap& blue, const ByteMap& green, const ByteMap& red) {
@@ -78,6 +114,16 @@ bool AllGrey(const uint8_t* bgr, size_t count) {
   for (; p < count; ++p) {
     const uint8_t* px = bgr + 3 * p;
     if (px[0] != px[1] || px[1] != px[2]) return false;
+  }
+  return true;
+}
+
+bool GreyChannel(const uint8_t* bgr, size_t count, uint8_t* grey) {
+  size_t p = HaveAvx512Bytes() ? GreyChannelWide(bgr, count, grey) : 0;
+  for (; p < count; ++p) {
+    const uint8_t* px = bgr + 3 * p;
+    if (px[0] != px[1] || px[1] != px[2]) return false;
+    grey[p] = px[1];
   }
   return true;
 }

@@ -19,4 +19,8 @@ void MapBytes(uint8_t* bytes, size_t n, const ByteMap& table);
 // Whether each of count pixels has three equal channels.
 bool AllGrey(const uint8_t* bgr, size_t count);
 
+// The same, and the value of each pixel into grey[0..count) as long as the pixels are grey: the
+// one channel of a grey row.
+bool GreyChannel(const uint8_t* bgr, size_t count, uint8_t* grey);
+
 }  // namespace mondoray

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/byte_tables.h"
 #include "engine/cpu_features.h"
 #include "engine/errors.h"
 #include "engine/large_buffer.h"
@@ -113,6 +114,23 @@ MONDORAY_AVX2 void WideSums(const uint8_t* row, const WideColumns& wide, int i, 
   for (int c = 0; c < 3; ++c) sums[c] = static_cast<int32_t>(total[c]);
 }
 
+// The sum of one target pixel of a grey row, from its n consecutive source values: each channel's
+// sum of a colour row would be the same, wrapping alike.
+MONDORAY_AVX2 int32_t GreySum(const uint8_t* values, const int32_t* weights, int n) {
+  __m256i acc = _mm256_setzero_si256();
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256i bytes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + k)));
+    acc = _mm256_add_epi32(acc, _mm256_mullo_epi32(bytes, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + k))));
+  }
+  alignas(32) uint32_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), acc);
+  uint32_t total = 0;
+  for (const uint32_t lane : lanes) total += lane;
+  for (; k < n; ++k) total += static_cast<uint32_t>(weights[k]) * values[k];
+  return static_cast<int32_t>(total);
+}
+
 template <typename Sample, int Channels, typename Acc, int Max>
   requires(Channels == 1 || (Channels == 3 && sizeof(Sample) == 1))
 struct KernelPasses {
@@ -130,14 +148,22 @@ struct KernelPasses {
     const int tw = static_cast<int>(columns.begin.size()) - 1;
     const int* index = columns.index.data();
     const int32_t* weight = columns.weight.data();
+    // A grey row (as converted pictures have throughout) is summed in one channel.
+    std::vector<uint8_t> grey(Channels == 3 && wide ? static_cast<size_t>(source.Width()) : 0);
     for (int y = y0; y < y1; ++y) {
       const uint8_t* in = source.GetScanLine(y);
       Sample* out = intermediate + static_cast<size_t>(y) * stride;
+      const bool greyRow = !grey.empty() && GreyChannel(in, grey.size(), grey.data());
       for (int i = 0; i < tw; ++i) {
         const int first = columns.begin[static_cast<size_t>(i)], last = columns.begin[static_cast<size_t>(i) + 1];
         const Divisor& d = columnDivisors[static_cast<size_t>(i)];
         Sample* px = out + static_cast<size_t>(i) * Channels;
         if constexpr (Channels == 3) {
+          if (greyRow && wide->offset[static_cast<size_t>(i)] >= 0) {
+            const int value = Finish<Max>(GreySum(grey.data() + index[first], weight + first, last - first), d);
+            px[0] = px[1] = px[2] = static_cast<Sample>(value);
+            continue;
+          }
           if (wide && wide->offset[static_cast<size_t>(i)] >= 0) {
             int32_t sums[3];
             WideSums(in, *wide, i, sums);

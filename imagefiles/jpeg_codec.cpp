@@ -25,6 +25,7 @@
 #include "imagefiles/colour_profile.h"
 #include "imagefiles/exif_block.h"
 #include "imagefiles/exif_orientation.h"
+#include "imagefiles/jpeg_grey_bands.h"
 #include "imagefiles/xmp_packet.h"
 
 namespace mondoray {
@@ -465,9 +466,9 @@ struct JpegWriteJob {
   ~JpegWriteJob() { jpeg_destroy_compress(&cinfo); }
 };
 
-bool EncodeStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dpiX, int dpiY,
-                  std::span<const uint8_t> app1) {
-  if (setjmp(job.errors.jump)) return false;
+// Everything up to the first row; the caller has set the jump target.
+void StartStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dpiX, int dpiY,
+                 std::span<const uint8_t> app1) {
   jpeg_compress_struct& cinfo = job.cinfo;
   cinfo.err = &job.errors.manager;
   jpeg_create_compress(&cinfo);
@@ -493,12 +494,65 @@ bool EncodeStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dp
   // Markers written now follow the file header (SOI and JFIF) directly.
   job.headerEnd = static_cast<size_t>(job.destination.manager.next_output_byte - job.out.Data());
   if (!app1.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
+}
+
+bool EncodeStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dpiX, int dpiY,
+                  std::span<const uint8_t> app1) {
+  if (setjmp(job.errors.jump)) return false;
+  StartStream(job, image, quality, dpiX, dpiY, app1);
+  jpeg_compress_struct& cinfo = job.cinfo;
   while (cinfo.next_scanline < cinfo.image_height) {
     if (cinfo.next_scanline % kCancelRows == 0) ThrowIfCancelled();
     JSAMPROW row = const_cast<uint8_t*>(image.GetScanLine(static_cast<int>(cinfo.next_scanline)));
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
+  return true;
+}
+
+std::atomic<bool> greyBands = true;
+
+JpegHuffmanTable HuffmanTable(const JHUFF_TBL* table) {
+  JpegHuffmanTable t;
+  size_t symbols = 0;
+  for (size_t i = 0; i < 16; ++i) symbols += t.counts[i] = table->bits[i + 1];
+  t.symbols.assign(table->huffval, table->huffval + std::min<size_t>(symbols, 256));
+  return t;
+}
+
+// The stream's header up to its start-of-scan segment as libjpeg writes it, and the tables it
+// chose, for the band encoder of grey pictures: libjpeg writes the header on the first row it
+// is handed and only buffers that row. False where libjpeg's set-up is not the one the band
+// encoder reproduces.
+bool WriteGreyHeader(JpegWriteJob& job, const TIEBitmap& image, int quality, int dpiX, int dpiY,
+                     std::span<const uint8_t> app1, JpegGreyTables& tables) {
+  if (setjmp(job.errors.jump)) return false;
+  StartStream(job, image, quality, dpiX, dpiY, app1);
+  const jpeg_compress_struct& cinfo = job.cinfo;
+  const bool grey = cinfo.num_components == 1;
+  if (cinfo.data_precision != 8 || cinfo.optimize_coding || cinfo.arith_code || cinfo.progressive_mode ||
+      cinfo.restart_interval != 0 || cinfo.restart_in_rows != 0 || cinfo.dct_method != JDCT_ISLOW ||
+      cinfo.scan_info != nullptr || (!grey && (cinfo.num_components != 3 || cinfo.jpeg_color_space != JCS_YCbCr)))
+    return false;
+  const jpeg_component_info* c = cinfo.comp_info;
+  if (grey ? c[0].h_samp_factor != 1 || c[0].v_samp_factor != 1
+           : c[0].h_samp_factor != 2 || c[0].v_samp_factor != 2 || c[1].h_samp_factor != 1 || c[1].v_samp_factor != 1 ||
+                 c[2].h_samp_factor != 1 || c[2].v_samp_factor != 1 || c[1].dc_tbl_no != c[2].dc_tbl_no ||
+                 c[1].ac_tbl_no != c[2].ac_tbl_no)
+    return false;
+  JSAMPROW row = const_cast<uint8_t*>(image.GetScanLine(0));
+  jpeg_write_scanlines(&job.cinfo, &row, 1);
+  job.out.SetSize(static_cast<size_t>(job.destination.manager.next_output_byte - job.out.Data()));
+  tables.components = cinfo.num_components;
+  const JQUANT_TBL* quant = cinfo.quant_tbl_ptrs[c[0].quant_tbl_no];
+  if (!quant) return false;
+  std::copy(quant->quantval, quant->quantval + 64, tables.lumaQuant.begin());
+  tables.lumaDc = HuffmanTable(cinfo.dc_huff_tbl_ptrs[c[0].dc_tbl_no]);
+  tables.lumaAc = HuffmanTable(cinfo.ac_huff_tbl_ptrs[c[0].ac_tbl_no]);
+  if (!grey) {
+    tables.chromaDc = HuffmanTable(cinfo.dc_huff_tbl_ptrs[c[1].dc_tbl_no]);
+    tables.chromaAc = HuffmanTable(cinfo.ac_huff_tbl_ptrs[c[1].ac_tbl_no]);
+  }
   return true;
 }
 
@@ -537,11 +591,22 @@ JpegStream EncodeJpegToBuffer(const TIEBitmap& image, int quality, int dpiX, int
     converted.SetPixelFormat(f == ie1g || f == ie16g || f == ie32f ? ie8g : ie24RGB);
     source = &converted;
   }
+  out.Reserve(StreamRoom(*source) + app1.size());
+  quality = std::clamp(quality, 1, 100);
+  if (greyBands.load(std::memory_order_relaxed) && GreyBandsAvailable()) {
+    JpegWriteJob header;
+    header.out = std::move(out);
+    SetUpErrors(header.errors);
+    JpegGreyTables tables;
+    if (WriteGreyHeader(header, *source, quality, dpiX, dpiY, app1, tables) && AppendGreyJpegScan(*source, tables, header.out))
+      return JpegStream{std::move(header.out), header.headerEnd};
+    out = std::move(header.out);
+    out.SetSize(0);
+  }
   JpegWriteJob job;
   job.out = std::move(out);
-  job.out.Reserve(StreamRoom(*source) + app1.size());
   SetUpErrors(job.errors);
-  if (!EncodeStream(job, *source, std::clamp(quality, 1, 100), dpiX, dpiY, app1))
+  if (!EncodeStream(job, *source, quality, dpiX, dpiY, app1))
     throw CodecError(std::string("writing the JPEG failed (") + job.errors.message + ")");
   return JpegStream{std::move(job.out), job.headerEnd};
 }
@@ -655,6 +720,8 @@ void SaveJpegCompleting(const std::string& path, const TIEBitmap& bitmap, TIOPar
 }
 
 }  // namespace
+
+void UseGreyJpegBands(bool use) { greyBands = use; }
 
 std::vector<uint8_t> EncodeJpeg(const TIEBitmap& image, int quality, int dpiX, int dpiY,
                                 std::span<const uint8_t> exifTiff) {

@@ -25,4 +25,8 @@ ImageCodec JpegCodec();
 std::vector<uint8_t> EncodeJpeg(const TIEBitmap& image, int quality, int dpiX = 0, int dpiY = 0,
                                 std::span<const uint8_t> exifTiff = {});
 
+// Test seam: whether grey pictures are encoded in parallel bands (the default where the
+// processor allows) rather than by libjpeg alone; both give the same bytes.
+void UseGreyJpegBands(bool use);
+
 }  // namespace mondoray

@@ -125,6 +125,26 @@ TEST(KernelResampler, ColoursResampleAsTheirChannelsAlone) {
     }
 }
 
+// Grey rows are summed in one channel: the same pixels as each channel alone, also beside rows
+// where only the last pixel has colour.
+TEST(KernelResampler, GreyRowsResampleAsTheirChannelsAlone) {
+  std::mt19937 random(12);
+  TIEBitmap source;
+  test::MakeRGB(source, 1203, 9, [&](int x, int y) {
+    const auto v = static_cast<uint8_t>(random());
+    return y % 2 == 1 && x == 1202 ? TRGB{v, uint8_t(v + 1), v} : TRGB{v, v, v};
+  });
+  TIEBitmap green;
+  test::MakeGray(green, source.Width(), source.Height(), [&](int x, int y) { return source.RGBRow(y)[x].g; });
+  for (const int width : {32, 160, 1500})
+    for (const TResampleFilter f : {rfTriangle, rfLanczos3}) {
+      const TIEBitmap colour = Resampled(source, width, 9, f, 1), alone = Resampled(green, width, 9, f, 1);
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < width; ++x)
+          ASSERT_EQ(colour.RGBRow(y)[x].g, alone.GetScanLine(y)[x]) << "width " << width << " filter " << f << " at " << x << "," << y;
+    }
+}
+
 TEST(KernelResampler, CallingThreadAloneReportsProgress) {
   TIEBitmap image;
   test::MakeRGB(image, 6, 4, [](int x, int y) { return TRGB{uint8_t(x), uint8_t(y), 0}; });
