@@ -399,12 +399,6 @@ class Band {
     return sum < 0 ? -n : n;
   }
 
-  // Worst case of one unit row's bytes, every coefficient coded at its longest.
-  size_t MostBytesOfUnitRow() const {
-    const size_t blocks = g_.components == 3 ? 6 * static_cast<size_t>(g_.mcusWide) : static_cast<size_t>(g_.blocksWide);
-    return blocks * 216 + 64;
-  }
-
  private:
   const TIEBitmap& image_;
   const Geometry& g_;
@@ -412,6 +406,107 @@ class Band {
   std::vector<uint8_t> luma_;  // eight rows of the padded width
   BlockRow rows_[2];
 };
+
+enum class Outcome { Done, Colour, NoRoom };
+
+// Codes the unit rows in `threads` bands at once, each in its own part of out's room after the
+// header: band 0 as the stream's bytes, the others' bits unstuffed until their place in the
+// stream is known, then joined behind band 0 in order. NoRoom where several bands do not fit
+// their parts (one band grows out as it needs).
+Outcome CodeInBands(const TIEBitmap& image, const Geometry& g, const Coding& coding, int threads, ByteBuffer& out) {
+  const size_t header = out.Size();
+  const size_t most = [&] {
+    const size_t blocks = g.components == 3 ? 6 * static_cast<size_t>(g.mcusWide) : static_cast<size_t>(g.blocksWide);
+    return 2 * (blocks * 216 + 64);  // every coefficient coded at its longest, every byte stuffed
+  }();
+  out.Reserve(most);
+  const auto partStart = [&](int t) { return header + (out.Capacity() - header) * static_cast<size_t>(t) / static_cast<size_t>(threads); };
+  std::vector<size_t> written(static_cast<size_t>(threads));  // each part's bytes
+  std::vector<RawBits> ends(static_cast<size_t>(threads));     // and the bits after them
+  StuffedBits stream;
+  std::atomic<bool> colour = false, noRoom = false, stop = false;
+  const CancelFlag* cancel = CurrentCancelFlag();
+  ThreadTeam team(threads);
+  team.Run([&](int t) {
+    const CancelScope scope(cancel);
+    const int first = static_cast<int>(int64_t{g.mcuRows} * t / threads), end = static_cast<int>(int64_t{g.mcuRows} * (t + 1) / threads);
+    Band band(image, g, coding);
+    int lastDc = first > 0 ? band.LastDc(first - 1) : 0;
+    const size_t start = partStart(t), limit = partStart(t + 1);
+    auto run = [&](auto& bits) {
+      bits.at = out.Data() + start;
+      for (int m = first; m < end; ++m) {
+        if (stop.load(std::memory_order_relaxed)) return;
+        if ((m - first) % 4 == 0) {
+          try {
+            ThrowIfCancelled();
+          } catch (...) {
+            stop = true;
+            throw;
+          }
+        }
+        const int rowsOfBlocks = g.components == 3 ? 2 : 1;
+        for (int r = 0; r < rowsOfBlocks && rowsOfBlocks * m + r < g.blocksHigh; ++r)
+          if (!band.Transform(rowsOfBlocks * m + r, r)) {
+            colour = stop = true;
+            return;
+          }
+        const size_t at = static_cast<size_t>(bits.at - out.Data());
+        if (threads == 1) {
+          out.SetSize(at);
+          out.Reserve(most);
+          bits.at = out.Data() + at;
+        } else if (at + most > limit) {
+          noRoom = stop = true;
+          return;
+        }
+        band.Code(bits, m, lastDc);
+      }
+      written[static_cast<size_t>(t)] = static_cast<size_t>(bits.at - out.Data()) - start;
+    };
+    if (t == 0)
+      run(stream);
+    else
+      run(ends[static_cast<size_t>(t)]);
+  });
+  if (colour) return Outcome::Colour;
+  if (noRoom) return Outcome::NoRoom;
+
+  // Each band behind the one before, continuing the stream's bits. The stream's end stays ahead
+  // of the bands still to come unless a band stuffs more than the gap; those bands move aside.
+  size_t at = header + written[0];
+  size_t worst = at + 16;
+  for (int t = 1; t < threads; ++t) worst += 2 * written[static_cast<size_t>(t)] + 8;
+  std::vector<std::vector<uint8_t>> moved(static_cast<size_t>(threads));
+  for (size_t t = 1, end = at; t < static_cast<size_t>(threads); ++t) {
+    const size_t start = partStart(static_cast<int>(t)), n = written[t];
+    end += 2 * n + 8;  // the stream's end at most once band t is in
+    if (worst > out.Capacity() || end > start) moved[t].assign(out.Data() + start, out.Data() + start + n);
+  }
+  out.SetSize(at);
+  out.Reserve(worst - at);
+  stream.at = out.Data() + at;
+  for (int t = 1; t < threads; ++t) {
+    const size_t n = written[static_cast<size_t>(t)];
+    const std::vector<uint8_t>& aside = moved[static_cast<size_t>(t)];
+    const uint8_t* bytes = aside.empty() ? out.Data() + partStart(t) : aside.data();
+    for (size_t i = 0; i < n; i += 8) {
+      const uint64_t word = LoadBigEndian(bytes + i);
+      stream.Put(word >> 32, 32);
+      stream.Put(word & 0xFFFFFFFFu, 32);
+    }
+    const RawBits& end = ends[static_cast<size_t>(t)];
+    const int pending = end.Pending();
+    const uint64_t bits = pending == 0 ? 0 : end.acc & (~uint64_t{0} >> (64 - pending));
+    if (pending > 32) stream.Put(bits >> 32, pending - 32);
+    stream.Put(bits & 0xFFFFFFFFu, std::min(pending, 32));
+  }
+  Finish(stream);
+  *stream.at++ = 0xFF;
+  *stream.at++ = 0xD9;
+  out.SetSize(static_cast<size_t>(stream.at - out.Data()));
+  return Outcome::Done;
+}
 
 }  // namespace
 
@@ -437,87 +532,14 @@ bool AppendGreyJpegScan(const TIEBitmap& image, const JpegGreyTables& tables, By
   if (!Complete(coding, components)) return false;
   const Geometry g = GeometryOf(image, components);
 
-  // Band 0 writes the stream's bytes straight after the header; the others keep their bits
-  // unstuffed until their place in the stream is known.
   const int threads = std::clamp(WorkerThreads(), 1, std::min(8, std::max(1, g.mcuRows / 4)));
   const size_t headerSize = out.Size();
-  std::vector<ByteBuffer> raw(static_cast<size_t>(threads - 1));
-  std::vector<RawBits> rawEnd(raw.size());
-  StuffedBits stream;
-  std::atomic<bool> colour = false, stop = false;
-  const CancelFlag* cancel = CurrentCancelFlag();
-  ThreadTeam team(threads);
-  team.Run([&](int t) {
-    const CancelScope scope(cancel);
-    const int first = static_cast<int>(int64_t{g.mcuRows} * t / threads), end = static_cast<int>(int64_t{g.mcuRows} * (t + 1) / threads);
-    Band band(image, g, coding);
-    int lastDc = first > 0 ? band.LastDc(first - 1) : 0;
-    ByteBuffer& buffer = t == 0 ? out : raw[static_cast<size_t>(t - 1)];
-    const size_t most = band.MostBytesOfUnitRow() * (t == 0 ? 2 : 1);
-    auto run = [&](auto& bits) {
-      for (int m = first; m < end; ++m) {
-        if (stop.load(std::memory_order_relaxed)) return;
-        if ((m - first) % 4 == 0) {
-          try {
-            ThrowIfCancelled();
-          } catch (...) {
-            stop = true;
-            throw;
-          }
-        }
-        const int rowsOfBlocks = components == 3 ? 2 : 1;
-        for (int s = 0; s < rowsOfBlocks && rowsOfBlocks * m + s < g.blocksHigh; ++s)
-          if (!band.Transform(rowsOfBlocks * m + s, s)) {
-            colour = stop = true;
-            return;
-          }
-        buffer.SetSize(static_cast<size_t>(bits.at - buffer.Data()));
-        buffer.Reserve(most);
-        bits.at = buffer.Data() + buffer.Size();
-        band.Code(bits, m, lastDc);
-      }
-      buffer.SetSize(static_cast<size_t>(bits.at - buffer.Data()));
-    };
-    if (t == 0) {
-      out.Reserve(most);
-      stream.at = out.Data() + out.Size();
-      run(stream);
-    } else {
-      RawBits& bits = rawEnd[static_cast<size_t>(t - 1)];
-      buffer.Reserve(std::max<size_t>(most, (static_cast<size_t>(end - first) * g.paddedWidth) / 2));
-      bits.at = buffer.Data();
-      run(bits);
-    }
-  });
-  if (colour) {
+  Outcome outcome = threads > 1 ? CodeInBands(image, g, coding, threads, out) : Outcome::NoRoom;
+  if (outcome == Outcome::NoRoom) outcome = CodeInBands(image, g, coding, 1, out);
+  if (outcome == Outcome::Colour) {
     out.SetSize(headerSize);
     return false;
   }
-
-  // The bands in order, each continuing the stream's bits where the one before ended.
-  for (size_t k = 0; k < raw.size(); ++k) {
-    const ByteBuffer& band = raw[k];
-    out.SetSize(static_cast<size_t>(stream.at - out.Data()));
-    out.Reserve(2 * band.Size() + 16);
-    stream.at = out.Data() + out.Size();
-    for (size_t i = 0; i < band.Size(); i += 8) {
-      const uint64_t word = LoadBigEndian(band.Bytes().data() + i);
-      stream.Put(word >> 32, 32);
-      stream.Put(word & 0xFFFFFFFFu, 32);
-    }
-    const RawBits& end = rawEnd[k];
-    const int pending = end.Pending();
-    const uint64_t bits = pending == 0 ? 0 : end.acc & (~uint64_t{0} >> (64 - pending));
-    if (pending > 32) stream.Put(bits >> 32, pending - 32);
-    stream.Put(bits & 0xFFFFFFFFu, std::min(pending, 32));
-  }
-  out.SetSize(static_cast<size_t>(stream.at - out.Data()));
-  out.Reserve(16);
-  stream.at = out.Data() + out.Size();
-  Finish(stream);
-  *stream.at++ = 0xFF;
-  *stream.at++ = 0xD9;
-  out.SetSize(static_cast<size_t>(stream.at - out.Data()));
   return true;
 }
 

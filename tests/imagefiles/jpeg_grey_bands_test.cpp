@@ -56,7 +56,7 @@ class JpegGreyBands : public ::testing::Test {
 // column or bottom row (the encoder's filler blocks), single pixels and rows; qualities whose
 // tables clip at 1 and 255; one to several bands.
 TEST_F(JpegGreyBands, SameBytesAsLibjpeg) {
-  const int sizes[][2] = {{1, 1}, {7, 9}, {8, 8}, {9, 17}, {16, 16}, {17, 33}, {24, 40}, {130, 7}, {333, 251}, {1031, 67}};
+  const int sizes[][2] = {{1, 1}, {7, 9}, {8, 8}, {9, 17}, {16, 16}, {17, 33}, {24, 40}, {130, 7}, {333, 251}, {1031, 67}, {1500, 300}};
   for (const TIEPixelFormat format : {ie8g, ie24RGB})
     for (const auto& size : sizes)
       for (const int quality : {1, 10, 50, 90, 100})
