@@ -34,12 +34,13 @@ const char* FileKind(mode_t mode) {
 
 // The named temporary files being written, for the signal handler, which may neither allocate nor
 // lock: fixed slots, one for each save in progress (convert runs at most 256 at once).
+// Zero-initialised at compile time: a megabyte the program never touches unless it saves.
 struct PendingSlot {
   enum : int { kFree, kFilling, kInUse };
   std::atomic<int> state{kFree};
-  char path[PATH_MAX];
+  char path[PATH_MAX]{};
 };
-PendingSlot pendingSlots[256];
+constinit PendingSlot pendingSlots[256]{};
 
 extern "C" void RemovePendingAndExit(int signal) {
   for (PendingSlot& slot : pendingSlots)
