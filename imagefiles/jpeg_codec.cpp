@@ -257,6 +257,46 @@ struct JpegReadJob {
   ~JpegReadJob() { jpeg_destroy_decompress(&cinfo); }
 };
 
+// The rows from `first` down of a single-scan picture, decoded on a thread of its own by a second
+// decoder over the same data: it reads past the rows above by their entropy data alone, which
+// is about half the work of decoding them, while the first decoder makes them.
+struct BottomPart {
+  JpegReadJob job;
+  int warningsSkipped = 0;  // met in the rows above, where the first decoder meets them too
+  bool done = false;
+  std::atomic<bool> stop{false};
+  std::jthread thread;  // last: joined before the rest goes
+  ~BottomPart() {
+    stop = true;
+    if (thread.joinable()) thread.join();
+  }
+};
+
+// Everything that may longjmp runs here.
+void DecodeBottom(BottomPart& part, std::span<const uint8_t> data, J_COLOR_SPACE space, TIEBitmap& bitmap, int first) {
+  if (setjmp(part.job.errors.jump)) return;
+  jpeg_decompress_struct& cinfo = part.job.cinfo;
+  cinfo.err = &part.job.errors.manager;
+  jpeg_create_decompress(&cinfo);
+  part.job.progress.progress_monitor = OnJpegProgress;
+  cinfo.progress = &part.job.progress;
+  jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.out_color_space = space;
+  jpeg_start_decompress(&cinfo);
+  if (static_cast<int>(cinfo.output_width) != bitmap.Width() || static_cast<int>(cinfo.output_height) != bitmap.Height())
+    return;
+  if (jpeg_skip_scanlines(&cinfo, static_cast<JDIMENSION>(first)) != static_cast<JDIMENSION>(first)) return;
+  part.warningsSkipped = part.job.errors.warnings;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    if (part.stop.load(std::memory_order_relaxed)) return;
+    JSAMPROW row = bitmap.GetScanLine(static_cast<int>(cinfo.output_scanline));
+    if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) return;
+  }
+  jpeg_finish_decompress(&cinfo);
+  part.done = true;
+}
+
 // Adobe applications store CMYK inverted (0 = full ink); others store the ink amount.
 void CmykRowToRGB(const uint8_t* cmyk, TRGB* rgb, int width, bool inverted) {
   for (int x = 0; x < width; ++x, cmyk += 4) {
@@ -272,7 +312,7 @@ void CmykRowToRGB(const uint8_t* cmyk, TRGB* rgb, int width, bool inverted) {
 bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bitmap, std::vector<uint8_t>& cmykRow,
                   std::vector<uint8_t>& exifTiff, JpegMetadata* metadata,
                   std::optional<PrefaultInBackground>& prefault, std::unique_ptr<SrgbRowConverter>& converter,
-                  std::optional<ConvertBehind>& behind, std::string& failure) {
+                  std::optional<ConvertBehind>& behind, std::optional<BottomPart>& bottom, std::string& failure) {
   if (setjmp(job.errors.jump)) return false;
   jpeg_decompress_struct& cinfo = job.cinfo;
   cinfo.err = &job.errors.manager;
@@ -335,16 +375,29 @@ bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bi
   }
   const bool cmyk = layout == Layout::Cmyk || layout == Layout::CmykInverted;
   if (cmyk) cmykRow.resize(static_cast<size_t>(width) * 4);
-  // The decoder runs alone: another core faults the image's pages in ahead of it (the top row
-  // comes first and lies at the end of the buffer).
   const size_t bytes = static_cast<size_t>(bitmap.RowLen()) * static_cast<size_t>(height);
-  if (bytes >= kPrefaultFrom) prefault.emplace(bitmap.GetScanLine(height - 1), bytes);
   if (metadata && layout == Layout::Color && WorkerThreads() > 1) {
     std::string ignored;  // told once the picture is read
     converter = SrgbRowConverter::For(JoinIccChunks(*metadata, ignored));
     if (converter) behind.emplace(*converter, bitmap);
   }
-  while (cinfo.output_scanline < cinfo.output_height) {
+  // A large single-scan picture without a profile to apply is decoded in two parts at once: the
+  // part below starts after the entropy data above, so it takes the smaller share. Otherwise the
+  // decoder runs alone, and another core faults the image's pages in ahead of it (the top row
+  // comes first and lies at the end of the buffer).
+  int end = height;
+  if (bytes >= kPrefaultFrom && !cmyk && !behind && !jpeg_has_multiple_scans(&cinfo) && WorkerThreads() > 1) {
+    const int unit = cinfo.max_v_samp_factor * DCTSIZE;
+    end = std::clamp(height * 2 / 3 / unit * unit, unit, height);
+    if (end < height) {
+      bottom.emplace();
+      SetUpErrors(bottom->job.errors);
+      bottom->thread = std::jthread(DecodeBottom, std::ref(*bottom), data, cinfo.out_color_space, std::ref(bitmap), end);
+    }
+  } else if (bytes >= kPrefaultFrom) {
+    prefault.emplace(bitmap.GetScanLine(height - 1), bytes);
+  }
+  while (static_cast<int>(cinfo.output_scanline) < end) {
     const int y = static_cast<int>(cinfo.output_scanline);
     JSAMPROW row = cmyk ? cmykRow.data() : bitmap.GetScanLine(y);
     if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
@@ -354,7 +407,21 @@ bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bi
     if (cmyk) CmykRowToRGB(cmykRow.data(), bitmap.RGBRow(y), width, layout == Layout::CmykInverted);
     if (behind) behind->Decoded(y + 1, y + 1 == height);
   }
-  jpeg_finish_decompress(&cinfo);
+  if (!bottom) {
+    jpeg_finish_decompress(&cinfo);
+    return true;
+  }
+  bottom->thread.join();
+  JpegErrors& below = bottom->job.errors;
+  if (!bottom->done) {
+    std::memcpy(job.errors.message, below.message, sizeof below.message);
+    job.errors.incomplete = below.incomplete;
+    if (!job.errors.message[0]) failure = "the image data stops early";
+    return false;
+  }
+  if (job.errors.warnings == 0) std::memcpy(job.errors.warning, below.warning, sizeof below.warning);
+  job.errors.warnings += below.warnings - bottom->warningsSkipped;
+  jpeg_abort_decompress(&cinfo);
   return true;
 }
 
@@ -374,10 +441,12 @@ std::vector<uint8_t> DecodeJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap
   std::optional<PrefaultInBackground> prefault;
   std::unique_ptr<SrgbRowConverter> converter;
   std::optional<ConvertBehind> behind;
+  std::optional<BottomPart> bottom;
   std::string failure;
-  if (!DecodeStream(job, data, bitmap, cmykRow, exifTiff, metadata, prefault, converter, behind, failure)) {
+  if (!DecodeStream(job, data, bitmap, cmykRow, exifTiff, metadata, prefault, converter, behind, bottom, failure)) {
     behind.reset();  // stopped before the pixels go
     prefault.reset();
+    bottom.reset();
     bitmap.FreeImage();
     if (failure.empty())
       failure = job.errors.incomplete ? job.errors.message : std::string("corrupt JPEG data (") + job.errors.message + ")";

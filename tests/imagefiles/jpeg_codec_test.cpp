@@ -10,6 +10,7 @@
 
 #include "engine/errors.h"
 #include "engine/global_settings.h"
+#include "engine/parallel_rows.h"
 #include "imagefiles/atomic_file.h"
 #include "imagefiles/image_io.h"
 #include "imagefiles/jpeg_quality.h"
@@ -239,6 +240,84 @@ TEST(JpegCodecTest, DamagedButCompleteDataLoadsWithTheDecodersWarning) {
   EXPECT_NE(r.err.find("warning: " + dir.Path("damaged.jpg") + ": Corrupt JPEG data: bad Huffman code"),
             std::string::npos)
       << r.err;
+}
+
+// A large textured picture in the given sampling (components 1 or 3, the luma's factors).
+std::vector<uint8_t> LargeJpeg(int width, int height, int components, int h, int v) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = components;
+  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  cinfo.comp_info[0].h_samp_factor = h;
+  cinfo.comp_info[0].v_samp_factor = v;
+  jpeg_set_quality(&cinfo, 92, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * components);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const int y = static_cast<int>(cinfo.next_scanline);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>((i * 7 + y * 3) ^ (i * y >> 5));
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+// The data byte at `fraction` of the entropy-coded data.
+size_t ScanByte(const std::vector<uint8_t>& bytes, double fraction) {
+  size_t scan = 0;
+  for (size_t i = 0; i + 3 < bytes.size() && !scan; ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) scan = i + 2 + (bytes[i + 2] << 8 | bytes[i + 3]);
+  return scan + static_cast<size_t>(static_cast<double>(bytes.size() - 2 - scan) * fraction);
+}
+
+// Large single-scan pictures are decoded in two parts at once; pixels, warnings and refusals are
+// those of one decoder alone, in every sampling and with damage above or below the split.
+TEST(JpegCodecTest, TwoPartDecodingMatchesOneDecoder) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<uint8_t> colour = LargeJpeg(2501, 2407, 3, 2, 2);
+  std::vector<Case> cases = {{"4:2:0", colour},
+                             {"4:2:2", LargeJpeg(2500, 2403, 3, 2, 1)},
+                             {"4:4:4", LargeJpeg(2400, 2405, 3, 1, 1)},
+                             {"grey", LargeJpeg(4500, 4001, 1, 1, 1)}};
+  for (const double at : {0.3, 0.9}) {
+    std::vector<uint8_t> damaged = colour;
+    const size_t i = ScanByte(damaged, at);
+    damaged[i] = damaged[i + 2] = 0xFF;  // stuffed 0xFF data bytes where codes were
+    damaged[i + 1] = damaged[i + 3] = 0x00;
+    cases.push_back({at < 0.5 ? "damaged above" : "damaged below", damaged});
+    cases.push_back({at < 0.5 ? "cut above" : "cut below", std::vector<uint8_t>(colour.begin(), colour.begin() + static_cast<long>(i))});
+  }
+  for (const Case& c : cases) {
+    const auto load = [&](int threads, TIOParamsVals& params) {
+      const ScopedWorkerThreads limit(threads);
+      TIEBitmap bitmap;
+      try {
+        LoadFromMemory(c.bytes, "large.jpg", bitmap, params);
+      } catch (const std::exception& e) {
+        params.LoadWarning = std::string("refused: ") + e.what();
+      }
+      return bitmap;
+    };
+    TIOParamsVals one, two;
+    const TIEBitmap alone = load(1, one), parts = load(2, two);
+    EXPECT_TRUE(test::SamePixels(alone, parts)) << c.name;
+    EXPECT_EQ(one.LoadWarning, two.LoadWarning) << c.name;
+  }
 }
 
 TEST(JpegCodecTest, WritesAtTheQualityParameterAndKeepsGreyGrey) {
