@@ -28,11 +28,18 @@ void Contrast2(TImageProc& proc, double amount) {
   ParallelRows(
       0, groups, int64_t{width} * (height / groups),
       [&](int g) {
-        std::array<uint64_t, 256>& hist = partial[static_cast<size_t>(g)];
+        // Four counts per value, taken in turn, so that a run of equal values does not make each
+        // count wait for the one before.
+        std::array<std::array<uint32_t, 256>, 4> counts{};
         for (int y = static_cast<int>(int64_t{height} * g / groups); y < int64_t{height} * (g + 1) / groups; ++y) {
           const TRGB* px = work.RGBRow(y);
-          for (int x = 0; x < width; ++x) ++hist[std::max({px[x].r, px[x].g, px[x].b})];
+          int x = 0;
+          for (; x + 4 <= width; x += 4)
+            for (int k = 0; k < 4; ++k) ++counts[static_cast<size_t>(k)][std::max({px[x + k].r, px[x + k].g, px[x + k].b})];
+          for (; x < width; ++x) ++counts[0][std::max({px[x].r, px[x].g, px[x].b})];
         }
+        std::array<uint64_t, 256>& hist = partial[static_cast<size_t>(g)];
+        for (size_t v = 0; v < 256; ++v) hist[v] = uint64_t{counts[0][v]} + counts[1][v] + counts[2][v] + counts[3][v];
       },
       [](int) {});
   std::array<uint64_t, 256> hist{};
