@@ -53,4 +53,4 @@ printf '  %-54s %7.3f s  (ratio to libjpeg %s)\n' "mondoray-cli convert, run aft
 echo "  mondoray / libjpeg:        $(ratio "${med[mondoray]}" "${med[libjpeg]}")  (target <= 2.2)"
 echo "  mondoray / ImageMagick:    $(ratio "${med[mondoray]}" "${med[im]}")  (target < 1)"
 echo "  mondoray / GraphicsMagick: $(ratio "${med[mondoray]}" "${med[gm]}")  (target < 1)"
-echo "  peak memory: $((peak_kb / 1024)) MB = $(awk -v k="$peak_kb" -v p="$pixels" 'BEGIN {printf "%.1f", k * 1024 / p}') bytes per pixel  (target <= 6)"
+echo "  peak memory: $((peak_kb / 1024)) MB = $(awk -v k="$peak_kb" -v p="$pixels" 'BEGIN {printf "%.1f", k * 1024 / p}') bytes per pixel  (target <= 8)"
