@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/large_buffer.h"
 #include "tonal/recursive_gaussian.h"
 
 namespace mondoray {
@@ -63,8 +64,8 @@ class GaussianColumnBlocks {
   // The rows of the states: the image's first and last row (start_, u_), the backward run's last
   // three rows (running_), and three rows for each block whose states are kept, the newest first.
   // Not cleared, since each row is written before it is read: clearing would touch every page at
-  // once, on the caller's thread.
-  std::unique_ptr<float[]> rows_;
+  // once, on the caller's thread. On large pages: megabytes of small pages cost a fault each.
+  LargeBuffer<float> rows_;
   float *start_, *u_, *running_, *forwardStates_, *backwardStates_;
   std::vector<std::array<float*, 3>> newest_;  // each band's view of the running rows
 };
