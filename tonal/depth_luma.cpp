@@ -66,28 +66,29 @@ MONDORAY_AVX2 int DepthLumaAvx2(const TRGB* px, uint8_t* out, int width) {
   return x;
 }
 
-// Sixteen pixels at a time, the same singles as four at a time.
+// Sixteen pixels at a time: the weighted sums n in whole numbers (pairs of 16-bit channels
+// multiplied and added), then the same singles as four at a time.
 MONDORAY_AVX512_BYTES int DepthLumaAvx512(const TRGB* px, uint8_t* out, int width) {
-  alignas(64) uint8_t toPlanes[64];
-  for (int i = 0; i < 64; ++i) toPlanes[i] = static_cast<uint8_t>(i < 48 ? 3 * (i % 16) + i / 16 : i);
-  const __m512i planeOrder = _mm512_load_si512(toPlanes);
-  const __m512 wr = _mm512_set1_ps(299), wg = _mm512_set1_ps(587), wb = _mm512_set1_ps(114), thousand = _mm512_set1_ps(1000);
-  const __m512 thousandth = _mm512_set1_ps(0.001f), zero = _mm512_setzero_ps();
+  // Pixel i's blue and green in the low bytes of 16-bit lanes 2i and 2i + 1, its red in lane 2i.
+  alignas(64) uint8_t blueGreen[64], red[64];
+  for (int i = 0; i < 16; ++i) {
+    blueGreen[4 * i] = static_cast<uint8_t>(3 * i);
+    blueGreen[4 * i + 2] = static_cast<uint8_t>(3 * i + 1);
+    red[4 * i] = static_cast<uint8_t>(3 * i + 2);
+    blueGreen[4 * i + 1] = blueGreen[4 * i + 3] = red[4 * i + 1] = red[4 * i + 2] = red[4 * i + 3] = 0;
+  }
+  const __m512i blueGreenOrder = _mm512_load_si512(blueGreen), redOrder = _mm512_load_si512(red);
+  const __mmask64 pairLow = 0x5555555555555555, firstByte = 0x1111111111111111;
+  const __m512i blueGreenWeights = _mm512_set1_epi32(587 << 16 | 114), redWeight = _mm512_set1_epi32(299);
+  const __m512 thousand = _mm512_set1_ps(1000), thousandth = _mm512_set1_ps(0.001f), zero = _mm512_setzero_ps();
   int x = 0;
   // A 64-byte load takes the sixteen pixels and a third of the next six.
   for (; x + 22 <= width; x += 16) {
-    const __m512i planes = _mm512_permutexvar_epi8(planeOrder, _mm512_loadu_si512(px + x));
-    const auto channel = [&](int k) MONDORAY_AVX512_BYTES {
-      __m128i bytes;
-      switch (k) {  // the part to extract must be a constant
-        case 1: bytes = _mm512_extracti32x4_epi32(planes, 1); break;
-        case 2: bytes = _mm512_extracti32x4_epi32(planes, 2); break;
-        default: bytes = _mm512_castsi512_si128(planes); break;
-      }
-      return _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes));
-    };
-    const __m512 n = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(channel(2), wr), _mm512_mul_ps(channel(1), wg)),
-                                   _mm512_mul_ps(channel(0), wb));
+    const __m512i pixels = _mm512_loadu_si512(px + x);
+    const __m512i sums = _mm512_add_epi32(
+        _mm512_madd_epi16(_mm512_maskz_permutexvar_epi8(pairLow, blueGreenOrder, pixels), blueGreenWeights),
+        _mm512_madd_epi16(_mm512_maskz_permutexvar_epi8(firstByte, redOrder, pixels), redWeight));
+    const __m512 n = _mm512_cvtepi32_ps(sums);
     const __m512 q = _mm512_roundscale_ps(_mm512_mul_ps(n, thousandth), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
     const __m512 rest = _mm512_sub_ps(n, _mm512_mul_ps(q, thousand));
     unsigned even = _mm512_cmp_ps_mask(rest, zero, _CMP_EQ_OQ) | _mm512_cmp_ps_mask(rest, thousand, _CMP_EQ_OQ);
