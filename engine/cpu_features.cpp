@@ -27,4 +27,12 @@ bool HaveAvx512Bytes() {
   return have;
 }
 
+bool HaveAvx512Bits() {
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return HaveAvx512Bytes() && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  }();
+  return have;
+}
+
 }  // namespace mondoray

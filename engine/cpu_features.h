@@ -8,11 +8,15 @@
 #define MONDORAY_AVX512 __attribute__((target("avx512f")))
 // Marks a function compiled for AVX-512 with byte permutes; call it only when HaveAvx512Bytes().
 #define MONDORAY_AVX512_BYTES __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+// The same with bit deposit and extract, which are quick on every processor that has the above;
+// call it only when HaveAvx512Bits().
+#define MONDORAY_AVX512_BITS __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2,popcnt")))
 
 namespace mondoray {
 
 bool HaveAvx2();
 bool HaveAvx512();
 bool HaveAvx512Bytes();
+bool HaveAvx512Bits();
 
 }  // namespace mondoray

@@ -3,8 +3,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace mondoray {
+
+// sum += each of values in turn, each step rounded to a double, where every value is 0 or from
+// 2^-8 to 1, the sum at least 0, and every partial sum lies in the binade of the first: formed in
+// whole units, with the rounding of each step counted, at far less than a step each. Returns
+// false, and leaves sum, where that does not hold or the processor lacks the instructions.
+bool AddRowInBinade(const float* values, int count, double& sum);
 
 // Sum of a plane's values in a double, rows top down, each row left to right, each step formed in
 // extended precision and rounded back; taken a row at a time, so that the rows need not be held
@@ -29,15 +36,23 @@ class RunningPlaneSum {
       // Below 2^22 every partial sum of such values is exact, in any order: while a row cannot lift
       // the sum that far (each value is at most 1), it is added in eight interleaved sums.
       interleaved_ = interleaved_ && std::fabs(sum) + width_ <= 0x1p22;
+      thread_local std::vector<float> values;
+      values.resize(static_cast<size_t>(width_));
+      for (int x = 0; x < width_; ++x) values[static_cast<size_t>(x)] = valueOf(row[x]);
+      if (AddRowInBinade(values.data(), width_, sum)) {
+        count_ += width_;
+        sum_ = sum;
+        return;
+      }
       if (interleaved_) {
         double part[8] = {};
         int x = 0;
         for (; x + 8 <= width_; x += 8)
-          for (int j = 0; j < 8; ++j) add(valueOf(row[x + j]), part[j]);
-        for (; x < width_; ++x) add(valueOf(row[x]), part[0]);
+          for (int j = 0; j < 8; ++j) add(values[static_cast<size_t>(x + j)], part[j]);
+        for (; x < width_; ++x) add(values[static_cast<size_t>(x)], part[0]);
         for (const double p : part) sum += p;
       } else {
-        for (int x = 0; x < width_; ++x) add(valueOf(row[x]), sum);
+        for (const float v : values) add(v, sum);
       }
       count_ += width_;
       if (fits) {

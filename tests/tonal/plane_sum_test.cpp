@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
+
+#include "engine/cpu_features.h"
 
 #include "tonal/plane.h"
 
@@ -41,6 +44,54 @@ TEST(PlaneSumTest, EqualsTheSumFormedValueAfterValue) {
       ASSERT_GT(expected, 0x1p23);
     }
     EXPECT_EQ(PlaneSum(plane, [](float v) { return v; }), expected) << c.width << ", tiny value in row " << c.tinyRow;
+  }
+}
+
+// The quick row sum against the steps one after the other: every binade from below 2^22 to 2^25
+// with an even and an odd sum before, rows of small values that end at halves of a unit (ties)
+// among larger ones, zeros and ones, lengths around the vector and word sizes. A row that would
+// leave the binade, or holds a value the units cannot take, is refused and the sum left alone.
+TEST(PlaneSumTest, RowInBinadeRoundsAsStepByStep) {
+  if (!HaveAvx512Bits()) GTEST_SKIP() << "no quick row sum on this processor";
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> mantissa(1 << 23, (1 << 24) - 1), pick(0, 9);
+  const auto values = [&](int count) {
+    std::vector<float> row(static_cast<size_t>(count));
+    for (float& v : row) {
+      const int k = pick(random);
+      v = k == 0 ? 0.0f : k == 1 ? 1.0f : static_cast<float>(mantissa(random)) * (k < 6 ? 0x1p-31f : 0x1p-24f);
+    }
+    return row;
+  };
+  const auto stepByStep = [](double sum, const std::vector<float>& row) {
+    for (const float v : row) sum += v;
+    return sum;
+  };
+  for (const double binade : {0x1p20, 0x1p22, 0x1p23, 0x1p24}) {
+    for (const int count : {1, 17, 64, 65, 6008}) {
+      for (const int odd : {0, 1}) {
+        const double ulp = binade == 0x1p20 ? 0x1p-31 : binade * 0x1p-52;
+        const double before = binade + (2 * (count * 7 + 3) + odd) * ulp;
+        const std::vector<float> row = values(count);
+        double sum = before;
+        ASSERT_TRUE(AddRowInBinade(row.data(), count, sum)) << binade << ", " << count;
+        EXPECT_EQ(sum, stepByStep(before, row)) << binade << ", " << count << ", odd " << odd;
+      }
+    }
+  }
+  struct Refused {
+    const char* what;
+    double before;
+    float value;
+  };
+  for (const Refused& c : {Refused{"crosses 2^23", 0x1p23 - 1, 0.75f}, Refused{"crosses 2^22", 0x1p22 - 1, 0.5f},
+                           Refused{"a value too small", 0x1p22, 0x1p-9f}, Refused{"a value above 1", 0x1p22, 1.5f},
+                           Refused{"a negative value", 0x1p22, -0.5f}, Refused{"a negative sum", -0x1p22, 0.5f}}) {
+    std::vector<float> row = values(300);
+    row[150] = c.value;
+    double sum = c.before;
+    EXPECT_FALSE(AddRowInBinade(row.data(), 300, sum)) << c.what;
+    EXPECT_EQ(sum, c.before) << c.what;
   }
 }
 
