@@ -29,7 +29,9 @@ TEST(LargeBuffer, ASmallBufferBesideDoesNotPushOutABlockTheNextFileNeeds) {
   for (int file = 0; file < 3; ++file) {
     const auto take = [&](size_t mib) {
       LargeBuffer<uint8_t> buffer = AllocateLarge<uint8_t>(mib * kMiB);
-      if (file > 0) EXPECT_EQ(buffer[0], 0xA5) << mib << " MiB, file " << file;
+      if (file > 0) {
+        EXPECT_EQ(buffer[0], 0xA5) << mib << " MiB, file " << file;
+      }
       buffer[0] = 0xA5;
       return buffer;
     };

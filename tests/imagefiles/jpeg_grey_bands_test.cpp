@@ -72,7 +72,7 @@ TEST_F(JpegGreyBands, SameBytesAsLibjpeg) {
 // A picture with colour anywhere, the last band's rows among the places, goes to libjpeg whole.
 TEST_F(JpegGreyBands, ColourLeavesItToLibjpeg) {
   const ScopedWorkerThreads limit(3);
-  for (const auto [x, y] : {std::pair{0, 0}, std::pair{200, 90}, std::pair{399, 239}}) {
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{200, 90}, std::pair{399, 239}}) {
     TIEBitmap image = Grey(400, 240, ie24RGB, 3);
     image.RGBRow(y)[x].r ^= 1;
     EXPECT_EQ(EncodeJpeg(image, 85), ByLibjpeg(image, 85)) << "colour at " << x << "," << y;

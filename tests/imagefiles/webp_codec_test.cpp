@@ -142,7 +142,9 @@ TEST(WebpCodec, TransparencyReadsAsTheAlphaChannel) {
     // The fade reaches into the crop: partly transparent pixels are there.
     EXPECT_LT(read.bitmap.AlphaChannelIfAny()->GetScanLine(10)[0], 200);
     EXPECT_TRUE(test::SamePixels(read.bitmap, Dwebp(path, dir)));
-    if (c.lossless) EXPECT_TRUE(SameRegion(tulips, 0, 100, read.bitmap));
+    if (c.lossless) {
+      EXPECT_TRUE(SameRegion(tulips, 0, 100, read.bitmap));
+    }
   }
 }
 

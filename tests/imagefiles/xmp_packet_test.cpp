@@ -57,9 +57,10 @@ TEST(XmpPacketTest, ConvertKeepsXmpIptcAndExif) {
     const std::string bytes = FileText(out);
     for (const char* text : {"harbour", "boats", "Sample Author", "CC0", "Canon"})  // XMP, and the EXIF Make
       EXPECT_NE(bytes.find(text), std::string::npos) << text;
-    if (std::string_view(format) != "tif")
+    if (std::string_view(format) != "tif") {
       EXPECT_NE(bytes.find(std::string_view(format) == "jpg" ? "http://ns.adobe.com/xap/1.0/" : "XML:com.adobe.xmp"),
                 std::string::npos);
+    }
     if (std::string_view(format) == "jpg") {
       TIEBitmap bitmap;
       TIOParamsVals params;
