@@ -161,6 +161,18 @@ void LargeBufferFree::operator()(void* p) const {
   if (p) cache.Give(p);
 }
 
+bool PopulateForWriting(void* p, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(p), first = start & ~(kPage - 1);
+  return madvise(reinterpret_cast<void*>(first), start + bytes - first, MADV_POPULATE_WRITE) == 0;
+#else
+  (void)p;
+  (void)bytes;
+  return false;
+#endif
+}
+
 PrefaultInBackground::PrefaultInBackground(void* p, size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
   if (WorkerThreads() < 2) return;
@@ -170,8 +182,7 @@ PrefaultInBackground::PrefaultInBackground(void* p, size_t bytes) {
     uintptr_t end = start + bytes;
     while (end > first && !stop_.load(std::memory_order_relaxed)) {
       const uintptr_t from = end - first > kLargePage ? (end - 1) & ~(kLargePage - 1) : first;
-      // An older kernel refuses: the writes fault the pages in as usual.
-      if (madvise(reinterpret_cast<void*>(from), end - from, MADV_POPULATE_WRITE) != 0) return;
+      if (!PopulateForWriting(reinterpret_cast<void*>(from), end - from)) return;
       end = from;
     }
   });

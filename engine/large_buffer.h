@@ -45,6 +45,10 @@ LargeBuffer<T> AllocateLarge(size_t count) {
   return LargeBuffer<T>(static_cast<T*>(AllocateLargeBytes(count * sizeof(T))));
 }
 
+// Faults the pages of [p, p + bytes) in for writing, without touching their content; false where
+// the kernel cannot (the writes then fault them in as usual).
+bool PopulateForWriting(void* p, size_t bytes);
+
 // Faults the pages of [p, p + bytes) in on another thread, from the end down, while the caller fills
 // the buffer alone (a decoder writing a bottom-up image top row first): a fresh buffer costs a
 // cleared page on the first write to each page, which the otherwise idle core then pays. The

@@ -12,15 +12,20 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "engine/cancel.h"
 #include "engine/errors.h"
 #include "engine/global_settings.h"
+#include "engine/large_buffer.h"
 #include "imagefiles/codec.h"
 
 namespace mondoray {
 
 namespace {
+
+// A file from this size on is read beside the faulting of its buffer.
+constexpr off_t kPrefaultFileFrom = off_t{4} << 20;
 
 std::string SystemError(const char* what) { return std::string(what) + " (" + std::strerror(errno) + ")"; }
 
@@ -195,7 +200,10 @@ void WriteFileAtomically(const std::string& path, const Writer& write) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) throw ImageFileError(path, "the folder " + folder.string() + " does not exist");
-  const std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string hidden = ".";  // built in steps: GCC 12 warns wrongly of an overlap in "." + name
+  hidden += target.filename().string();
+  hidden += ".XXXXXX";
+  const std::string pattern = (folder / hidden).string();
   if (const int fd = OpenUnnamed(folder, path); fd >= 0)
     WriteUnnamed(fd, path, pattern, write);
   else
@@ -246,6 +254,9 @@ ByteBuffer ReadFileBytes(const std::string& path) {
   // The size is a first guess only: the file may grow while it is read.
   ByteBuffer data;
   data.Reserve(static_cast<size_t>(info.st_size) + 1);  // one more, so that reaching the end needs no growth
+  // The other core faults the fresh buffer's pages in from the end while the reads fill it.
+  std::optional<PrefaultInBackground> prefault;
+  if (info.st_size >= kPrefaultFileFrom) prefault.emplace(data.Data(), data.Capacity());
   ssize_t n = 0;
   do {
     if (data.Size() > limit) throw tooLarge(data.Size());

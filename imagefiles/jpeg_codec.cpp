@@ -265,6 +265,7 @@ struct BottomPart {
   int warningsSkipped = 0;  // met in the rows above, where the first decoder meets them too
   bool done = false;
   std::atomic<bool> stop{false};
+  std::atomic<int> topRow{0};  // the row the first decoder makes next
   std::jthread thread;  // last: joined before the rest goes
   ~BottomPart() {
     stop = true;
@@ -295,6 +296,18 @@ void DecodeBottom(BottomPart& part, std::span<const uint8_t> data, J_COLOR_SPACE
   }
   jpeg_finish_decompress(&cinfo);
   part.done = true;
+  // Done first, as where fresh memory is slow to come by the upper part's larger share of it
+  // holds the first decoder back: the pages it has yet to write are faulted in from the split up
+  // (the rows above lie at higher addresses), a large page at a time, keeping clear of its rows.
+  constexpr uintptr_t kStep = uintptr_t{2} << 20;
+  uintptr_t at = reinterpret_cast<uintptr_t>(bitmap.GetScanLine(first - 1));
+  while (!part.stop.load(std::memory_order_relaxed)) {
+    const int next = part.topRow.load(std::memory_order_relaxed);
+    if (next >= first) break;
+    const uintptr_t end = std::min((at & ~(kStep - 1)) + kStep, reinterpret_cast<uintptr_t>(bitmap.GetScanLine(next)));
+    if (end <= at + kStep / 2 || !PopulateForWriting(reinterpret_cast<void*>(at), end - at)) break;
+    at = end;
+  }
 }
 
 // Adobe applications store CMYK inverted (0 = full ink); others store the ink amount.
@@ -406,6 +419,7 @@ bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bi
     }
     if (cmyk) CmykRowToRGB(cmykRow.data(), bitmap.RGBRow(y), width, layout == Layout::CmykInverted);
     if (behind) behind->Decoded(y + 1, y + 1 == height);
+    if (bottom) bottom->topRow.store(y + 1, std::memory_order_relaxed);
   }
   if (!bottom) {
     jpeg_finish_decompress(&cinfo);
