@@ -257,6 +257,17 @@ struct JpegReadJob {
   ~JpegReadJob() { jpeg_destroy_decompress(&cinfo); }
 };
 
+// A decoder over data, with the job's error handling and progress; the caller has set the jump
+// target.
+void StartReading(JpegReadJob& job, std::span<const uint8_t> data) {
+  jpeg_decompress_struct& cinfo = job.cinfo;
+  cinfo.err = &job.errors.manager;
+  jpeg_create_decompress(&cinfo);
+  job.progress.progress_monitor = OnJpegProgress;
+  cinfo.progress = &job.progress;
+  jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+}
+
 // The rows from `first` down of a single-scan picture, decoded on a thread of its own by a second
 // decoder over the same data: it reads past the rows above by their entropy data alone, which
 // is about half the work of decoding them, while the first decoder makes them.
@@ -277,11 +288,7 @@ struct BottomPart {
 void DecodeBottom(BottomPart& part, std::span<const uint8_t> data, J_COLOR_SPACE space, TIEBitmap& bitmap, int first) {
   if (setjmp(part.job.errors.jump)) return;
   jpeg_decompress_struct& cinfo = part.job.cinfo;
-  cinfo.err = &part.job.errors.manager;
-  jpeg_create_decompress(&cinfo);
-  part.job.progress.progress_monitor = OnJpegProgress;
-  cinfo.progress = &part.job.progress;
-  jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+  StartReading(part.job, data);
   jpeg_read_header(&cinfo, TRUE);
   cinfo.out_color_space = space;
   jpeg_start_decompress(&cinfo);
@@ -328,11 +335,7 @@ bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bi
                   std::optional<ConvertBehind>& behind, std::optional<BottomPart>& bottom, std::string& failure) {
   if (setjmp(job.errors.jump)) return false;
   jpeg_decompress_struct& cinfo = job.cinfo;
-  cinfo.err = &job.errors.manager;
-  jpeg_create_decompress(&cinfo);
-  job.progress.progress_monitor = OnJpegProgress;
-  cinfo.progress = &job.progress;
-  jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+  StartReading(job, data);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   if (metadata) {
     jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);

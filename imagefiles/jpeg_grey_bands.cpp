@@ -10,16 +10,11 @@
 #include "engine/cpu_features.h"
 #include "engine/parallel_rows.h"
 #include "engine/vector_intrinsics.h"
+#include "imagefiles/jpeg_zigzag.h"
 
 namespace mondoray {
 
 namespace {
-
-// The natural index of each zigzag position.
-constexpr uint8_t kNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                                  12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                                  35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                                  58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 // Blocks transformed together, one in each lane of a vector of sixteen.
 constexpr int kBatch = 16;
@@ -162,7 +157,7 @@ struct Permutes {
   alignas(64) uint8_t columns[2][64];
   uint8_t zigzagOf[64];  // the zigzag position of each natural index
   Permutes() {
-    for (int i = 0; i < 64; ++i) zigzagOf[kNatural[i]] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 64; ++i) zigzagOf[kZigzagToNatural[i]] = static_cast<uint8_t>(i);
     for (int half = 0; half < 2; ++half)
       for (int j = 0; j < 64; ++j) columns[half][j] = static_cast<uint8_t>((j % 16) * 8 + 4 * half + j / 16);
   }

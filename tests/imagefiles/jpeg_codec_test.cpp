@@ -87,9 +87,9 @@ TEST(JpegCodecTest, PixelsMatchTheReferenceDecoder) {
   }
 }
 
-// A 16 x 16 four-component JPEG of one colour, as Adobe applications (inverted values, Adobe
-// marker, optionally YCCK) or other encoders (plain ink amounts, no marker) write it.
-std::vector<uint8_t> SolidCmykJpeg(const uint8_t (&stored)[4], bool adobeMarker, bool ycck) {
+// A JPEG written by libjpeg itself: setup(cinfo) follows the defaults, fill(y, row) makes each row.
+template <typename Setup, typename Fill>
+std::vector<uint8_t> LibjpegFile(int width, int height, int components, J_COLOR_SPACE space, Setup setup, Fill fill) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr errors{};
   cinfo.err = jpeg_std_error(&errors);
@@ -97,17 +97,16 @@ std::vector<uint8_t> SolidCmykJpeg(const uint8_t (&stored)[4], bool adobeMarker,
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = cinfo.image_height = 16;
-  cinfo.input_components = 4;
-  cinfo.in_color_space = JCS_CMYK;
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = components;
+  cinfo.in_color_space = space;
   jpeg_set_defaults(&cinfo);
-  if (ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
-  cinfo.write_Adobe_marker = adobeMarker;
-  jpeg_set_quality(&cinfo, 100, TRUE);
+  setup(cinfo);
   jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row;
-  for (int x = 0; x < 16; ++x) row.insert(row.end(), std::begin(stored), std::end(stored));
-  while (cinfo.next_scanline < 16) {
+  std::vector<uint8_t> row(static_cast<size_t>(width) * static_cast<size_t>(components));
+  while (cinfo.next_scanline < cinfo.image_height) {
+    fill(static_cast<int>(cinfo.next_scanline), row);
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&cinfo, &r, 1);
   }
@@ -116,6 +115,21 @@ std::vector<uint8_t> SolidCmykJpeg(const uint8_t (&stored)[4], bool adobeMarker,
   std::vector<uint8_t> bytes(buffer, buffer + size);
   std::free(buffer);
   return bytes;
+}
+
+// A 16 x 16 four-component JPEG of one colour, as Adobe applications (inverted values, Adobe
+// marker, optionally YCCK) or other encoders (plain ink amounts, no marker) write it.
+std::vector<uint8_t> SolidCmykJpeg(const uint8_t (&stored)[4], bool adobeMarker, bool ycck) {
+  return LibjpegFile(
+      16, 16, 4, JCS_CMYK,
+      [&](jpeg_compress_struct& cinfo) {
+        if (ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
+        cinfo.write_Adobe_marker = adobeMarker;
+        jpeg_set_quality(&cinfo, 100, TRUE);
+      },
+      [&](int, std::vector<uint8_t>& row) {
+        for (size_t i = 0; i < row.size(); ++i) row[i] = stored[i % 4];
+      });
 }
 
 TEST(JpegCodecTest, CmykIsConvertedByItsConvention) {
@@ -244,34 +258,16 @@ TEST(JpegCodecTest, DamagedButCompleteDataLoadsWithTheDecodersWarning) {
 
 // A large textured picture in the given sampling (components 1 or 3, the luma's factors).
 std::vector<uint8_t> LargeJpeg(int width, int height, int components, int h, int v) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr errors{};
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = components;
-  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  cinfo.comp_info[0].h_samp_factor = h;
-  cinfo.comp_info[0].v_samp_factor = v;
-  jpeg_set_quality(&cinfo, 92, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * components);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    const int y = static_cast<int>(cinfo.next_scanline);
-    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>((i * 7 + y * 3) ^ (i * y >> 5));
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&cinfo, &r, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> bytes(buffer, buffer + size);
-  std::free(buffer);
-  return bytes;
+  return LibjpegFile(
+      width, height, components, components == 1 ? JCS_GRAYSCALE : JCS_RGB,
+      [&](jpeg_compress_struct& cinfo) {
+        cinfo.comp_info[0].h_samp_factor = h;
+        cinfo.comp_info[0].v_samp_factor = v;
+        jpeg_set_quality(&cinfo, 92, TRUE);
+      },
+      [](int y, std::vector<uint8_t>& row) {
+        for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>((i * 7 + y * 3) ^ (i * y >> 5));
+      });
 }
 
 // The data byte at `fraction` of the entropy-coded data.
