@@ -10,6 +10,14 @@ bool HaveAvx2() {
   return have;
 }
 
+bool HaveAvx2Fma() {
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return HaveAvx2() && __builtin_cpu_supports("fma");
+  }();
+  return have;
+}
+
 bool HaveAvx512() {
   static const bool have = [] {
     __builtin_cpu_init();

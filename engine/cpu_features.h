@@ -4,6 +4,8 @@
 
 // Marks a function compiled for AVX2; call it only when HaveAvx2().
 #define MONDORAY_AVX2 __attribute__((target("avx2")))
+// Marks a function compiled for AVX2 with fused multiply-add; call it only when HaveAvx2Fma().
+#define MONDORAY_AVX2_FMA __attribute__((target("avx2,fma")))
 // Marks a function compiled for AVX-512 (foundation); call it only when HaveAvx512().
 #define MONDORAY_AVX512 __attribute__((target("avx512f")))
 // Marks a function compiled for AVX-512 with byte permutes; call it only when HaveAvx512Bytes().
@@ -15,6 +17,7 @@
 namespace mondoray {
 
 bool HaveAvx2();
+bool HaveAvx2Fma();
 bool HaveAvx512();
 bool HaveAvx512Bytes();
 bool HaveAvx512Bits();

@@ -54,7 +54,7 @@ void ExactForwardRows(const Terms& t, float* const* rows, int count, const float
                       int width);
 void ExactBackwardRows(const Terms& t, float* const* rows, int count, float** y, double add, int width);
 
-// Whether this processor runs the vector kernels, and which widths: four doubles (AVX2) or
+// Whether this processor runs the vector kernels, and which widths: four doubles (AVX2 with fused multiply-add) or
 // eight (AVX-512).
 bool HaveVectorKernels();
 bool HaveEightLanes();

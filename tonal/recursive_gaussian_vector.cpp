@@ -1,22 +1,23 @@
-// The vector kernels: four doubles at a time (AVX2) or eight (AVX-512), chosen at run time, so the
-// program still runs on any x86-64. Every value is checked against a bound on its distance from the value the exact
-// kernel forms in extended precision; where the bound leaves the single it rounds to in doubt, the
-// exact kernel decides.
+// The vector kernels: four doubles at a time (AVX2 with fused multiply-add) or eight (AVX-512),
+// chosen at run time, so the program still runs on any x86-64. Every value is checked against a
+// bound on its distance from the value the exact kernel forms in extended precision; where the
+// bound leaves the single it rounds to in doubt, the exact kernel decides.
 //
-// The bounds. A step sums four terms of magnitude sum S. In doubles every product and partial sum
-// is rounded once, so the sum lies within 4 * 2^-53 * S of the real value of the same expression;
-// the extended steps lie within 4 * 2^-64 * S of it, plus 2^-53 of the value when a row run holds it
-// as a double, plus 2^-53 of a term where the double B^2 replaces the extended one. 2^-50 * S covers
-// all of that and the rounding of the checked interval's ends.
+// The bounds. A step sums four terms; their magnitudes add up to S, which bounds every partial sum.
+// The vector step forms the sum in three fused multiply-adds (and a product where B^2 scales the
+// input), each rounded once, so it lies within 2^-53 * S of the real value per rounding; the
+// extended step lies within 6 * 2^-64 * S of it, plus 2^-53 of the value when a row run holds it as
+// a double, plus 2^-53 of a term where the double B^2 replaces the extended one. The constants
+// below count those units; a slack of 1 % covers the extended roundings and those of the bound.
 // A column run holds its values as singles, which are checked (and fixed) as they are made, so each
 // step starts from the exact inputs. A row run holds doubles, so the difference d[n] between its
 // double and its extended value follows the filter: d[n] = a1 d[n-1] + a2 d[n-2] + a3 d[n-3] + e[n],
 // with e[n] the two runs' rounding differences of step n, and |d[n]| <= sum over k of |h[k]| |e[n-k]|
 // where h is the filter's impulse response. Where h is never negative (the Gaussian filters'
 // responses are not), that sum is the filter itself run over the bounds of |e|: the kernel carries
-// E[n] = a1 E[n-1] + a2 E[n-2] + a3 E[n-3] + |e[n]| along with each value, |e[n]| enlarged by 1 %
-// for the rounding of E itself.
+// E[n] = a1 E[n-1] + a2 E[n-2] + a3 E[n-3] + |e[n]| along with each value.
 
+#include <cmath>
 #include <vector>
 
 #include "engine/cpu_features.h"
@@ -54,16 +55,22 @@ bool RowKernelUsable(const Terms& t) {
   return usable;
 }
 
-constexpr double kRelative = 0x1p-50;
+// A step's roundings in units of 2^-53 of its magnitude S.
+constexpr double kUnit = 0x1p-53;
+constexpr double kRowForward = 4 * kUnit;      // three multiply-adds; held as a double
+constexpr double kRowBackward = 6 * kUnit;     // B^2 w and three multiply-adds; B^2; held as a double
+constexpr double kColumnForward = 3 * kUnit;   // three multiply-adds
+constexpr double kColumnBackward = 5 * kUnit;  // B^2 w and three multiply-adds; B^2
+constexpr double kLifted = kUnit;              // the half mean added
 // Below about 2^-1022 doubles lose relative precision; this keeps the bound absolute there.
 constexpr double kAbsolute = 0x1p-1000;
-// Covers the rounding of the carried bound itself.
+// Covers the extended steps' roundings and those of the bound itself.
 constexpr double kSlack = 1.01;
 
 // Four doubles at a time.
 namespace avx2 {
 
-#define SIMD MONDORAY_AVX2
+#define SIMD MONDORAY_AVX2_FMA
 constexpr int kLanes = 4;
 using D = __m256d;
 using F = __m128;
@@ -73,6 +80,8 @@ SIMD inline D Set1(double v) { return _mm256_set1_pd(v); }
 SIMD inline D Zero() { return _mm256_setzero_pd(); }
 SIMD inline D Add(D a, D b) { return _mm256_add_pd(a, b); }
 SIMD inline D Mul(D a, D b) { return _mm256_mul_pd(a, b); }
+SIMD inline D MulAdd(D a, D b, D c) { return _mm256_fmadd_pd(a, b, c); }
+SIMD inline D Max(D a, D b) { return _mm256_max_pd(a, b); }
 SIMD inline D Abs(D v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
 SIMD inline D LoadD(const double* p) { return _mm256_loadu_pd(p); }
 SIMD inline F LoadF(const float* p) { return _mm_loadu_ps(p); }
@@ -108,6 +117,8 @@ SIMD inline D Set1(double v) { return _mm512_set1_pd(v); }
 SIMD inline D Zero() { return _mm512_setzero_pd(); }
 SIMD inline D Add(D a, D b) { return _mm512_add_pd(a, b); }
 SIMD inline D Mul(D a, D b) { return _mm512_mul_pd(a, b); }
+SIMD inline D MulAdd(D a, D b, D c) { return _mm512_fmadd_pd(a, b, c); }
+SIMD inline D Max(D a, D b) { return _mm512_max_pd(a, b); }
 SIMD inline D Abs(D v) { return _mm512_abs_pd(v); }
 SIMD inline D LoadD(const double* p) { return _mm512_loadu_pd(p); }
 SIMD inline F LoadF(const float* p) { return _mm256_loadu_ps(p); }
@@ -133,7 +144,7 @@ SIMD inline unsigned Lanes(Doubt d) {
 
 }  // namespace
 
-bool HaveVectorKernels() { return HaveAvx2(); }
+bool HaveVectorKernels() { return HaveAvx2Fma(); }
 
 bool HaveEightLanes() { return HaveAvx512(); }
 
