@@ -173,6 +173,20 @@ bool PopulateForWriting(void* p, size_t bytes) {
 #endif
 }
 
+void PopulateShareForWriting(std::span<const WritableRange> ranges, int part, int parts) {
+  size_t page = 0;  // counts the pages of all ranges
+  for (const WritableRange& range : ranges) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(range.p), end = start + range.bytes;
+    for (uintptr_t at = start; at < end; ++page) {
+      const uintptr_t next = std::min(end, (at & ~(kLargePage - 1)) + kLargePage);
+      if (page % static_cast<size_t>(parts) == static_cast<size_t>(part) &&
+          !PopulateForWriting(reinterpret_cast<void*>(at), next - at))
+        return;
+      at = next;
+    }
+  }
+}
+
 PrefaultInBackground::PrefaultInBackground(void* p, size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
   if (WorkerThreads() < 2) return;

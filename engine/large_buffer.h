@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <thread>
 
 namespace mondoray {
@@ -48,6 +49,16 @@ LargeBuffer<T> AllocateLarge(size_t count) {
 // Faults the pages of [p, p + bytes) in for writing, without touching their content; false where
 // the kernel cannot (the writes then fault them in as usual).
 bool PopulateForWriting(void* p, size_t bytes);
+
+// A share of faulting fresh buffers in for writing, for threads that do it side by side: share
+// `part` of `parts` is every parts-th large page of the ranges, taken in order, so that no two
+// threads meet on a page. Where the first writes of a banded operation fault the pages in
+// instead, each page is cleared by one thread while the others wait at the band's end.
+struct WritableRange {
+  void* p;
+  size_t bytes;
+};
+void PopulateShareForWriting(std::span<const WritableRange> ranges, int part, int parts);
 
 // Faults the pages of [p, p + bytes) in on another thread, from the end down, while the caller fills
 // the buffer alone (a decoder writing a bottom-up image top row first): a fresh buffer costs a

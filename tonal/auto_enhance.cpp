@@ -237,7 +237,8 @@ void EnhanceInBlocks(TIEBitmap& work, const Levels& levels, const ColourRow& col
   // A block's A1 where it is made again, its second blur, and the luma of the block at hand and of
   // the one before it: one buffer on large pages, each part written before it is read.
   const size_t blockValues = row * static_cast<size_t>(blocks.MaxRows());
-  const LargeBuffer<float> blockBuffers = AllocateLarge<float>(2 * blockValues + (blockValues + 1) / 2);
+  const size_t bufferValues = 2 * blockValues + (blockValues + 1) / 2;
+  const LargeBuffer<float> blockBuffers = AllocateLarge<float>(bufferValues);
   float* const made = blockBuffers.get();
   float* const blurred = made + blockValues;
   uint8_t* const lumaBlocks = reinterpret_cast<uint8_t*>(blurred + blockValues);
@@ -246,6 +247,16 @@ void EnhanceInBlocks(TIEBitmap& work, const Levels& levels, const ColourRow& col
     return lumaBlocks + row * static_cast<size_t>((b & 1) * blocks.MaxRows() + r);
   };
   for (size_t r = 0; r < b2.size(); ++r) b2[r] = blurred + row * r;
+  // Every thread faults its share of the fresh buffers in at once, where their first writes would
+  // fault them in a page at a time, the other threads waiting.
+  {
+    const size_t keptBytes = kept ? sizeof(float) * row * static_cast<size_t>(kept->Height()) : 0;
+    const WritableRange fresh[] = {{kept ? kept->Row(0) : nullptr, keptBytes},
+                                   first.Storage(),
+                                   second.Storage(),
+                                   {blockBuffers.get(), sizeof(float) * bufferValues}};
+    threads.Run([&](int t) { PopulateShareForWriting(fresh, t, T); });
+  }
   // Where block b's first-stage rows live: the kept plane, or the buffer they are made in.
   const auto placeA1 = [&](int b) {
     for (int r = 0; r < blocks.Rows(b); ++r)

@@ -19,7 +19,8 @@ GaussianColumnBlocks::GaussianColumnBlocks(const TRecursiveGaussian& k, const Ro
     : k_(k), blocks_(blocks), forwardFrom_(forwardFrom), backwardFrom_(backwardFrom), newest_(static_cast<size_t>(blocks.Bands())) {
   const size_t forwardRows = 3 * static_cast<size_t>(std::max(0, blocks.Count() - forwardFrom));
   const size_t backwardRows = 3 * static_cast<size_t>(std::max(0, blocks.Count() - 1 - backwardFrom));
-  rows_ = AllocateLarge<float>(static_cast<size_t>(blocks.Width()) * (5 + forwardRows + backwardRows));
+  storedValues_ = static_cast<size_t>(blocks.Width()) * (5 + forwardRows + backwardRows);
+  rows_ = AllocateLarge<float>(storedValues_);
   start_ = Row(0);
   u_ = Row(1);
   running_ = Row(2);

@@ -52,6 +52,9 @@ class GaussianColumnBlocks {
   // or with restart from the kept state. With keep, the state for the block above is kept.
   void Backward(int b, int t, float* const* rows, double add, bool restart, bool keep);
 
+  // Where the states are kept, for faulting it in ahead.
+  WritableRange Storage() const { return {rows_.get(), sizeof(float) * storedValues_}; }
+
  private:
   float* Row(size_t r) const { return rows_.get() + static_cast<size_t>(blocks_.Width()) * r; }
   float* Kept(float* states, int from, int b, int i) const {
@@ -65,6 +68,7 @@ class GaussianColumnBlocks {
   // three rows (running_), and three rows for each block whose states are kept, the newest first.
   // Not cleared, since each row is written before it is read: clearing would touch every page at
   // once, on the caller's thread. On large pages: megabytes of small pages cost a fault each.
+  size_t storedValues_;
   LargeBuffer<float> rows_;
   float *start_, *u_, *running_, *forwardStates_, *backwardStates_;
   std::vector<std::array<float*, 3>> newest_;  // each band's view of the running rows

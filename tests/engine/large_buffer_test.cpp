@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -75,6 +77,46 @@ TEST(LargeBufferTest, PrefaultingBesideTheWriterLeavesItsBytesAlone) {
   bool intact = true;
   for (size_t i = bytes; i > 0; i -= 4096) intact &= buffer[i - 1] == static_cast<uint8_t>(i / 4096);
   EXPECT_TRUE(intact);
+}
+
+// Two ranges that start and end inside large pages, on small pages so that residency shows each
+// page faulted in. The first range's pages are 0 .. 2, the second's 3 .. 5; the first share of two
+// takes the even ones, and the content stays as it was.
+TEST(LargeBufferTest, SharesOfPopulatingTakeEveryOtherLargePageOfAllRanges) {
+  constexpr size_t kLarge = 2 * kMiB, kSmall = 4096;
+  const size_t bytes = 8 * kLarge;
+  void* mapped = mmap(nullptr, bytes + kLarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  uint8_t* const base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(mapped) + kLarge - 1) & ~(kLarge - 1));
+  ASSERT_EQ(madvise(base, bytes, MADV_NOHUGEPAGE), 0);
+  base[kLarge + kSmall] = 7;  // a byte written before, in the first range's first page
+  const WritableRange ranges[] = {{base + kLarge + kSmall, 2 * kLarge},
+                                  {base + 4 * kLarge + 3 * kSmall, 3 * kLarge - 5 * kSmall}};
+  PopulateShareForWriting(ranges, 0, 2);
+
+  std::vector<unsigned char> resident(bytes / kSmall);
+  ASSERT_EQ(mincore(base, bytes, resident.data()), 0);
+  const struct {
+    size_t offset;
+    bool populated;
+  } cases[] = {
+      {kLarge, false},                            // before the first range
+      {kLarge + kSmall, true},                    // page 0
+      {kLarge + 2 * kSmall, true},                // page 0, further on
+      {2 * kLarge + kSmall, false},               // page 1
+      {3 * kLarge, true},                         // page 2, where the first range ends
+      {3 * kLarge + kSmall, false},               // after it
+      {4 * kLarge + 2 * kSmall, false},           // before the second range
+      {4 * kLarge + 3 * kSmall, false},           // page 3
+      {5 * kLarge, true},                         // page 4
+      {6 * kLarge + kLarge - 3 * kSmall, false},  // page 5
+      {7 * kLarge, false},                        // after both
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ((resident[c.offset / kSmall] & 1) != 0, c.populated) << "at small page " << c.offset / kSmall;
+  }
+  EXPECT_EQ(base[kLarge + kSmall], 7);
+  munmap(mapped, bytes + kLarge);
 }
 
 }  // namespace
