@@ -213,11 +213,11 @@ void ParallelBands(int width, int steps, int64_t pixelsPerStep,
 
 namespace {
 
-// Waits for ready() by spinning for up to 50 microseconds: the steps of a banded operation follow
-// each other faster than a sleeping thread wakes up.
+// Waits for ready() by spinning for up to 250 microseconds: the parts of a banded step end within
+// that of each other, and the steps follow each other, sooner than a sleeping thread wakes up.
 template <typename Ready>
 bool SpinUntil(Ready ready) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(250);
   for (int i = 0;; ++i) {
     if (ready()) return true;
     if (i % 64 == 63 && std::chrono::steady_clock::now() > until) return false;
