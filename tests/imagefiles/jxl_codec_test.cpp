@@ -209,7 +209,9 @@ TEST(JxlCodec, AnHdrPictureIsClippedToSdrWithAWarning) {
 
 std::vector<uint8_t> Box(const char* type, std::span<const uint8_t> payload) {
   const uint32_t size = static_cast<uint32_t>(8 + payload.size());
-  std::vector<uint8_t> box = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
+  std::vector<uint8_t> box;
+  box.reserve(size);
+  for (int shift = 24; shift >= 0; shift -= 8) box.push_back(static_cast<uint8_t>(size >> shift));
   box.insert(box.end(), type, type + 4);
   box.insert(box.end(), payload.begin(), payload.end());
   return box;
