@@ -160,6 +160,31 @@ void ImageView::UnlockPaint() {
   update();
 }
 
+void ImageView::BeginRowCopies() {
+  rowCopies_.base = nullptr;
+  rowCopies_.rows = 0;
+  if (paintLock_ == 0 || ShowingInstead() || display_.isNull()) return;
+  rowCopies_.grey = display_.format() == QImage::Format_Grayscale8;
+  rowCopies_.width = display_.width();
+  rowCopies_.height = display_.height();
+  rowCopies_.stride = display_.bytesPerLine();
+  rowCopies_.base = display_.bits();  // detaches here, before threads write rows
+}
+
+void ImageView::CopyFinishedRow(const TIEBitmap& picture, int y) {
+  const RowCopies& c = rowCopies_;
+  if (!c.base || picture.Width() != c.width || picture.Height() != c.height || y < 0 || y >= c.height) return;
+  if ((picture.PixelFormat() == ie8g) != c.grey || !CanDisplay(picture.PixelFormat())) return;
+  uchar* row = c.base + c.stride * y;
+  if (c.grey)
+    std::memcpy(row, picture.GetScanLine(y), static_cast<size_t>(c.width));
+  else
+    DisplayRowBGR(picture, y, row);
+  rowCopies_.rows.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ImageView::EndRowCopies() { rowCopies_.base = nullptr; }
+
 void ImageView::ShowInstead(TIEBitmap&& other) {
   instead_ = std::move(other);
   RefreshDisplay();
@@ -181,7 +206,13 @@ void ImageView::PictureChanged() {
     emit InsteadChanged();
   }
   if (paintLock_ > 0) {
-    displayStale_ = true;
+    // The rows count for this change alone; once all came, a later change is not on screen.
+    const bool copied = rowCopies_.base && rowCopies_.rows.exchange(0) >= rowCopies_.height;
+    if (copied) {
+      rowCopies_.base = nullptr;
+      InvalidateSmooth();
+    }
+    displayStale_ = !copied;
     return;
   }
   const QSize before = display_.size();

@@ -3,6 +3,8 @@
 // mouse, and draws a fast (unfiltered) display at once and a smooth one shortly after. It keeps
 // one display copy of the picture in screen form, made again whenever the model tells of a change.
 
+#include <atomic>
+
 #include <QImage>
 #include <QScrollBar>
 #include <QTimer>
@@ -53,10 +55,19 @@ class ImageView : public QWidget {
   bool ShowingInstead() const { return !instead_.IsEmpty(); }
 
   // Nested: the picture on screen stays as it is until the last unlock, which shows the
-  // picture as it is then.
+  // picture as it is then (rows copied in as they are finished, below, may show before).
   void LockPaint();
   void UnlockPaint();
   bool PaintLocked() const { return paintLock_ > 0; }
+
+  // Under the lock, rows of the picture copied to the screen as an operation finishes them
+  // (CopyFinishedRow, on any thread, while the rows are at hand), between BeginRowCopies and
+  // EndRowCopies on the window's thread. When the picture is told changed after all its rows came
+  // in, they are on screen: the unlock need not copy them again. A row that did not come, or any
+  // change told after that, leaves the copy to the unlock as before.
+  void BeginRowCopies();
+  void CopyFinishedRow(const TIEBitmap& picture, int y);
+  void EndRowCopies();
 
   // The filtered display for the current zoom and position is made (it comes shortly after
   // each change, from a timer).
@@ -115,6 +126,13 @@ class ImageView : public QWidget {
   TIEBitmap instead_;  // shown in place of the picture when not empty
   bool displayStale_ = false;
   int paintLock_ = 0;
+  struct RowCopies {
+    uchar* base = nullptr;  // nullptr: rows are not taken
+    qsizetype stride = 0;
+    int width = 0, height = 0;
+    bool grey = false;
+    std::atomic<int> rows = 0;
+  } rowCopies_;
   bool autoFit_ = false;
   double zoom_ = 1.0;  // device pixels per image pixel
   QPointF origin_;     // where image pixel (0, 0) lies, in logical widget coordinates

@@ -395,7 +395,17 @@ void MainWindow::ConvertLoaded(TImageProc& proc) {
   progress_->setValue(0);
   view_->repaint();
   QCoreApplication::processEvents();
-  Conversion(proc, {.begin = [this] { view_->LockPaint(); }, .end = [this] { view_->UnlockPaint(); }});
+  Conversion(proc, {.begin =
+                        [this] {
+                          view_->LockPaint();
+                          view_->BeginRowCopies();
+                        },
+                    .end =
+                        [this] {
+                          view_->EndRowCopies();
+                          view_->UnlockPaint();
+                        },
+                    .rowDone = [this](const TIEBitmap& picture, int y) { view_->CopyFinishedRow(picture, y); }});
 }
 
 void MainWindow::SaveImage() {

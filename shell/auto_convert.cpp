@@ -29,7 +29,10 @@ void AutoConvert(TImageProc& proc, const TConversionHooks& hooks) {
   FilterImage(proc, TFilterType::AutoImageEnhance3, 20);
   FilterImage(proc, TFilterType::WhiteBalance_GrayWorld, 20);
   ConvertToAHGray(proc);
-  Contrast2(proc, 0.37);
+  const TIEBitmap& picture = proc.IEBitmap();
+  std::function<void(int)> rowDone;
+  if (hooks.rowDone) rowDone = [&](int y) { hooks.rowDone(picture, y); };
+  Contrast2(proc, 0.37, rowDone);
 }
 
 }  // namespace mondoray

@@ -10,10 +10,13 @@ namespace mondoray {
 // What the caller does around the conversion. begin runs first (the desktop program locks
 // painting); end runs last in every case, also when a step throws, before the exception
 // propagates (it restores the cursor, re-enables the commands and unlocks painting); it must
-// not throw.
+// not throw. rowDone(picture, y) follows each row of the picture as soon as the last step has
+// written it, on several threads at once (the desktop program copies it for the screen while it
+// is at hand).
 struct TConversionHooks {
-  std::function<void()> begin;
-  std::function<void()> end;
+  std::function<void()> begin = {};
+  std::function<void()> end = {};
+  std::function<void(const TIEBitmap& picture, int y)> rowDone = {};
 };
 
 // On the processor's image, in this order: gain/offset spread; depth correction (gamma 0.35,

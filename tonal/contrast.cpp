@@ -13,13 +13,14 @@
 
 namespace mondoray {
 
-void Contrast2(TImageProc& proc, double amount) {
+void Contrast2(TImageProc& proc, double amount, const std::function<void(int y)>& rowDone) {
   char caption[48];
   std::snprintf(caption, sizeof caption, "Contrast2 %.2f", amount);
   auto frame = proc.BeginImageProcessing(FormatSet({ie24RGB}), caption);
   if (!frame) return;
   TIEBitmap& work = *frame->work;
   const int width = work.Width(), height = work.Height();
+  const bool tellRows = rowDone && !frame->selectionWork;
   const float exponent = static_cast<float>(amount);
 
   // Histogram of V = max(R, G, B), counted in groups of rows that are added up afterwards.
@@ -65,18 +66,19 @@ void Contrast2(TImageProc& proc, double amount) {
         uint8_t* bytes = reinterpret_cast<uint8_t*>(px);
         if (AllGrey(bytes, static_cast<size_t>(width))) {  // each channel maps like V
           MapBytes(bytes, 3 * static_cast<size_t>(width), newV);
-          return;
-        }
-        for (int x = 0; x < width; ++x) {
-          const TRGB c = px[x];
-          if (c.r == c.g && c.g == c.b) {
-            const uint8_t v = newV[c.r];
-            px[x] = {v, v, v};
-          } else {
-            const THSV hsv = RGBToHSV(c.r, c.g, c.b);
-            px[x] = HSVToRGB(hsv.h, hsv.s, newV[hsv.v]);
+        } else {
+          for (int x = 0; x < width; ++x) {
+            const TRGB c = px[x];
+            if (c.r == c.g && c.g == c.b) {
+              const uint8_t v = newV[c.r];
+              px[x] = {v, v, v};
+            } else {
+              const THSV hsv = RGBToHSV(c.r, c.g, c.b);
+              px[x] = HSVToRGB(hsv.h, hsv.s, newV[hsv.v]);
+            }
           }
         }
+        if (tellRows) rowDone(y);
       },
       [&](int y) {
         if (proc.HasProgressHandler())

@@ -25,8 +25,10 @@ void WhiteBalance_GrayWorldBlended(TImageProc& proc, int opacityPercent);
 void ConvertToAHGray(TImageProc& proc);
 
 // Damped histogram equalisation of V = max(R, G, B), keeping hue and saturation: amount 0
-// leaves the image unchanged, 1 equalises fully. amount is meant to lie in 0..1.
-void Contrast2(TImageProc& proc, double amount);
+// leaves the image unchanged, 1 equalises fully. amount is meant to lie in 0..1. rowDone(y), where
+// given, follows each row of the picture as soon as its last values are in, on several threads at
+// once; not where the operation works on a copy of a selection.
+void Contrast2(TImageProc& proc, double amount, const std::function<void(int y)>& rowDone = {});
 
 // Local tone mapping that lifts detail in dark and flat areas: the luma is adapted twice to a
 // blurred neighbourhood, the colours are rebuilt through gamma tables and the saturation scaled

@@ -6,10 +6,14 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <cstring>
+#include <vector>
 
 #include "app_fixture.h"
 #include "engine/image_proc.h"
+#include "engine/display_rows.h"
 #include "geometry/rotate.h"
+#include "tonal/tonal.h"
 
 namespace mondoray {
 namespace {
@@ -232,6 +236,41 @@ TEST_F(ImageViewTest, OneHundredPercentIsOneImagePixelPerDevicePixel) {
   const QPoint a = view->ImagePixelAt(QPointF(10, 10));
   const QPoint b = view->ImagePixelAt(QPointF(10 + 50 / ratio, 10));
   EXPECT_EQ(b.x() - a.x(), 50);
+}
+
+// Rows copied to the screen as Contrast2 finishes them, under the paint lock: the screen shows
+// the new picture after the unlock whether every row came, one did not, or the picture changed
+// again after they came.
+TEST_F(ImageViewTest, RowsCopiedAsTheyAreFinishedShowThePictureAfterTheUnlock) {
+  view->SetZoomPercent(100.0);
+  const auto shows = [&](const char* what) {
+    const TIEBitmap& picture = model.IEBitmap();
+    const QImage& shown = view->DisplayCopy();
+    ASSERT_EQ(shown.size(), QSize(picture.Width(), picture.Height())) << what;
+    std::vector<uint8_t> row(3 * static_cast<size_t>(picture.Width()));
+    for (int y = 0; y < picture.Height(); ++y) {
+      DisplayRowBGR(picture, y, row.data());
+      ASSERT_EQ(std::memcmp(shown.constScanLine(y), row.data(), row.size()), 0) << what << ", row " << y;
+    }
+  };
+  const struct {
+    const char* what;
+    int skippedRow;  // -1: none
+    bool changedAfter;
+  } cases[] = {{"every row", -1, false}, {"a row missing", 137, false}, {"a change after the rows", -1, true}};
+  double amount = 0.2;
+  for (const auto& c : cases) {
+    TImageProc proc(model);
+    view->LockPaint();
+    view->BeginRowCopies();
+    Contrast2(proc, amount += 0.2, [&](int y) {
+      if (y != c.skippedRow) view->CopyFinishedRow(model.IEBitmap(), y);
+    });
+    if (c.changedAfter) Rotate(proc, 180, ierFast, -1);
+    view->EndRowCopies();
+    view->UnlockPaint();
+    shows(c.what);
+  }
 }
 
 }  // namespace

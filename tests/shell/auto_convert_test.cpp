@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -26,7 +28,7 @@ TEST(AutoConvertTest, RunsTheFiveStepsInOrderAndGivesAGreyImage) {
   std::vector<std::string> calls;
   int finishes = 0;
   proc.OnFinishWork = [&](TImageProc&) { ++finishes; };
-  AutoConvert(proc, {[&] { calls.push_back("begin"); }, [&] { calls.push_back("end"); }});
+  AutoConvert(proc, {.begin = [&] { calls.push_back("begin"); }, .end = [&] { calls.push_back("end"); }});
   EXPECT_EQ(calls, (std::vector<std::string>{"begin", "end"}));
   EXPECT_EQ(finishes, 7);  // five operations and two blends
 
@@ -53,7 +55,7 @@ TEST(AutoConvertTest, TheEndHookRunsWhenAStepThrows) {
     if (++reports == 40) throw std::runtime_error("stopped");
   };
   int begins = 0, ends = 0;
-  EXPECT_THROW(AutoConvert(proc, {[&] { ++begins; }, [&] { ++ends; }}), std::runtime_error);
+  EXPECT_THROW(AutoConvert(proc, {.begin = [&] { ++begins; }, .end = [&] { ++ends; }}), std::runtime_error);
   EXPECT_EQ(begins, 1);
   EXPECT_EQ(ends, 1);
 }
@@ -65,6 +67,27 @@ TEST(AutoConvertTest, APictureWithFlatOrEmptyChannelsConverts) {
     MakeRGB(image, 16, 12, [&](int x, int y) { return black ? TRGB{0, 0, 0} : TRGB{128, static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 20)}; });
     TImageProc proc(image);
     EXPECT_NO_THROW(AutoConvert(proc));
+  }
+}
+
+// The rows handed out as the last step finishes them are the picture's final rows, each once.
+TEST(AutoConvertTest, HandsOutEveryRowOnceAsTheLastStepFinishesIt) {
+  TIEBitmap image;
+  MakeRGB(image, 300, 1200, Photo);  // enough rows for several threads
+  TImageProc proc(image);
+  std::mutex mutex;
+  std::vector<std::vector<uint8_t>> rows(1200);
+  std::vector<int> times(1200);
+  AutoConvert(proc, {.rowDone = [&](const TIEBitmap& picture, int y) {
+                       EXPECT_EQ(&picture, &image);
+                       const uint8_t* row = picture.GetScanLine(y);
+                       std::lock_guard lock(mutex);
+                       rows[y].assign(row, row + 3 * 300);
+                       ++times[y];
+                     }});
+  for (int y = 0; y < 1200; ++y) {
+    ASSERT_EQ(times[y], 1) << "row " << y;
+    ASSERT_TRUE(std::equal(rows[y].begin(), rows[y].end(), image.GetScanLine(y))) << "row " << y;
   }
 }
 
