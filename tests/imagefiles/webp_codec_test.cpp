@@ -203,7 +203,9 @@ TEST(WebpCodec, MetadataChunksAreHandedOver) {
   ASSERT_TRUE(jpeg.EXIF_HasEXIFData);
   ASSERT_FALSE(jpeg.XMP_Data.empty());
   const std::vector<uint8_t>& tiff = jpeg.EXIF_Data;
-  std::vector<uint8_t> withHeader = {'E', 'x', 'i', 'f', 0, 0};
+  std::vector<uint8_t> withHeader;
+  withHeader.reserve(6 + tiff.size());
+  for (const char c : {'E', 'x', 'i', 'f', '\0', '\0'}) withHeader.push_back(static_cast<uint8_t>(c));
   withHeader.insert(withHeader.end(), tiff.begin(), tiff.end());
   const std::vector<uint8_t> junk(64, 0x5A);
   WriteFile(dir.Path("xmp.xml"),
