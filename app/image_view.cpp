@@ -22,6 +22,14 @@ namespace {
 
 constexpr double kMinZoom = 0.01;
 constexpr double kMaxZoom = 32.0;
+
+// Row y of image in the display copy's form: the grey bytes as they are, else blue, green, red.
+void ScreenRow(const TIEBitmap& image, int y, bool grey, uchar* row) {
+  if (grey)
+    std::memcpy(row, image.GetScanLine(y), static_cast<size_t>(image.Width()));
+  else
+    DisplayRowBGR(image, y, row);
+}
 constexpr double kWheelStep = 1.25;
 // Long enough that a burst of resize or wheel events shows fast frames only, short enough to
 // feel immediate.
@@ -175,11 +183,7 @@ void ImageView::CopyFinishedRow(const TIEBitmap& picture, int y) {
   const RowCopies& c = rowCopies_;
   if (!c.base || picture.Width() != c.width || picture.Height() != c.height || y < 0 || y >= c.height) return;
   if ((picture.PixelFormat() == ie8g) != c.grey || !CanDisplay(picture.PixelFormat())) return;
-  uchar* row = c.base + c.stride * y;
-  if (c.grey)
-    std::memcpy(row, picture.GetScanLine(y), static_cast<size_t>(c.width));
-  else
-    DisplayRowBGR(picture, y, row);
+  ScreenRow(picture, y, c.grey, c.base + c.stride * y);
   rowCopies_.rows.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -246,20 +250,13 @@ void ImageView::RefreshDisplay() {
     }
     display_ = QImage(bits, image.Width(), image.Height(), stride, format, [](void* p) { LargeBufferFree{}(p); }, bits);
   }
-  const auto bytes = static_cast<size_t>(image.Width());
   // bits() would detach a shared copy; it is called here, once, before the rows are written
   // from several threads.
   uchar* const base = display_.bits();
   const qsizetype stride = display_.bytesPerLine();
   ParallelRows(
       0, image.Height(), image.Width(),
-      [&](int y) {
-        uchar* row = base + stride * y;
-        if (grey)
-          std::memcpy(row, image.GetScanLine(y), bytes);
-        else
-          DisplayRowBGR(image, y, row);
-      },
+      [&](int y) { ScreenRow(image, y, grey, base + stride * y); },
       [](int) {});
 }
 
