@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Configures, builds and runs every test.
+# Configures, builds and runs every test, then the README's recipe for many machines over ssh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
+./scripts/install-test-deps.sh
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
+tests/cluster/prove_recipes.sh "$BUILD_DIR/mondoray-cli"
