@@ -169,9 +169,21 @@ void MainWindow::BuildActions() {
     action->setToolTip(CoreText("Commands", info.hint));
     action->setCheckable(info.checkable);
     if (!info.shortcut.empty()) action->setShortcut(QKeySequence(Text(info.shortcut)));
-    // A checkable action has already toggled itself when this runs; the handlers read the
-    // window's own state instead, and UpdateActions sets the checked state from it.
-    connect(action, &QAction::triggered, this, [this, handler = handlers.at(info.id)] { RunCommand(handler); });
+    const std::function<void()>& handler = handlers.at(info.id);
+    if (info.checkable) {
+      // However the checked state changes (a click, the shortcut, a screen reader's toggle of the
+      // button handed on in AddToolButton), an enabled command runs when it asks for another state
+      // than the window's; UpdateActions setting it from the window's state asks for none.
+      // Whatever the command did, or was not let do, the action then shows the window's state.
+      connect(action, &QAction::toggled, this, [this, command = info.id, handler](bool checked) {
+        const TCommandState state = State();
+        if (checked == CommandChecked(command, state)) return;
+        if (CommandEnabled(command, state)) RunCommand(handler);
+        UpdateActions();
+      });
+    } else {
+      connect(action, &QAction::triggered, this, [this, handler] { RunCommand(handler); });
+    }
     actions_[info.id] = action;
   }
 }
@@ -222,6 +234,9 @@ QToolButton* MainWindow::AddToolButton(QAction* action, Qt::ToolButtonStyle styl
   button->setToolButtonStyle(style);
   button->setFocusPolicy(Qt::TabFocus);
   button->setAccessibleName(action->text());
+  // A screen reader's "Toggle" checks the button itself and passes its action by; handed on, it
+  // runs the command as a click does (and the action's state, synced back, ends the round).
+  if (action->isCheckable()) connect(button, &QToolButton::toggled, action, &QAction::setChecked);
   toolBar_->addWidget(button);
   return button;
 }
@@ -325,12 +340,16 @@ void MainWindow::BuildStatusBar() {
   statusBar()->setSizeGripEnabled(false);
 }
 
+TCommandState MainWindow::State() const {
+  return {.imageLoaded = ImageLoaded(),
+          .busy = Busy(),
+          .selecting = selecting_,
+          .autoFit = view_->AutoFit(),
+          .showingOriginal = view_->ShowingInstead()};
+}
+
 void MainWindow::UpdateActions() {
-  const TCommandState state{.imageLoaded = ImageLoaded(),
-                            .busy = Busy(),
-                            .selecting = selecting_,
-                            .autoFit = view_->AutoFit(),
-                            .showingOriginal = view_->ShowingInstead()};
+  const TCommandState state = State();
   if (originalPanel_) originalPanel_->setText(state.showingOriginal ? tr("Vorher") : QString());
   for (const auto& [command, action] : actions_) {
     action->setEnabled(CommandEnabled(command, state));

@@ -82,6 +82,8 @@ class MainWindow : public QMainWindow {
   void BuildStatusBar();
   QToolButton* AddToolButton(QAction* action, Qt::ToolButtonStyle style);
   QToolButton* AddDropDown(const TMenuInfo& info, Qt::ToolButtonStyle style);
+  // What the command table's rules look at, now.
+  TCommandState State() const;
   // Sets every action's enabled and checked state from the one rule table; runs after every
   // change of state.
   void UpdateActions();
