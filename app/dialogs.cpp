@@ -1,8 +1,10 @@
 #include "app/dialogs.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -50,6 +52,16 @@ std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& fold
   if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
     grid->addWidget(preview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
   QObject::connect(dialog.get(), &QFileDialog::currentChanged, preview, &FilePreviewPane::ShowFile);
+  // A name typed into the name field is the file "Öffnen" would open, but Qt's dialog at most
+  // selects it in the list, which does not make it current: the pane follows the field itself,
+  // showing nothing while the name is no file. An emptied field leaves the list's file shown.
+  if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    QObject::connect(name, &QLineEdit::textChanged, preview, [folder = dialog.get(), preview](const QString& text) {
+      if (text.isEmpty()) return;
+      QString path = text;
+      if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/"))) path.replace(0, 1, QDir::homePath());
+      preview->ShowFile(folder->directory().absoluteFilePath(path));
+    });
   dialog->resize(dialog->sizeHint().expandedTo(QSize(860, 500)));  // room for the list beside the preview
   return dialog;
 }

@@ -39,6 +39,9 @@ FilePreviewPane::~FilePreviewPane() {
 }
 
 void FilePreviewPane::ShowFile(const QString& path) {
+  // The list's current file and the name field often name the same file in turn.
+  if (requested_ != 0 && path == path_) return;
+  path_ = path;
   ++requested_;
   picture_->clear();
   caption_->clear();

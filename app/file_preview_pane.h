@@ -1,8 +1,8 @@
 #pragma once
-// Beside the open dialog's file list: the selected file's preview (its EXIF thumbnail, or the
-// picture decoded and reduced) with its size and format under it. It is made on a worker thread,
-// so that the list stays fluid; a result that a newer selection has overtaken is dropped, and a
-// file that cannot be read shows nothing (the dialog is no place for a message).
+// Beside the open dialog's file list: the preview of the file selected or typed (its EXIF
+// thumbnail, or the picture decoded and reduced) with its size and format under it. It is made
+// on a worker thread, so that the list stays fluid; a result that a newer selection has overtaken
+// is dropped, and a file that cannot be read shows nothing (the dialog is no place for a message).
 
 #include <QLabel>
 #include <QString>
@@ -24,7 +24,8 @@ class FilePreviewPane : public QWidget {
   explicit FilePreviewPane(QWidget* parent = nullptr);
   ~FilePreviewPane() override;
 
-  // The file to show; an empty path or a folder shows nothing.
+  // The file to show; an empty path or a folder shows nothing. The file shown or on its way
+  // already is not read again.
   void ShowFile(const QString& path);
   // The text under the picture, empty when nothing is shown.
   QString Caption() const { return caption_->text(); }
@@ -41,7 +42,9 @@ class FilePreviewPane : public QWidget {
 
   QLabel* picture_;
   QLabel* caption_;
-  quint64 requested_ = 0, shown_ = 0;  // on the window's thread
+  // On the window's thread: the last path requested, and the generations requested and shown.
+  QString path_;
+  quint64 requested_ = 0, shown_ = 0;
 
   std::mutex mutex_;
   std::condition_variable_any wake_;

@@ -8,7 +8,9 @@
 #include <QAbstractProxyModel>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QListView>
+#include <QTest>
 #include <atomic>
 
 #include "app/dialogs.h"
@@ -54,6 +56,14 @@ TEST(FilePreviewPane, ShowsThePictureItsSizeAndFormatOrNothing) {
   pane.ShowFile(Sample("canon_s40_480x360.jpg"));
   ASSERT_TRUE(Arrived(pane));
   EXPECT_EQ(pane.Caption(), QStringLiteral("480 × 360 Pixel\nJPEG"));
+  // The list and the name field naming one file in turn: it is read once.
+  const int before = wholeDecodes;
+  for (int i = 0; i < 2; ++i) {
+    pane.ShowFile(Sample("coffee_600x400.png"));
+    ASSERT_TRUE(Arrived(pane));
+  }
+  EXPECT_EQ(wholeDecodes - before, 1);
+  EXPECT_EQ(pane.Caption(), QStringLiteral("600 × 400 Pixel\nPNG"));
 }
 
 TEST(FilePreviewPane, SitsBesideTheOpenDialogsListAndFollowsTheSelection) {
@@ -79,6 +89,34 @@ TEST(FilePreviewPane, SitsBesideTheOpenDialogsListAndFollowsTheSelection) {
   }
   EXPECT_TRUE(pane->ShowsPicture());
   EXPECT_EQ(pane->Caption(), QStringLiteral("480 × 360 Pixel\nJPEG"));
+  dialog->hide();
+}
+
+// Typed, a name selects nothing current in the list: the pane follows the name field itself.
+TEST(FilePreviewPane, FollowsANameTypedIntoTheOpenDialog) {
+  const std::unique_ptr<QFileDialog> dialog = MakeOpenDialog(nullptr, QString::fromStdString(test::SamplePath("")));
+  dialog->show();
+  test::Settle();
+  auto* pane = dialog->findChild<FilePreviewPane*>();
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(pane, nullptr);
+  ASSERT_NE(name, nullptr);
+  const struct {
+    QString typed;
+    const char* caption;
+  } cases[] = {
+      {QStringLiteral("coffee_600x400.png"), "600 × 400 Pixel\nPNG"},
+      {QStringLiteral("coffee_600x400.pn"), ""},                      // names no file
+      {Sample("canon_s40_480x360.jpg"), "480 × 360 Pixel\nJPEG"},  // a whole path
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    name->clear();
+    QTest::keyClicks(name, c.typed);
+    ASSERT_TRUE(Arrived(*pane));
+    EXPECT_EQ(pane->ShowsPicture(), *c.caption != 0);
+    EXPECT_EQ(pane->Caption(), QString::fromUtf8(c.caption));
+  }
   dialog->hide();
 }
 
