@@ -59,7 +59,7 @@ std::vector<std::string> TakeGlobalOptions(std::vector<std::string> args) {
 
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = {
-      {"convert", "convert [OPTIONS] FILE...",
+      {"convert", "convert [OPTIONS] FILE|FOLDER...",
        "convert photos to black and white as on opening, saved as NAME_bw.jpg (see convert --help)", RunConvert},
       {"apply", "apply IN OUT STEP...", "load IN, apply the steps in order, write OUT (see apply --help)", RunApply},
       {"info", "info [--json] FILE...",

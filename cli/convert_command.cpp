@@ -1,4 +1,4 @@
-// mondoray-cli convert FILE...: what the desktop program does to every photo it opens and saves
+// mondoray-cli convert FILE|FOLDER...: what the desktop program does to every photo it opens and saves
 // under the proposed name, for many files at once. The options, the progress display and the
 // plan of the files are beside it (convert_options, convert_display, convert_plan).
 
@@ -79,6 +79,12 @@ Result ConvertOne(const ConvertOptions& o, const std::string& input, const std::
       display.Note("mondoray-cli: warning: " + result.message, true);
     }
     if (o.quality) session.Params.JPEG_Quality = *o.quality;
+    // The subfolder of a folder's file below --out-dir: names found in the walk, so only below it.
+    if (const std::filesystem::path folder = std::filesystem::path(output).parent_path(); o.outDir && !folder.empty()) {
+      std::error_code error;
+      std::filesystem::create_directories(folder, error);
+      if (error) throw ImageFileError(output, "its folder " + folder.string() + " cannot be made: " + error.message());
+    }
     session.Save(output);
     result.outcome = Outcome::Converted;
     if (const ImageCodec* codec = CodecForExtension(LowerExtension(output)); codec && codec->name == "JPEG")
@@ -97,18 +103,34 @@ Result ConvertOne(const ConvertOptions& o, const std::string& input, const std::
   return result;
 }
 
-nlohmann::ordered_json ReportLine(const PlannedFile& entry, const Result& result, long long ms) {
+nlohmann::ordered_json ReportLine(const ConvertOptions& o, const PlannedFile& entry, const Result& result, long long ms) {
   static constexpr const char* kStatus[] = {"done", "skipped", "failed"};
   nlohmann::ordered_json line;
   SetName(line, "input", entry.input);
-  SetName(line, "output", entry.output);
+  if (entry.output.empty())
+    line["output"] = nullptr;
+  else
+    SetName(line, "output", entry.output);
   line["status"] = kStatus[static_cast<int>(result.outcome)];
   line["message"] = result.message.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(result.message);
   line["quality"] = OrNull(result.quality);
   line["width"] = OrNull(result.width);
   line["height"] = OrNull(result.height);
   line["ms"] = ms;
+  if (o.shard) line["shard"] = o.shard->Text();
   return line;
+}
+
+// The number of files when it is known beforehand: FILE arguments only, no folder or list.
+size_t KnownTotal(const ConvertOptions& o) {
+  if (o.filesFrom) return 0;
+  size_t total = 0;
+  for (const std::string& input : o.files) {
+    std::error_code error;
+    if (std::filesystem::is_directory(input, error)) return 0;
+    total += InShare(o, OutputFor(o, input));
+  }
+  return total;
 }
 
 }  // namespace
@@ -135,7 +157,7 @@ int RunConvert(const std::vector<std::string>& args) {
   }
   FilePlanner planner(o, std::move(list), reportKeys);
 
-  const size_t total = o.filesFrom ? 0 : o.files.size();
+  const size_t total = KnownTotal(o);
   ProgressDisplay display(!o.quiet && isatty(STDERR_FILENO), !o.quiet, total);
   std::atomic<size_t> converted{0}, skipped{0}, failed{0};
   std::atomic<bool> stop{false};
@@ -150,9 +172,9 @@ int RunConvert(const std::vector<std::string>& args) {
   auto runJob = [&](size_t job) {
     // The cores are shared out: each job's operations use their part of them.
     ScopedWorkerThreads share(std::max<int>(1, cores / static_cast<int>(jobs)));
-    // Each job converts several files (a list is taken to hold many): their buffers are taken
-    // over from file to file.
-    ScopedRepeatedWork repeated(o.filesFrom || o.files.size() > jobs);
+    // Each job converts several files (a list or folder is taken to hold many): their buffers are
+    // taken over from file to file.
+    ScopedRepeatedWork repeated(total == 0 || total > jobs);
     try {
       while (!stop) {
         const std::optional<PlannedFile> entry = planner.Next();
@@ -162,13 +184,17 @@ int RunConvert(const std::vector<std::string>& args) {
         if (!entry->refusal.empty()) {
           result.message = entry->refusal;
           display.Note("mondoray-cli: " + entry->refusal, true);
+        } else if (!entry->skip.empty()) {
+          result.outcome = Outcome::Skipped;
+          result.message = entry->skip;
+          display.Note("mondoray-cli: skipped " + entry->input + ": " + entry->skip, false);
         } else {
           result = ConvertOne(o, entry->input, entry->output, job, display);
         }
         (result.outcome == Outcome::Converted ? converted : result.outcome == Outcome::Skipped ? skipped : failed)++;
         if (report) {
           const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
-          report->Write(ReportLine(*entry, result, ms.count()));
+          report->Write(ReportLine(o, *entry, result, ms.count()));
         }
       }
     } catch (const std::exception& e) {
@@ -193,6 +219,8 @@ int RunConvert(const std::vector<std::string>& args) {
     std::snprintf(time, sizeof time, "%.1f s", seconds);
     std::cerr << "converted " << converted << " of " << planner.Count() << " files, " << skipped << " skipped, "
               << failed << " failed (" << time << ")\n";
+    for (const SkippedFolder& folder : planner.SkippedFolders())
+      std::cerr << "skipped the folder " << folder.path << ": " << folder.reason << '\n';
   }
   return failed || !planner.ListError().empty() || !runError.empty() ? kExitFailed : kExitOk;
 }

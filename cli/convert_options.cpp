@@ -51,6 +51,10 @@ const std::vector<OptionDef>& Options() {
        "convert the files named in LIST (- for standard input), one\n"
        "a line, read as the run goes; instead of FILE arguments",
        [](ConvertOptions& o, const std::string&, const std::string& v) { o.filesFrom = v; }},
+      {"--recursive", "-r", "",
+       "convert the photos in the subfolders of a FOLDER too (links\n"
+       "to folders are not followed)",
+       [](ConvertOptions& o, const std::string&, const std::string&) { o.recursive = true; }},
       {"--null", "", "",
        "names in LIST end with a NUL byte, not a line break\n"
        "(find -print0)",
@@ -70,7 +74,9 @@ const std::vector<OptionDef>& Options() {
          if (!CanSaveExtension("x." + f)) throw UsageError("--format " + f + ": this build cannot write that format");
          o.format = f;
        }},
-      {"--out-dir", "", "DIR", "write into DIR (which must exist) instead of beside the source",
+      {"--out-dir", "", "DIR",
+       "write into DIR (which must exist), not beside the source;\n"
+       "the subfolders of a FOLDER are made again below it",
        [](ConvertOptions& o, const std::string&, const std::string& v) {
          if (!std::filesystem::is_directory(v)) throw UsageError("--out-dir \"" + v + "\" is not an existing folder");
          o.outDir = v;
@@ -81,6 +87,11 @@ const std::vector<OptionDef>& Options() {
        [](ConvertOptions& o, const std::string& name, const std::string& v) { o.jobs = WholeNumber(name, v, 1, 256); }},
       {"--overwrite", "", "", "replace existing output files (otherwise they are skipped)",
        [](ConvertOptions& o, const std::string&, const std::string&) { o.overwrite = true; }},
+      {"--shard", "", "K/N",
+       "convert only the K-th of N shares of the files (K from 0\n"
+       "to N-1): N runs with K = 0..N-1 convert every file once,\n"
+       "e.g. $SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT",
+       [](ConvertOptions& o, const std::string&, const std::string& v) { o.shard = ParseShard(v); }},
       {"--quiet", "-q", "", "no progress, skip notes or summary; errors are still shown",
        [](ConvertOptions& o, const std::string&, const std::string&) { o.quiet = true; }},
   };
@@ -102,7 +113,7 @@ void CheckCombination(const ConvertOptions& o) {
   if (o.filesFrom && !o.files.empty())
     throw UsageError("FILE arguments and --files-from exclude each other; put every name in the list");
   if (!o.filesFrom && o.files.empty())
-    throw UsageError("convert needs at least one FILE or --files-from LIST; usage: mondoray-cli convert [OPTIONS] FILE...");
+    throw UsageError("convert needs at least one FILE, FOLDER or --files-from LIST; usage: mondoray-cli convert [OPTIONS] FILE|FOLDER...");
   if (o.null && !o.filesFrom) throw UsageError("--null tells how the names of --files-from end; give --files-from");
   if (o.output && o.filesFrom) throw UsageError("-o names the output of a single FILE; use --out-dir with --files-from");
   if (o.report && o.filesFrom && *o.report != "-" && *o.filesFrom != "-" &&
@@ -120,6 +131,31 @@ void CheckCombination(const ConvertOptions& o) {
 
 }  // namespace
 
+bool Shard::Holds(std::string_view key) const {
+  uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
+  return hash % count == index;
+}
+
+std::string Shard::Text() const { return std::to_string(index) + "/" + std::to_string(count); }
+
+Shard ParseShard(const std::string& text) {
+  const size_t slash = text.find('/');
+  const auto number = [](std::string_view digits, uint32_t& value) {
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
+  };
+  Shard shard;
+  if (slash == std::string::npos || !number(std::string_view(text).substr(0, slash), shard.index) ||
+      !number(std::string_view(text).substr(slash + 1), shard.count))
+    throw UsageError("--shard is \"" + text + "\", expected K/N: two whole numbers with 0 <= K < N, e.g. 0/4");
+  if (shard.count == 0) throw UsageError("--shard " + text + ": N, the number of shares, must be at least 1");
+  if (shard.index >= shard.count)
+    throw UsageError("--shard " + text + ": K must be below N (the shares are 0 to " + std::to_string(shard.count - 1) +
+                     ")");
+  return shard;
+}
+
 std::string ConvertHelp() {
   size_t width = 0;
   for (const OptionDef& def : Options()) width = std::max(width, Usage(def).size());
@@ -130,11 +166,15 @@ std::string ConvertHelp() {
     for (char c : def.help) options += c == '\n' ? "\n" + std::string(width + 4, ' ') : std::string(1, c);
     options += '\n';
   }
-  return "Usage: mondoray-cli convert [OPTIONS] FILE...\n"
+  return "Usage: mondoray-cli convert [OPTIONS] FILE|FOLDER...\n"
          "       mondoray-cli convert [OPTIONS] --files-from LIST\n\n"
          "Opens each photo, converts it to black and white as the desktop program does on\n"
          "opening, and saves it as NAME_bw.jpg beside the source: a JPEG source keeps its\n"
          "estimated quality (others get 80) and its EXIF data.\n\n"
+         "A FOLDER, given or named in LIST, stands for the photos in it in name order: the\n"
+         "files this program reads, told by their content. Its own outputs (NAME_bw.*) and\n"
+         "hidden files are left out; other files are skipped with a note. Subfolders are\n"
+         "skipped and listed at the end unless --recursive is given.\n\n"
          "Options:\n" +
          options +
          "\n"
@@ -179,12 +219,12 @@ ConvertOptions ParseConvertOptions(const std::vector<std::string>& args) {
   return o;
 }
 
-std::string OutputFor(const ConvertOptions& o, const std::string& input) {
+std::string OutputFor(const ConvertOptions& o, const std::string& input, const std::string& subfolder) {
   if (o.output) return *o.output;
   std::string name = DefaultSaveName(input);
   if (o.format) name = name.substr(0, name.size() - 3) + *o.format;  // "..._bw.jpg"
   if (!o.outDir) return FolderPart(input) + name;
-  return (std::filesystem::path(*o.outDir) / name).string();
+  return (std::filesystem::path(*o.outDir) / subfolder / name).string();
 }
 
 }  // namespace mondoray::cli

@@ -2,11 +2,25 @@
 // The options of `mondoray-cli convert`, declared once: the parser and --help both read the table
 // in convert_options.cpp.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mondoray::cli {
+
+// --shard K/N: the K-th of N shares of the inputs. A file's share follows from its key alone, so
+// N runs with K = 0..N-1 convert every file of a list once, in whatever order each reads it.
+struct Shard {
+  uint32_t index = 0, count = 1;
+  // FNV-1a of the key's bytes, modulo count.
+  bool Holds(std::string_view key) const;
+  std::string Text() const;  // "K/N"
+};
+
+// "K/N" with 0 <= K < N; throws UsageError otherwise.
+Shard ParseShard(const std::string& text);
 
 struct ConvertOptions {
   std::optional<int> quality;
@@ -19,7 +33,9 @@ struct ConvertOptions {
   int jobs = 0;
   bool overwrite = false;
   bool quiet = false;
-  std::vector<std::string> files;
+  bool recursive = false;
+  std::optional<Shard> shard;
+  std::vector<std::string> files;  // files and folders
 };
 
 // The whole of `convert --help`.
@@ -29,7 +45,7 @@ std::string ConvertHelp();
 ConvertOptions ParseConvertOptions(const std::vector<std::string>& args);
 
 // Where input is saved: -o, else NAME_bw.jpg (with --format's extension) beside the source or in
-// --out-dir.
-std::string OutputFor(const ConvertOptions& o, const std::string& input);
+// --out-dir, there below subfolder (the folder a file was found in, relative to the folder given).
+std::string OutputFor(const ConvertOptions& o, const std::string& input, const std::string& subfolder = {});
 
 }  // namespace mondoray::cli

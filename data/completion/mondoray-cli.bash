@@ -20,7 +20,7 @@ _mondoray_cli() {
 
   # Values of options.
   case $prev in
-    --max-megapixels | --quality | --jobs | -j) return ;;
+    --max-megapixels | --quality | --jobs | -j | --shard) return ;;
     --format)
       mapfile -t COMPREPLY < <(compgen -W "jpg jpeg tif bmp pdf png" -- "$cur")
       return
@@ -43,7 +43,7 @@ _mondoray_cli() {
       mapfile -t COMPREPLY < <(compgen -W "convert apply info --max-megapixels --help --version" -- "$cur")
       return
       ;;
-    convert) options="--files-from --null --report --quality --format --out-dir -o --jobs -j --overwrite --quiet -q --help" ;;
+    convert) options="--files-from --recursive -r --null --report --quality --format --out-dir -o --jobs -j --shard --overwrite --quiet -q --help" ;;
     info) options="--json --help" ;;
     apply)
       options="--help"

@@ -254,15 +254,16 @@ TEST(ConvertListTest, ListProblemsAreNamed) {
   EXPECT_NE(full.err.find("converted 1 of 1 files"), std::string::npos) << full.err;
 }
 
-// The ```sh blocks of the README's "Many files, many machines", with /archive and /converted made
-// relative to the folder they run in.
+// The first two ```sh blocks of the README's "Many files, many machines", a folder's recipe and
+// find's, with /archive and /converted made relative to the folder they run in. (The recipes
+// for several machines after them are run by tests/cluster.)
 std::vector<std::string> ReadmeRecipes() {
   const std::string readme = Bytes(std::string(MONDORAY_SOURCE_DIR) + "/README.md");
   const size_t start = readme.find("## Many files, many machines");
   const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
   std::vector<std::string> blocks;
   const std::regex block("```sh\n([^`]*)```");
-  for (std::sregex_iterator it(section.begin(), section.end(), block), end; it != end; ++it)
+  for (std::sregex_iterator it(section.begin(), section.end(), block), end; it != end && blocks.size() < 2; ++it)
     blocks.push_back(std::regex_replace((*it)[1].str(), std::regex(" /(archive|converted)"), " $1"));
   return blocks;
 }
@@ -279,12 +280,11 @@ std::set<std::string> Inputs(const std::vector<json>& lines, const std::string& 
   return inputs;
 }
 
-TEST(ConvertListTest, TheReadmeRecipesConvertAnArchiveOnOneMachineAndOnTwoSlotsOfGnuParallel) {
+TEST(ConvertListTest, TheReadmeRecipesConvertAnArchiveByFolderAndByFind) {
   test::ScratchDir dir;
   const std::vector<std::string> recipes = ReadmeRecipes();
   ASSERT_EQ(recipes.size(), 2u);
   fs::create_directories(dir.Path("archive/2019/line\nbreak"));
-  fs::create_directory(dir.Path("converted"));
   const std::set<std::string> good = {"archive/a b.jpg", "archive/2019/c.png", "archive/2019/line\nbreak/d.JPG",
                                       "archive/2019/e.tif"};
   fs::copy_file(test::SamplePath("canon_s40_480x360.jpg"), dir.Path("archive/a b.jpg"));
@@ -294,37 +294,34 @@ TEST(ConvertListTest, TheReadmeRecipesConvertAnArchiveOnOneMachineAndOnTwoSlotsO
   fs::copy_file(test::SamplePath("jpeg_truncated_premature_end.jpg"), dir.Path("archive/cut.jpg"));
   fs::copy_file(test::SamplePath("canon_s40_480x360.jpg"), dir.Path("archive/old_bw.jpg"));  // an earlier output
 
-  // One machine: everything but the damaged file, then that one once more from the report.
-  const test::CliResult one = RunRecipe(dir.Dir().string(), recipes[0]);
-  EXPECT_EQ(one.exitCode, 1) << one.err;
+  // The folder: its subfolders kept below the output folder; run again, what is done is skipped
+  // and the damaged file tried once more.
+  fs::create_directory(dir.Path("converted"));
+  const test::CliResult folder = RunRecipe(dir.Dir().string(), recipes[0]);
+  EXPECT_EQ(folder.exitCode, 1) << folder.err;
+  const std::vector<json> first = ReportLines(dir.Path("report.jsonl"));
+  EXPECT_EQ(Inputs(first, "done"), good);
+  EXPECT_EQ(Inputs(first, "failed"), std::set<std::string>{"archive/cut.jpg"});
+  EXPECT_EQ(first.size(), good.size() + 1);
+  const std::vector<json> rerun = ReportLines(dir.Path("again.jsonl"));
+  EXPECT_EQ(Inputs(rerun, "skipped"), good);
+  EXPECT_EQ(Inputs(rerun, "failed"), std::set<std::string>{"archive/cut.jpg"});
+  for (const char* output : {"a b_bw.jpg", "2019/c_bw.jpg", "2019/line\nbreak/d_bw.jpg", "2019/e_bw.jpg"})
+    EXPECT_TRUE(fs::exists(dir.Path("converted/") + output)) << output;
+
+  // find: everything but the damaged file into one folder, then that one once more from the report.
+  fs::remove_all(dir.Path("converted"));
+  fs::create_directory(dir.Path("converted"));
+  const test::CliResult found = RunRecipe(dir.Dir().string(), recipes[1]);
+  EXPECT_EQ(found.exitCode, 1) << found.err;
   const std::vector<json> report = ReportLines(dir.Path("report.jsonl"));
-  EXPECT_EQ(Inputs(report, "done").size(), good.size());
+  EXPECT_EQ(Inputs(report, "done"), good);
   EXPECT_EQ(Inputs(report, "failed"), std::set<std::string>{"archive/cut.jpg"});
   EXPECT_EQ(report.size(), good.size() + 1);
   const std::vector<json> again = ReportLines(dir.Path("again.jsonl"));
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].at("input"), "archive/cut.jpg");
   EXPECT_TRUE(fs::exists(dir.Path("converted/d_bw.jpg")));
-
-  // Two local slots of GNU parallel in place of three machines, with blocks small enough to share.
-  fs::remove_all(dir.Path("converted"));
-  fs::create_directory(dir.Path("converted"));
-  fs::remove(dir.Path("archive/cut.jpg"));
-  std::string many = std::regex_replace(recipes[1], std::regex("-j1 -S [a-z,]+"), "-j2 --block 40 --will-cite");
-  many = std::regex_replace(many, std::regex("\\{host\\}"), "{%}");
-  ASSERT_NE(many, recipes[1]);
-  const test::CliResult two = RunRecipe(dir.Dir().string(), many);
-  EXPECT_EQ(two.exitCode, 0) << two.err;
-  EXPECT_EQ(two.out, "");  // nothing failed
-  std::set<std::string> done;
-  for (const char* slot : {"1", "2"}) {
-    EXPECT_TRUE(fs::exists(dir.Path("reports/") + slot + ".jsonl")) << "slot " << slot;
-    const std::set<std::string> some = Inputs(ReportLines(dir.Path("reports/") + slot + ".jsonl"), "done");
-    done.insert(some.begin(), some.end());
-  }
-  EXPECT_EQ(done, good);
-  for (const std::string name : {"a b", "c", "d", "e"})
-    EXPECT_TRUE(fs::exists(dir.Path("converted/" + name + "_bw.jpg"))) << name;
 }
 
 }  // namespace
