@@ -4,6 +4,32 @@
 
 namespace mondoray {
 
+namespace {
+
+// Qt's own options, which the application takes out of the arguments when it is created, with one
+// dash or two: those followed by a value, and the switches. Some only count on X11; the others
+// platforms leave them, and they are passed over here all the same.
+constexpr const char* kQtOptionsWithValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                               "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                               "style", "stylesheet", "geometry", "title", "icon", "display",
+                                               "name", "visual"};
+constexpr const char* kQtSwitches[] = {"reverse", "testability", "widgetcount", "dograb", "nograb"};
+constexpr const char* kQtOptionsWithEquals[] = {"style=", "stylesheet=", "qmljsdebugger="};
+
+// How many arguments a Qt option at arguments[i] takes up; 0 when it is none.
+qsizetype QtOptionLength(const QStringList& arguments, qsizetype i) {
+  const QString name = arguments[i].mid(arguments[i].startsWith(QLatin1String("--")) ? 2 : 1);
+  for (const char* option : kQtOptionsWithValue)
+    if (name == QLatin1String(option)) return i + 1 < arguments.size() ? 2 : 1;
+  for (const char* option : kQtSwitches)
+    if (name == QLatin1String(option)) return 1;
+  for (const char* option : kQtOptionsWithEquals)
+    if (name.startsWith(QLatin1String(option))) return 1;
+  return 0;
+}
+
+}  // namespace
+
 WindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
   WindowCommandLine result;
   bool options = true;
@@ -12,6 +38,8 @@ WindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
     // A lone "-" is a name like any other.
     if (!options || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
       result.files << argument;
+    } else if (const qsizetype length = QtOptionLength(arguments, i); length > 0) {
+      i += length - 1;
     } else if (argument == QLatin1String("--")) {
       options = false;
     } else if (argument == QLatin1String("--lang")) {

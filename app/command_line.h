@@ -1,7 +1,8 @@
 #pragma once
 // The desktop program's command line: mondoray [--lang de|en] [--version] [--help] [FILE].
-// Qt's own options (-platform, -style, ...) are gone from the arguments already. It is read
-// before the language is installed, so the messages about it are made afterwards.
+// It is read before the application is created, so that --version, --help and a wrong option
+// need no display: Qt's own options (-platform, -style, ...) are passed over. It is read before
+// the language is installed, too, so the messages about it are made afterwards.
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,11 @@ struct WindowCommandLine {
 
 // arguments: without the program's name.
 WindowCommandLine ParseWindowCommandLine(const QStringList& arguments);
+// Whether the run ends with what it prints (--help, --version, an unknown option): no window and
+// so no display needed.
+inline bool AnswersWithoutWindow(const WindowCommandLine& commandLine) {
+  return commandLine.help || commandLine.version || !commandLine.unknownOption.isEmpty();
+}
 
 // --lang's language when it names one, else the environment's (env as for
 // UiLanguageFromEnvironment).

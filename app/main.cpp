@@ -19,34 +19,40 @@ void Print(std::FILE* stream, const QString& text) {
   if (!text.endsWith(QLatin1Char('\n'))) std::fputc('\n', stream);
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  mondoray::RemoveTemporaryFilesOnSignals();
-  QApplication application(argc, argv);
-  // The name only: a display name would be appended to every window title.
-  QApplication::setApplicationName(QStringLiteral("mondoray"));
-  QApplication::setApplicationVersion(QStringLiteral(MONDORAY_VERSION));
-
-  QStringList arguments = QApplication::arguments();
-  arguments.removeFirst();
-  const mondoray::WindowCommandLine commandLine = mondoray::ParseWindowCommandLine(arguments);
-  // The language first: every message from here on speaks it, Qt's own dialogs too.
+// The language first: every message from here on speaks it, Qt's own dialogs too.
+void InstallLanguage(const mondoray::WindowCommandLine& commandLine) {
   if (!mondoray::InstallUiLanguage(mondoray::WindowLanguage(commandLine, [](const char* name) { return std::getenv(name); })))
     Print(stderr, QStringLiteral("mondoray: the English translation could not be loaded"));
   if (const QString bad = mondoray::BadLanguageMessage(commandLine); !bad.isEmpty()) Print(stderr, bad);
+}
+
+// --help, --version or a wrong option: answered by a core application, which needs no display
+// (the GUI application aborts without one).
+int AnswerWithoutWindow(int argc, char* argv[], const mondoray::WindowCommandLine& commandLine) {
+  const QCoreApplication application(argc, argv);
+  InstallLanguage(commandLine);
   if (const QString unknown = mondoray::UnknownOptionMessage(commandLine); !unknown.isEmpty()) {
     Print(stderr, unknown);
     return 2;
   }
-  if (commandLine.help) {
-    Print(stdout, mondoray::CommandLineHelp());
-    return 0;
-  }
-  if (commandLine.version) {
-    Print(stdout, QStringLiteral("mondoray " MONDORAY_VERSION));
-    return 0;
-  }
+  Print(stdout, commandLine.help ? mondoray::CommandLineHelp() : QStringLiteral("mondoray " MONDORAY_VERSION));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  mondoray::RemoveTemporaryFilesOnSignals();
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const mondoray::WindowCommandLine commandLine = mondoray::ParseWindowCommandLine(arguments);
+  if (mondoray::AnswersWithoutWindow(commandLine)) return AnswerWithoutWindow(argc, argv, commandLine);
+
+  QApplication application(argc, argv);
+  // The name only: a display name would be appended to every window title.
+  QApplication::setApplicationName(QStringLiteral("mondoray"));
+  QApplication::setApplicationVersion(QStringLiteral(MONDORAY_VERSION));
+  InstallLanguage(commandLine);
 
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/mondoray.svg")));
   mondoray::ApplyDarkroom(application);
