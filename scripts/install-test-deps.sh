@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages only the tests need: an ssh server and client and GNU parallel,
-# with which tests/cluster/prove_recipes.sh runs the README's recipe for many machines. The tests
-# start sshd themselves, on a port and keys of their own, so the package's daemon is kept from
-# starting on install. Nothing is done when all are installed.
+# Installs the Debian 12 packages only the tests need: an ssh server and client, GNU parallel,
+# Slurm and munge, with which tests/cluster/prove_recipes.sh runs the README's recipes for many
+# machines. The tests start these daemons themselves, on ports and keys of their own, so the
+# packages' daemons are kept from starting on install. Nothing is done when all are installed.
 set -euo pipefail
-packages=(openssh-server openssh-client parallel jq)
+packages=(openssh-server openssh-client parallel slurm-wlm munge jq)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

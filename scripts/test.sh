@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures, builds and runs every test, then the README's recipe for many machines over ssh.
+# Configures, builds and runs every test, then the README's recipes for many machines on ssh and a
+# one-node Slurm cluster (their daemons need root: sudo otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
