@@ -1,7 +1,8 @@
 #pragma once
-// The table of file formats: how each is recognised, read and written. Readers work on the
-// file's bytes in memory (which also serves the fuzz targets) and throw CodecError with the
-// cause only; the file-level functions add the file name.
+// What a codec is: how one file format is recognised, read and written, and the helpers codecs
+// share (the table of all of them is format_table.h). Readers work on the file's bytes in memory
+// (which also serves the fuzz targets) and throw CodecError with the cause only; the file-level
+// functions add the file name.
 
 #include <cstdint>
 #include <functional>
@@ -52,12 +53,6 @@ struct ImageCodec {
   bool exifThumbnail = false;
 };
 
-const std::vector<ImageCodec>& Codecs();
-const ImageCodec* CodecForExtension(std::string_view extension);
-const ImageCodec* CodecForContent(std::span<const uint8_t> head);
-// The codec that reads a file: recognised from the content, falling back to the extension.
-const ImageCodec* CodecForFile(std::span<const uint8_t> data, std::string_view extension);
-
 // Refuses a picture above the global pixel limit before any pixel memory is taken.
 void CheckImageSize(int64_t width, int64_t height);
 // Allocate that turns a failure into a CodecError.
@@ -72,3 +67,7 @@ inline void WriteBytes(const std::string& path, std::span<const uint8_t> bytes) 
 std::string LowerExtension(const std::string& path);
 
 }  // namespace mondoray
+
+// Until cli/convert_command.cpp, convert_options.cpp and convert_plan.cpp include it themselves:
+// they find the table's lookups through this header.
+#include "imagefiles/format_table.h"

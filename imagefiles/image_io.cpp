@@ -1,8 +1,8 @@
 #include "imagefiles/image_io.h"
 
 #include "imagefiles/atomic_file.h"
-#include "imagefiles/codec.h"
 #include "imagefiles/colour_profile.h"
+#include "imagefiles/format_table.h"
 
 namespace mondoray {
 

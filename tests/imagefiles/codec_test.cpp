@@ -1,4 +1,4 @@
-#include "imagefiles/codec.h"
+#include "imagefiles/format_table.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "engine/image_view.h"
 #include "engine/image_proc.h"
 #include "engine/parallel_rows.h"
-#include "imagefiles/codec.h"
+#include "imagefiles/format_table.h"
 #include "imagefiles/image_io.h"
 #include "shell/auto_convert.h"
 #include "test_support.h"

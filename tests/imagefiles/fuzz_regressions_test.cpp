@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "imagefiles/atomic_file.h"
-#include "imagefiles/codec.h"
 #include "imagefiles/codec_module.h"
+#include "imagefiles/format_table.h"
 
 namespace mondoray {
 namespace {

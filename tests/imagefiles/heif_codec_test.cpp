@@ -13,9 +13,9 @@
 
 #include "engine/errors.h"
 #include "imagefiles/atomic_file.h"
-#include "imagefiles/codec.h"
 #include "imagefiles/colour_profile.h"
 #include "imagefiles/exif_block.h"
+#include "imagefiles/format_table.h"
 #include "imagefiles/image_io.h"
 #include "shell/auto_convert.h"
 #include "shell/session.h"

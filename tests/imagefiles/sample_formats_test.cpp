@@ -4,7 +4,7 @@
 
 #include "engine/errors.h"
 #include "imagefiles/atomic_file.h"
-#include "imagefiles/codec.h"
+#include "imagefiles/format_table.h"
 #include "imagefiles/image_io.h"
 #include "test_support.h"
 
