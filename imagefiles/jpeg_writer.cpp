@@ -1,0 +1,280 @@
+// The JPEG codec's writer: libjpeg's encoder, or the band encoder for grey pictures, into
+// memory; the metadata segments (jpeg_metadata.cpp) go in after the file header.
+
+#include <algorithm>
+#include <atomic>
+#include <csetjmp>
+#include <exception>
+#include <new>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <jerror.h>
+
+#include "engine/byte_buffer.h"
+#include "engine/cancel.h"
+#include "engine/parallel_rows.h"
+#include "imagefiles/atomic_file.h"
+#include "imagefiles/jpeg_codec.h"
+#include "imagefiles/jpeg_grey_bands.h"
+#include "imagefiles/jpeg_internal.h"
+#include "imagefiles/jpeg_metadata.h"
+
+namespace mondoray {
+
+namespace jpeg {
+
+namespace {
+
+// The stream goes into large-buffer memory: a few large pages for megabytes of output.
+struct BufferDestination {
+  jpeg_destination_mgr manager;  // first: libjpeg hands back a pointer to it
+  ByteBuffer* out;
+};
+
+void StartBuffer(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<BufferDestination*>(cinfo->dest);
+  dest->manager.next_output_byte = dest->out->Data() + dest->out->Size();
+  dest->manager.free_in_buffer = dest->out->Capacity() - dest->out->Size();
+}
+
+boolean GrowBuffer(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<BufferDestination*>(cinfo->dest);
+  dest->out->SetSize(dest->out->Capacity());  // libjpeg calls this only with the buffer full
+  bool grown = true;
+  try {
+    dest->out->Reserve(dest->out->Size());
+  } catch (const std::bad_alloc&) {
+    grown = false;
+  }
+  if (!grown) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+  StartBuffer(cinfo);
+  return TRUE;
+}
+
+void FinishBuffer(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<BufferDestination*>(cinfo->dest);
+  dest->out->SetSize(dest->out->Capacity() - dest->manager.free_in_buffer);
+}
+
+struct JpegWriteJob {
+  jpeg_compress_struct cinfo{};
+  JpegErrors errors{};
+  BufferDestination destination{};
+  ByteBuffer out;
+  size_t headerEnd = 0;
+  ~JpegWriteJob() { jpeg_destroy_compress(&cinfo); }
+};
+
+// Everything up to the first row; the caller has set the jump target.
+void StartStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dpiX, int dpiY,
+                 std::span<const uint8_t> app1) {
+  jpeg_compress_struct& cinfo = job.cinfo;
+  cinfo.err = &job.errors.manager;
+  jpeg_create_compress(&cinfo);
+  job.destination.manager.init_destination = StartBuffer;
+  job.destination.manager.empty_output_buffer = GrowBuffer;
+  job.destination.manager.term_destination = FinishBuffer;
+  job.destination.out = &job.out;
+  cinfo.dest = &job.destination.manager;
+
+  const bool gray = image.PixelFormat() == ie8g;
+  cinfo.image_width = static_cast<JDIMENSION>(image.Width());
+  cinfo.image_height = static_cast<JDIMENSION>(image.Height());
+  cinfo.input_components = gray ? 1 : 3;
+  cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  if (dpiX > 0 && dpiY > 0 && dpiX <= 65535 && dpiY <= 65535) {
+    cinfo.density_unit = 1;
+    cinfo.X_density = static_cast<UINT16>(dpiX);
+    cinfo.Y_density = static_cast<UINT16>(dpiY);
+  }
+  jpeg_start_compress(&cinfo, TRUE);
+  // Markers written now follow the file header (SOI and JFIF) directly.
+  job.headerEnd = static_cast<size_t>(job.destination.manager.next_output_byte - job.out.Data());
+  if (!app1.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
+}
+
+bool EncodeStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dpiX, int dpiY,
+                  std::span<const uint8_t> app1) {
+  if (setjmp(job.errors.jump)) return false;
+  StartStream(job, image, quality, dpiX, dpiY, app1);
+  jpeg_compress_struct& cinfo = job.cinfo;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    if (cinfo.next_scanline % kCancelRows == 0) ThrowIfCancelled();
+    JSAMPROW row = const_cast<uint8_t*>(image.GetScanLine(static_cast<int>(cinfo.next_scanline)));
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  return true;
+}
+
+std::atomic<bool> greyBands = true;
+
+JpegHuffmanTable HuffmanTable(const JHUFF_TBL* table) {
+  JpegHuffmanTable t;
+  size_t symbols = 0;
+  for (size_t i = 0; i < 16; ++i) symbols += t.counts[i] = table->bits[i + 1];
+  t.symbols.assign(table->huffval, table->huffval + std::min<size_t>(symbols, 256));
+  return t;
+}
+
+// The stream's header up to its start-of-scan segment as libjpeg writes it, and the tables it
+// chose, for the band encoder of grey pictures: libjpeg writes the header on the first row it
+// is handed and only buffers that row. False where libjpeg's set-up is not the one the band
+// encoder reproduces.
+bool WriteGreyHeader(JpegWriteJob& job, const TIEBitmap& image, int quality, int dpiX, int dpiY,
+                     std::span<const uint8_t> app1, JpegGreyTables& tables) {
+  if (setjmp(job.errors.jump)) return false;
+  StartStream(job, image, quality, dpiX, dpiY, app1);
+  const jpeg_compress_struct& cinfo = job.cinfo;
+  const bool grey = cinfo.num_components == 1;
+  if (cinfo.data_precision != 8 || cinfo.optimize_coding || cinfo.arith_code || cinfo.progressive_mode ||
+      cinfo.restart_interval != 0 || cinfo.restart_in_rows != 0 || cinfo.dct_method != JDCT_ISLOW ||
+      cinfo.scan_info != nullptr || (!grey && (cinfo.num_components != 3 || cinfo.jpeg_color_space != JCS_YCbCr)))
+    return false;
+  const jpeg_component_info* c = cinfo.comp_info;
+  if (grey ? c[0].h_samp_factor != 1 || c[0].v_samp_factor != 1
+           : c[0].h_samp_factor != 2 || c[0].v_samp_factor != 2 || c[1].h_samp_factor != 1 || c[1].v_samp_factor != 1 ||
+                 c[2].h_samp_factor != 1 || c[2].v_samp_factor != 1 || c[1].dc_tbl_no != c[2].dc_tbl_no ||
+                 c[1].ac_tbl_no != c[2].ac_tbl_no)
+    return false;
+  JSAMPROW row = const_cast<uint8_t*>(image.GetScanLine(0));
+  jpeg_write_scanlines(&job.cinfo, &row, 1);
+  job.out.SetSize(static_cast<size_t>(job.destination.manager.next_output_byte - job.out.Data()));
+  tables.components = cinfo.num_components;
+  const JQUANT_TBL* quant = cinfo.quant_tbl_ptrs[c[0].quant_tbl_no];
+  if (!quant) return false;
+  std::copy(quant->quantval, quant->quantval + 64, tables.lumaQuant.begin());
+  tables.lumaDc = HuffmanTable(cinfo.dc_huff_tbl_ptrs[c[0].dc_tbl_no]);
+  tables.lumaAc = HuffmanTable(cinfo.ac_huff_tbl_ptrs[c[0].ac_tbl_no]);
+  if (!grey) {
+    tables.chromaDc = HuffmanTable(cinfo.dc_huff_tbl_ptrs[c[1].dc_tbl_no]);
+    tables.chromaAc = HuffmanTable(cinfo.ac_huff_tbl_ptrs[c[1].ac_tbl_no]);
+  }
+  return true;
+}
+
+// A whole stream, and where its file header ends: the place of an APP1 segment.
+struct JpegStream {
+  ByteBuffer bytes;
+  size_t headerEnd = 0;
+};
+
+// Room for a stream of as many bytes as the pixels: only the memory written is claimed, and a
+// block of an image freed earlier can serve it, whose pages need no first-touch faults.
+size_t StreamRoom(const TIEBitmap& image) {
+  return static_cast<size_t>(image.RowLen()) * static_cast<size_t>(image.Height()) + (size_t{1} << 16);
+}
+
+// out may bring the room already.
+JpegStream EncodeJpegToBuffer(const TIEBitmap& image, int quality, int dpiX, int dpiY, std::span<const uint8_t> app1,
+                              ByteBuffer out = {}) {
+  if (image.IsEmpty()) throw CodecError("there is no image to write");
+  // JPEG holds 8-bit grey or colour; other formats are written through a converted copy.
+  TIEBitmap converted;
+  const TIEBitmap* source = &image;
+  const TIEPixelFormat f = image.PixelFormat();
+  if (f != ie8g && f != ie24RGB) {
+    converted.AssignImage(image);
+    converted.SetPixelFormat(f == ie1g || f == ie16g || f == ie32f ? ie8g : ie24RGB);
+    source = &converted;
+  }
+  out.Reserve(StreamRoom(*source) + app1.size());
+  quality = std::clamp(quality, 1, 100);
+  if (greyBands.load(std::memory_order_relaxed) && GreyBandsAvailable()) {
+    JpegWriteJob header;
+    header.out = std::move(out);
+    SetUpErrors(header.errors);
+    JpegGreyTables tables;
+    if (WriteGreyHeader(header, *source, quality, dpiX, dpiY, app1, tables) && AppendGreyJpegScan(*source, tables, header.out))
+      return JpegStream{std::move(header.out), header.headerEnd};
+    out = std::move(header.out);
+    out.SetSize(0);
+  }
+  JpegWriteJob job;
+  job.out = std::move(out);
+  SetUpErrors(job.errors);
+  if (!EncodeStream(job, *source, quality, dpiX, dpiY, app1))
+    throw CodecError(std::string("writing the JPEG failed (") + job.errors.message + ")");
+  return JpegStream{std::move(job.out), job.headerEnd};
+}
+
+// The file of a stream encoded without EXIF, with the segments where libjpeg puts an APP1 when
+// it writes the marker itself: the same bytes as the one-pass encoding.
+void WriteJpegFile(const std::string& path, const JpegStream& stream, std::span<const uint8_t> segments) {
+  const std::span<const uint8_t> bytes = stream.bytes.Bytes();
+  if (segments.empty()) {
+    WriteBytes(path, bytes);
+    return;
+  }
+  WriteBytes(path, {bytes.first(stream.headerEnd), segments, bytes.subspan(stream.headerEnd)});
+}
+
+}  // namespace
+
+void WriteJpeg(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params) {
+  const std::vector<uint8_t> segments = FileSegments(bitmap, params);
+  WriteJpegFile(path, EncodeJpegToBuffer(bitmap, params.JPEG_Quality, params.DpiX, params.DpiY, {}), segments);
+}
+
+// The pixels do not depend on the EXIF fields that complete changes: they are encoded on a
+// thread of their own while the calling thread, with the remaining worker threads, runs complete
+// and builds the EXIF block. Failures surface in the order of the one-pass save: complete's
+// exception unchanged, then the EXIF block's, then the encoder's, both naming the file.
+void SaveJpegCompleting(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals& params,
+                        const CompleteParams& complete) {
+  const int quality = params.JPEG_Quality, dpiX = params.DpiX, dpiY = params.DpiY;
+  // Taken before complete allocates anything, so that a block freed by the last operation on
+  // the image is still there to serve it. Should it fail, the encoder asks again and reports.
+  ByteBuffer room;
+  try {
+    room.Reserve(StreamRoom(bitmap));
+  } catch (const std::bad_alloc&) {
+  }
+  JpegStream stream;
+  std::exception_ptr encodeError;
+  auto encode = [&, cancel = CurrentCancelFlag()] {
+    const CancelScope scope(cancel);
+    try {
+      stream = EncodeJpegToBuffer(bitmap, quality, dpiX, dpiY, {}, std::move(room));
+    } catch (...) {
+      encodeError = std::current_exception();
+    }
+  };
+  std::vector<uint8_t> segments;
+  std::exception_ptr exifError;
+  const int threads = WorkerThreads();
+  {
+    std::jthread encoder;
+    if (threads > 1) encoder = std::jthread(encode);
+    ScopedWorkerThreads others(threads - 1);
+    complete(params);
+    try {
+      segments = FileSegments(bitmap, params);
+    } catch (...) {
+      exifError = std::current_exception();
+    }
+  }
+  if (threads <= 1) encode();
+  WriteFileAtomically(path, [&](const std::string& tempPath) {
+    if (exifError) std::rethrow_exception(exifError);
+    if (encodeError) std::rethrow_exception(encodeError);
+    WriteJpegFile(tempPath, stream, segments);
+  });
+}
+
+}  // namespace jpeg
+
+void UseGreyJpegBands(bool use) { jpeg::greyBands = use; }
+
+std::vector<uint8_t> EncodeJpeg(const TIEBitmap& image, int quality, int dpiX, int dpiY,
+                                std::span<const uint8_t> exifTiff) {
+  const jpeg::JpegStream stream = jpeg::EncodeJpegToBuffer(image, quality, dpiX, dpiY, jpeg::ExifSegment(exifTiff));
+  return {stream.bytes.Bytes().begin(), stream.bytes.Bytes().end()};
+}
+
+}  // namespace mondoray
