@@ -1,11 +1,10 @@
 #pragma once
 
 #include <functional>
-#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "engine/byte_buffer.h"
+// Until cli/info_command.cpp includes it itself: it reads files through this header.
+#include "imagefiles/file_bytes.h"
 
 namespace mondoray {
 
@@ -24,13 +23,5 @@ void UseNamedTemporaryFiles(bool named);
 // Makes SIGINT and SIGTERM remove the named temporary files of the saves in progress and end
 // the program with 128 + the signal's number (130, 143). For programs to call at start.
 void RemoveTemporaryFilesOnSignals();
-
-// The largest file that can hold an image within the global pixel limit, in any format.
-uint64_t LargestImageFileSize();
-
-// The whole file, refused with ImageFileError when it cannot be read, is not a regular file, or
-// is larger than LargestImageFileSize() (checked before reading and again while reading).
-ByteBuffer ReadFileBytes(const std::string& path);
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
 }  // namespace mondoray

@@ -7,9 +7,9 @@
 
 #include "engine/errors.h"
 #include "geometry/resample.h"
-#include "imagefiles/atomic_file.h"
 #include "imagefiles/exif_block.h"
 #include "imagefiles/exif_orientation.h"
+#include "imagefiles/file_bytes.h"
 #include "imagefiles/format_table.h"
 #include "imagefiles/image_io.h"
 #include "imagefiles/io_params.h"

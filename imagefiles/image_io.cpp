@@ -2,6 +2,7 @@
 
 #include "imagefiles/atomic_file.h"
 #include "imagefiles/colour_profile.h"
+#include "imagefiles/file_bytes.h"
 #include "imagefiles/format_table.h"
 
 namespace mondoray {

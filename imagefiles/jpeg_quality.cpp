@@ -5,7 +5,7 @@
 #include <streambuf>
 
 #include "engine/numeric.h"
-#include "imagefiles/atomic_file.h"
+#include "imagefiles/file_bytes.h"
 #include "imagefiles/jpeg_zigzag.h"
 
 namespace mondoray {

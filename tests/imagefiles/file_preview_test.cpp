@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "engine/errors.h"
-#include "imagefiles/atomic_file.h"
 #include "imagefiles/codec.h"
+#include "imagefiles/file_bytes.h"
 #include "test_support.h"
 
 namespace mondoray {

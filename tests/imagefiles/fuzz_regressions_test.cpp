@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "imagefiles/atomic_file.h"
 #include "imagefiles/codec_module.h"
+#include "imagefiles/file_bytes.h"
 #include "imagefiles/format_table.h"
 
 namespace mondoray {

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "engine/errors.h"
-#include "imagefiles/atomic_file.h"
 #include "imagefiles/colour_profile.h"
 #include "imagefiles/exif_block.h"
+#include "imagefiles/file_bytes.h"
 #include "imagefiles/format_table.h"
 #include "imagefiles/image_io.h"
 #include "shell/auto_convert.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/errors.h"
-#include "imagefiles/atomic_file.h"
+#include "imagefiles/file_bytes.h"
 #include "imagefiles/image_io.h"
 #include "imagefiles/le_bytes.h"
 #include "test_support.h"

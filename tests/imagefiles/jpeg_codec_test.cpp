@@ -11,7 +11,7 @@
 #include "engine/errors.h"
 #include "engine/global_settings.h"
 #include "engine/parallel_rows.h"
-#include "imagefiles/atomic_file.h"
+#include "imagefiles/file_bytes.h"
 #include "imagefiles/image_io.h"
 #include "imagefiles/jpeg_quality.h"
 #include "test_support.h"

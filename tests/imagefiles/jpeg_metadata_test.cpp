@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "engine/parallel_rows.h"
-#include "imagefiles/atomic_file.h"
 #include "imagefiles/exif_block.h"
 #include "imagefiles/exif_thumbnail.h"
+#include "imagefiles/file_bytes.h"
 #include "imagefiles/image_io.h"
 #include "imagefiles/jpeg_codec.h"
 #include "test_support.h"

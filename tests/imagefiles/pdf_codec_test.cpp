@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "imagefiles/atomic_file.h"
+#include "imagefiles/file_bytes.h"
 #include "imagefiles/image_io.h"
 #include "test_support.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/errors.h"
-#include "imagefiles/atomic_file.h"
+#include "imagefiles/file_bytes.h"
 #include "imagefiles/image_io.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 // the same picture stored in two formats reads to the same pixels.
 
 #include "engine/errors.h"
-#include "imagefiles/atomic_file.h"
+#include "imagefiles/file_bytes.h"
 #include "imagefiles/format_table.h"
 #include "imagefiles/image_io.h"
 #include "test_support.h"

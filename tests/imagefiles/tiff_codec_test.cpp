@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/errors.h"
-#include "imagefiles/atomic_file.h"
+#include "imagefiles/file_bytes.h"
 #include "imagefiles/image_io.h"
 #include "imagefiles/le_bytes.h"
 #include "test_support.h"

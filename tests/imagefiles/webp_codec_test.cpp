@@ -10,7 +10,7 @@
 
 #include "engine/errors.h"
 #include "engine/image_proc.h"
-#include "imagefiles/atomic_file.h"
+#include "imagefiles/file_bytes.h"
 #include "imagefiles/format_table.h"
 #include "imagefiles/image_io.h"
 #include "shell/auto_convert.h"

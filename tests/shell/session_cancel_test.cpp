@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "engine/cancel.h"
-#include "imagefiles/atomic_file.h"
+#include "imagefiles/file_bytes.h"
 #include "shell/auto_convert.h"
 #include "shell/session.h"
 #include "test_support.h"

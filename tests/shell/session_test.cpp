@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "engine/errors.h"
-#include "imagefiles/atomic_file.h"
 #include "imagefiles/codec.h"
+#include "imagefiles/file_bytes.h"
 #include "imagefiles/image_io.h"
 #include "imagefiles/jpeg_codec.h"
 #include "test_support.h"
