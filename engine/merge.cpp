@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/nearest_positions.h"
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
 
@@ -18,18 +19,15 @@ namespace mondoray {
 
 namespace {
 
-// Nearest-neighbour copy of source into a width x height ie24RGB buffer; column i takes source
-// column Trunc(fx * i) with fx rounded to double and the product formed in extended precision.
+// Nearest-neighbour copy of source into a width x height ie24RGB buffer.
 void ScaleNearestInto(const TIEBitmap& source, TIEBitmap& dest, int width, int height) {
   if (!dest.Allocate(width, height, ie24RGB)) throw std::bad_alloc();
-  const double fx = static_cast<double>(source.Width()) / width;
-  const double fy = static_cast<double>(source.Height()) / height;
-  std::vector<int> columns(static_cast<size_t>(width));
-  for (int i = 0; i < width; ++i) columns[i] = static_cast<int>(Trunc(static_cast<long double>(fx) * i));
+  const std::vector<int> columns = NearestSourcePositions(source.Width(), width);
+  const std::vector<int> rows = NearestSourcePositions(source.Height(), height);
   for (int j = 0; j < height; ++j) {
-    const TRGB* s = source.RGBRow(static_cast<int>(Trunc(static_cast<long double>(fy) * j)));
+    const TRGB* s = source.RGBRow(rows[static_cast<size_t>(j)]);
     TRGB* d = dest.RGBRow(j);
-    for (int i = 0; i < width; ++i) d[i] = s[columns[i]];
+    for (int i = 0; i < width; ++i) d[i] = s[columns[static_cast<size_t>(i)]];
   }
 }
 
