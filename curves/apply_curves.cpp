@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/grey_weights.h"
 #include "engine/numeric.h"
 
 namespace mondoray {
@@ -38,7 +39,8 @@ std::vector<uint8_t> MasterByLuminance(const TRGBCurves_LUT& master, TRGBCurves_
 }
 
 int Luminance(int r, int g, int b) {
-  const int lum = (30 * r + 60 * g + 10 * b) / 100;
+  constexpr GreyWeights<int> w = kCurveLuminancePercent;
+  const int lum = (w.red * r + w.green * g + w.blue * b) / 100;
   return lum != 0 ? lum : (std::max({r, g, b}) + std::min({r, g, b})) / 2;
 }
 

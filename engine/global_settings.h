@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/grey_weights.h"
+
 namespace mondoray {
 
 // The resize dialog lists the first twelve in this order and passes the item index as the filter.
@@ -32,9 +34,9 @@ enum TIEAntialiasMode : uint8_t { ierNone, ierFast, ierBilinear, ierBicubic };
 
 struct TIEGlobalSettings {
   // Weights of red, green and blue for 24-bit to 8-bit grey conversion (percent).
-  int GreyWeightRed = 21;
-  int GreyWeightGreen = 71;
-  int GreyWeightBlue = 8;
+  int GreyWeightRed = kDefaultGreyPercent.red;
+  int GreyWeightGreen = kDefaultGreyPercent.green;
+  int GreyWeightBlue = kDefaultGreyPercent.blue;
   TResampleFilter DefaultResampleFilter = rfFastLinear;
   TIEAntialiasMode DefaultRotateAntiAlias = ierFast;
   // Pictures above this many pixels are refused before any pixel memory is taken; the

@@ -8,6 +8,7 @@
 #include "engine/bitmap.h"
 #include "engine/errors.h"
 #include "engine/global_settings.h"
+#include "engine/grey_weights.h"
 #include "engine/sample_access.h"
 
 namespace mondoray {
@@ -38,7 +39,8 @@ void RGBToGray8(ConstRow s, Row d, int w, const TIEBitmap&) {
 }
 void RGBToGray16(ConstRow s, Row d, int w, const TIEBitmap&) {
   for (int x = 0; x < w; ++x)
-    Store16(d, x, static_cast<uint16_t>((s[3 * x + 2] * 54484 + s[3 * x + 1] * 183241 + s[3 * x] * 19275) / 1000));
+    Store16(d, x, static_cast<uint16_t>((s[3 * x + 2] * kGrey16Weights.red + s[3 * x + 1] * kGrey16Weights.green +
+                                         s[3 * x] * kGrey16Weights.blue) / 1000));
 }
 void RGBToRGB48(ConstRow s, Row d, int w, const TIEBitmap&) {
   for (int x = 0; x < w; ++x) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "engine/grey_weights.h"
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
 #include "tonal/tonal.h"
@@ -45,9 +46,9 @@ class GreyTables {
   GreyTables() {
     for (int v = 0; v < 256; ++v) {
       const LD lin = Linearise(v);
-      red_[v] = lin * 0.2126L;
-      green_[v] = lin * 0.7152L;
-      blue_[v] = lin * 0.0722L;
+      red_[v] = lin * kLinearLuminance.red;
+      green_[v] = lin * kLinearLuminance.green;
+      blue_[v] = lin * kLinearLuminance.blue;
       redUnits_[v] = ToUnits(red_[v]);
       greenUnits_[v] = ToUnits(green_[v]);
       blueUnits_[v] = ToUnits(blue_[v]);

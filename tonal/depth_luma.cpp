@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/cpu_features.h"
+#include "engine/grey_weights.h"
 #include "engine/numeric.h"
 #include "engine/vector_intrinsics.h"
 
@@ -10,7 +11,11 @@ namespace mondoray {
 
 namespace {
 
-uint8_t ExactLuma(int r, int g, int b) { return ClampByte(Trunc(r * 0.299L + g * 0.587L + b * 0.114L)); }
+uint8_t ExactLuma(int r, int g, int b) {
+  return ClampByte(Trunc(r * kDepthLuma.red + g * kDepthLuma.green + b * kDepthLuma.blue));
+}
+
+constexpr GreyWeights<int> kThousandths = kDepthLumaThousandths;
 
 struct Greys {
   std::array<uint8_t, 256> luma;
@@ -24,7 +29,7 @@ struct Greys {
 // The extended sum lies within 1e-15 of (299 R + 587 G + 114 B) / 1000, so it can truncate
 // differently from the integer quotient only where the division leaves no remainder.
 uint8_t DepthLuma(TRGB c) {
-  const int n = 299 * c.r + 587 * c.g + 114 * c.b;
+  const int n = kThousandths.red * c.r + kThousandths.green * c.g + kThousandths.blue * c.b;
   if (n % 1000 != 0) return static_cast<uint8_t>(n / 1000);
   static const Greys greys;
   return c.r == c.g && c.g == c.b ? greys.luma[c.r] : ExactLuma(c.r, c.g, c.b);
@@ -43,7 +48,9 @@ MONDORAY_AVX2 inline __m128i Pick(__m128i pixels, int k) {
 // n divides evenly, when it may come out one low. Both show in the remainder, 0 or 1000, and those
 // pixels go one by one.
 MONDORAY_AVX2 int DepthLumaAvx2(const TRGB* px, uint8_t* out, int width) {
-  const __m128 wr = _mm_set1_ps(299), wg = _mm_set1_ps(587), wb = _mm_set1_ps(114), thousand = _mm_set1_ps(1000);
+  const __m128 wr = _mm_set1_ps(kThousandths.red), wg = _mm_set1_ps(kThousandths.green);
+  const __m128 wb = _mm_set1_ps(kThousandths.blue);
+  const __m128 thousand = _mm_set1_ps(1000);
   const __m128 thousandth = _mm_set1_ps(0.001f), zero = _mm_setzero_ps();
   int x = 0;
   // A 16-byte load takes the four pixels and a third of the fifth and sixth.
@@ -79,7 +86,8 @@ MONDORAY_AVX512_BYTES int DepthLumaAvx512(const TRGB* px, uint8_t* out, int widt
   }
   const __m512i blueGreenOrder = _mm512_load_si512(blueGreen), redOrder = _mm512_load_si512(red);
   const __mmask64 pairLow = 0x5555555555555555, firstByte = 0x1111111111111111;
-  const __m512i blueGreenWeights = _mm512_set1_epi32(587 << 16 | 114), redWeight = _mm512_set1_epi32(299);
+  const __m512i blueGreenWeights = _mm512_set1_epi32(kThousandths.green << 16 | kThousandths.blue);
+  const __m512i redWeight = _mm512_set1_epi32(kThousandths.red);
   const __m512 thousand = _mm512_set1_ps(1000), thousandth = _mm512_set1_ps(0.001f), zero = _mm512_setzero_ps();
   int x = 0;
   // A 64-byte load takes the sixteen pixels and a third of the next six.
