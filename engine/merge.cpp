@@ -57,7 +57,9 @@ void BlendWholeNumbers(uint8_t* row, const uint8_t* before, int n, uint16_t weig
 
 TOpacityBlend::TOpacityBlend(int pcf)
     : table_(256 * 256), weightC_(static_cast<uint16_t>(pcf)), weightS_(static_cast<uint16_t>(100 - pcf)) {
-  // The result depends only on the pair (filtered, before) at this opacity.
+  // The result depends only on the pair (filtered, before) at this opacity. The weights are
+  // doubles and the sum extended: 0.01 and its multiples are not exact in either, and which
+  // pairs land just beside a half, and so round the other way, depends on both roundings.
   const double e = pcf / 100.0;
   const double f = (100 - pcf) / 100.0;
   for (int c = 0; c < 256; ++c)
@@ -89,7 +91,9 @@ std::string MergeCaption(int pcf) {
   return caption;
 }
 
-// Trunc((row - y1 + 1) * (100 / ((y2 - 1 - y1) + 0.5))), the factor held as a double.
+// Trunc((row - y1 + 1) * (100 / ((y2 - 1 - y1) + 0.5))): the factor is formed in extended
+// precision and held as a double, and the percentage a row reports at a whole number depends on
+// that rounding.
 class MergeProgress {
  public:
   MergeProgress(TImageProc& proc, int y1, int y2)

@@ -16,6 +16,10 @@ namespace {
 
 using LD = long double;
 
+// Each value is formed in extended precision and kept as a double between the steps, as the
+// grey conversion has always rounded: a grey beside a step of the encoding depends on exactly
+// these roundings.
+
 // The linear light of a channel value, held as a double.
 double Linearise(int v) {
   const LD x = static_cast<LD>(v) / 255;
