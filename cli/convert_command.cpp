@@ -27,6 +27,7 @@
 #include "engine/large_buffer.h"
 #include "engine/parallel_rows.h"
 #include "imagefiles/codec.h"
+#include "imagefiles/format_table.h"
 #include "imagefiles/image_io.h"
 #include "shell/auto_convert.h"
 #include "shell/file_names.h"

@@ -10,6 +10,7 @@
 #include "engine/text.h"
 #include "imagefiles/codec.h"
 #include "imagefiles/file_identity.h"
+#include "imagefiles/format_table.h"
 #include "imagefiles/image_io.h"
 #include "shell/file_names.h"
 

@@ -16,6 +16,7 @@
 #include "cli/usage_error.h"
 #include "engine/errors.h"
 #include "imagefiles/file_identity.h"
+#include "imagefiles/format_table.h"
 #include "imagefiles/image_io.h"
 
 namespace mondoray::cli {

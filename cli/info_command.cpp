@@ -9,7 +9,7 @@
 #include "cli/json_text.h"
 #include "cli/usage_error.h"
 #include "engine/errors.h"
-#include "imagefiles/atomic_file.h"
+#include "imagefiles/file_bytes.h"
 #include "imagefiles/image_io.h"
 #include "imagefiles/jpeg_quality.h"
 

@@ -3,9 +3,6 @@
 #include <functional>
 #include <string>
 
-// Until cli/info_command.cpp includes it itself: it reads files through this header.
-#include "imagefiles/file_bytes.h"
-
 namespace mondoray {
 
 // Runs write(tempPath) on a fresh temporary file in path's folder, then puts it in place of

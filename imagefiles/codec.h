@@ -67,7 +67,3 @@ inline void WriteBytes(const std::string& path, std::span<const uint8_t> bytes) 
 std::string LowerExtension(const std::string& path);
 
 }  // namespace mondoray
-
-// Until cli/convert_command.cpp, convert_options.cpp and convert_plan.cpp include it themselves:
-// they find the table's lookups through this header.
-#include "imagefiles/format_table.h"
