@@ -1,5 +1,5 @@
 #pragma once
-// TfmAbout: the product, its version and its maker.
+// The about box: the product, its version and its maker.
 
 #include <QDialog>
 

@@ -57,10 +57,10 @@ WindowCommandLine ParseWindowCommandLine(const QStringList& arguments) {
   return result;
 }
 
-TUiLanguage WindowLanguage(const WindowCommandLine& commandLine,
+UiLanguage WindowLanguage(const WindowCommandLine& commandLine,
                            const std::function<const char*(const char* name)>& env) {
   if (commandLine.language)
-    if (const std::optional<TUiLanguage> chosen = ParseUiLanguage(commandLine.language->toStdString())) return *chosen;
+    if (const std::optional<UiLanguage> chosen = ParseUiLanguage(commandLine.language->toStdString())) return *chosen;
   return UiLanguageFromEnvironment(env);
 }
 

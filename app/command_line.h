@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "shell/ui_language.h"
+#include "desktop/ui_language.h"
 
 namespace mondoray {
 
@@ -31,7 +31,7 @@ inline bool AnswersWithoutWindow(const WindowCommandLine& commandLine) {
 
 // --lang's language when it names one, else the environment's (env as for
 // UiLanguageFromEnvironment).
-TUiLanguage WindowLanguage(const WindowCommandLine& commandLine,
+UiLanguage WindowLanguage(const WindowCommandLine& commandLine,
                            const std::function<const char*(const char* name)>& env);
 
 // In the installed language; empty when there is nothing to tell. A bad --lang value leaves the

@@ -12,26 +12,26 @@ namespace mondoray {
 
 namespace {
 
-QColor Colour(TColor c) {
-  const TRGB rgb = ResolveColor(c);
+QColor Colour(RgbColour c) {
+  const Rgb rgb = ResolveColor(c);
   return QColor(rgb.r, rgb.g, rgb.b);
 }
 
-Qt::PenStyle PenStyle(TPenStyle style) {
+Qt::PenStyle QtPenStyle(PenStyle style) {
   switch (style) {
-    case TPenStyle::Solid: return Qt::SolidLine;
-    case TPenStyle::Dash: return Qt::DashLine;
-    case TPenStyle::Dot: return Qt::DotLine;
-    case TPenStyle::DashDot: return Qt::DashDotLine;
-    case TPenStyle::DashDotDot: return Qt::DashDotDotLine;
-    case TPenStyle::Clear: return Qt::NoPen;
+    case PenStyle::Solid: return Qt::SolidLine;
+    case PenStyle::Dash: return Qt::DashLine;
+    case PenStyle::Dot: return Qt::DotLine;
+    case PenStyle::DashDot: return Qt::DashDotLine;
+    case PenStyle::DashDotDot: return Qt::DashDotDotLine;
+    case PenStyle::Clear: return Qt::NoPen;
   }
   return Qt::SolidLine;
 }
 
 }  // namespace
 
-CurveControl::CurveControl(TRGBCurvesEditor& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
+CurveControl::CurveControl(ToneCurveEditor& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
   setObjectName(QStringLiteral("RGBCurves"));
   setAccessibleName(tr("Gradationskurve"));
   setAccessibleDescription(tr(
@@ -56,7 +56,7 @@ void CurveControl::paintEvent(QPaintEvent*) {
     if (!editor_.Geometry().drawable) return;
     DrawGrid(painter);
     painter.setRenderHint(QPainter::Antialiasing);
-    const TRGBCurves_RGBmode channel = editor_.Curves().RGBMode() == cmRGB ? cmAll : editor_.Curves().RGBMode();
+    const CurveChannel channel = editor_.Curves().RGBMode() == CurveChannel::Rgb ? CurveChannel::All : editor_.Curves().RGBMode();
     if (editor_.Layout().DrawPointOverCurves()) {
       DrawCurve(painter, channel);
       DrawPoints(painter, channel);
@@ -71,26 +71,26 @@ void CurveControl::paintEvent(QPaintEvent*) {
 
 // Border and grid as crisp lines on whole pixels, the median line antialiased.
 void CurveControl::DrawGrid(QPainter& painter) {
-  const TRGBCurves_Layout& layout = editor_.Layout();
+  const CurveLayout& layout = editor_.Layout();
   const double left = editor_.CurveToScreenX(0), right = editor_.CurveToScreenX(255);
   const double bottom = editor_.CurveToScreenY(0), top = editor_.CurveToScreenY(255);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(QPen(Colour(layout.GraphBorderColor()), layout.GridLineSize()));
   painter.setBrush(Colour(layout.GraphBackColor()));
   painter.drawRect(QRectF(QPointF(left, top), QPointF(right, bottom)));
-  painter.setPen(QPen(Colour(layout.GridColor()), layout.GridLineSize(), PenStyle(layout.GridPenStyle())));
+  painter.setPen(QPen(Colour(layout.GridColor()), layout.GridLineSize(), QtPenStyle(layout.GridPenStyle())));
   for (int x : editor_.GridColumns()) painter.drawLine(QPointF(x, top), QPointF(x, bottom));
   for (int y : editor_.GridRows()) painter.drawLine(QPointF(left, y), QPointF(right, y));
   if (layout.ShowMedianLine()) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Colour(layout.GridMedianLineColor()), layout.GridMedianLineSize(),
-                        PenStyle(layout.GridMedianLinePenStyle())));
+                        QtPenStyle(layout.GridMedianLinePenStyle())));
     painter.drawLine(QPointF(left, bottom), QPointF(right, top));
   }
 }
 
-void CurveControl::DrawCurve(QPainter& painter, TRGBCurves_RGBmode channel) {
-  const TRGBCurves_Layout& layout = editor_.Layout();
+void CurveControl::DrawCurve(QPainter& painter, CurveChannel channel) {
+  const CurveLayout& layout = editor_.Layout();
   const std::vector<std::array<double, 2>> line = editor_.CurvePolyline();
   if (line.empty()) return;
   // Pixel indices to pixel centres for the antialiased pen.
@@ -103,14 +103,14 @@ void CurveControl::DrawCurve(QPainter& painter, TRGBCurves_RGBmode channel) {
   painter.drawPath(path);
 }
 
-void CurveControl::DrawPoints(QPainter& painter, TRGBCurves_RGBmode channel) {
-  const TRGBCurves_Layout& layout = editor_.Layout();
-  const TRGBCurves_PointList& points = editor_.Curves().Points();
+void CurveControl::DrawPoints(QPainter& painter, CurveChannel channel) {
+  const CurveLayout& layout = editor_.Layout();
+  const CurvePointList& points = editor_.Curves().Points();
   const std::vector<std::array<double, 2>> centres = editor_.PointCentres();
   for (size_t i = 0; i < centres.size(); ++i) {
     QColor outline = Colour(layout.PointColor(channel)), fill = outline;
     int size = layout.PointSize(), lineSize = layout.LineSize();
-    if (const TRGBCurves_PointItem* item = points.PointItem(static_cast<int>(i)); item && item->UseCustomLayout()) {
+    if (const CurvePointItem* item = points.PointItem(static_cast<int>(i)); item && item->UseCustomLayout()) {
       outline = Colour(item->CustomOutlineColor());
       fill = Colour(item->CustomFillColor());
       size = item->CustomPointSize();
@@ -119,7 +119,7 @@ void CurveControl::DrawPoints(QPainter& painter, TRGBCurves_RGBmode channel) {
     fill.setAlpha(layout.PointOpacity());
     const double r = size / 2;
     painter.setPen(QPen(outline, lineSize));
-    painter.setBrush(layout.PointFillStyle() == TBrushStyle::Solid ? QBrush(fill) : QBrush(Qt::NoBrush));
+    painter.setBrush(layout.PointFillStyle() == BrushStyle::Solid ? QBrush(fill) : QBrush(Qt::NoBrush));
     painter.drawEllipse(QRectF(centres[i][0] + 0.5 - r, centres[i][1] + 0.5 - r, 2 * r, 2 * r));
   }
 }
@@ -139,12 +139,12 @@ void CurveControl::DrawLabels(QPainter& painter) {
   painter.setPen(Qt::black);
   const QFontMetrics metrics(font());
   const int maxWidth = metrics.horizontalAdvance(QStringLiteral("255"));
-  for (const TCurveLabel& label : editor_.HorizontalLabels()) {
+  for (const CurveLabel& label : editor_.HorizontalLabels()) {
     const QString text = QString::fromStdString(label.text);
     const int w = std::min(metrics.horizontalAdvance(text), maxWidth);
     painter.drawText(QPointF(label.x - w / 2, label.y + metrics.ascent()), text);
   }
-  for (const TCurveLabel& label : editor_.VerticalLabels()) {
+  for (const CurveLabel& label : editor_.VerticalLabels()) {
     const QString text = QString::fromStdString(label.text);
     const int w = std::min(metrics.horizontalAdvance(text), maxWidth);
     painter.drawText(QPointF(label.x - w, label.y - metrics.height() / 2.0 + metrics.ascent()), text);
@@ -153,7 +153,7 @@ void CurveControl::DrawLabels(QPainter& painter) {
 
 void CurveControl::mousePressEvent(QMouseEvent* event) {
   Guarded([&] {
-    const auto button = event->button() == Qt::LeftButton ? TRGBCurvesEditor::Button::Left : TRGBCurvesEditor::Button::Other;
+    const auto button = event->button() == Qt::LeftButton ? ToneCurveEditor::Button::Left : ToneCurveEditor::Button::Other;
     if (editor_.MouseDown(button, event->position().x(), event->position().y())) CurveChanged();
   });
 }
@@ -163,9 +163,9 @@ void CurveControl::mouseMoveEvent(QMouseEvent* event) {
     // A drag whose release went elsewhere (a grab, a workspace switch) ends at the first move
     // without the button, instead of the point following the bare pointer.
     if (event->buttons() == Qt::NoButton) EndLostDrag();
-    TRGBCurvesEditor::Cursor cursor = TRGBCurvesEditor::Cursor::Cross;
+    ToneCurveEditor::Cursor cursor = ToneCurveEditor::Cursor::Cross;
     const bool changed = editor_.MouseMove(event->position().x(), event->position().y(), cursor);
-    setCursor(cursor == TRGBCurvesEditor::Cursor::HandPoint ? Qt::PointingHandCursor : Qt::CrossCursor);
+    setCursor(cursor == ToneCurveEditor::Cursor::HandPoint ? Qt::PointingHandCursor : Qt::CrossCursor);
     if (changed) CurveChanged();
   });
 }
@@ -177,12 +177,12 @@ void CurveControl::mouseReleaseEvent(QMouseEvent*) {
 }
 
 void CurveControl::EndLostDrag() {
-  if (editor_.Curves().EditMode() != emNil && editor_.MouseUp()) CurveChanged();
+  if (editor_.Curves().EditMode() != CurveEditMode::None && editor_.MouseUp()) CurveChanged();
 }
 
 void CurveControl::keyPressEvent(QKeyEvent* event) {
   Guarded([&] {
-    using Key = TRGBCurvesEditor::Key;
+    using Key = ToneCurveEditor::Key;
     Key key{};
     switch (event->key()) {
       case Qt::Key_PageUp: key = Key::PreviousPoint; break;

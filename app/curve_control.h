@@ -1,5 +1,5 @@
 #pragma once
-// TRGBCurves' window: draws the curve editor's graph antialiased and hands the mouse to it.
+// ToneCurves' window: draws the curve editor's graph antialiased and hands the mouse to it.
 
 #include <QWidget>
 #include <functional>
@@ -14,7 +14,7 @@ class CurveControl : public QWidget {
   Q_OBJECT
 
  public:
-  CurveControl(TRGBCurvesEditor& editor, QWidget* parent = nullptr);
+  CurveControl(ToneCurveEditor& editor, QWidget* parent = nullptr);
   QSize sizeHint() const override { return {300, 300}; }
 
   // Told after every change of the curve's shape (the dialog refreshes the live preview).
@@ -33,15 +33,15 @@ class CurveControl : public QWidget {
  private:
   // The parts of a paint, in their order.
   void DrawGrid(QPainter& painter);
-  void DrawCurve(QPainter& painter, TRGBCurves_RGBmode channel);
-  void DrawPoints(QPainter& painter, TRGBCurves_RGBmode channel);
+  void DrawCurve(QPainter& painter, CurveChannel channel);
+  void DrawPoints(QPainter& painter, CurveChannel channel);
   void DrawFocusRing(QPainter& painter);
   void DrawLabels(QPainter& painter);
   void CurveChanged();
   // Ends a drag whose release never came.
   void EndLostDrag();
 
-  TRGBCurvesEditor& editor_;
+  ToneCurveEditor& editor_;
 };
 
 }  // namespace mondoray

@@ -15,36 +15,36 @@ CurveDialog::CurveDialog(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
 
-  TRGBCurves_Layout& layout = editor_.Layout();
+  CurveLayout& layout = editor_.Layout();
   layout.SetBorderPercent(17);
   layout.SetBorderFixed(50);  // the later setting wins: a 250 x 250 graph with 25-pixel margins
   curves_.SetInterpLinear_Min(15);
   curves_.SetInterpLinear_Max(100);
-  curves_.SetOptions(TRGBCurves_Options{(1u << Opt_Allow_AddPoints) | (1u << Opt_Allow_RemovePoints)});
-  curves_.SetCurveMode(cmBuildCurves);
-  curves_.SetRGBSpace(csMixed);
+  curves_.SetOptions(CurveOptionsOf({CurveOption::AllowAddPoints, CurveOption::AllowRemovePoints}));
+  curves_.SetCurveMode(CurveMode::Build);
+  curves_.SetRGBSpace(CurveSpace::Mixed);
   editor_.PointDetectTolerance = 7;
 
   control_ = new CurveControl(editor_, this);
   control_->setFixedSize(300, 300);
   control_->setFocus();  // the keys shape the curve from the start; Enter still means "Ok"
-  auto* btnOk = new QPushButton(tr("Ok"), this);
-  btnOk->setObjectName(QStringLiteral("btnOk"));
-  btnOk->setDefault(true);
-  btnOk->setFixedSize(75, 25);
-  auto* btnCancel = new QPushButton(tr("Cancel"), this);
-  btnCancel->setObjectName(QStringLiteral("btnCancel"));
-  btnCancel->setFixedSize(75, 25);
-  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);  // Esc as well
+  auto* okButton_ = new QPushButton(tr("Ok"), this);
+  okButton_->setObjectName(QStringLiteral("btnOk"));
+  okButton_->setDefault(true);
+  okButton_->setFixedSize(75, 25);
+  auto* cancelButton_ = new QPushButton(tr("Cancel"), this);
+  cancelButton_->setObjectName(QStringLiteral("btnCancel"));
+  cancelButton_->setFixedSize(75, 25);
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);  // Esc as well
 
   auto* panel = new QWidget(this);
   panel->setFixedHeight(41);
   auto* buttons = new QHBoxLayout(panel);
   buttons->setContentsMargins(16, 6, 0, 10);
   buttons->setSpacing(6);
-  buttons->addWidget(btnOk);
-  buttons->addWidget(btnCancel);
+  buttons->addWidget(okButton_);
+  buttons->addWidget(cancelButton_);
   buttons->addStretch();
   auto* layoutBox = new QVBoxLayout(this);
   layoutBox->setContentsMargins(0, 0, 0, 0);

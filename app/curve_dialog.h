@@ -1,11 +1,11 @@
 #pragma once
-// TfmRGBKurve ("RGB Kurve"): the master tone curve of the picture. The window shows it live on
+// The tone-curve dialog ("RGB Kurve"): the master tone curve of the picture. The window shows it live on
 // the main view while the dialog is open.
 
 #include <QDialog>
 
 #include "curves/curve_editor.h"
-#include "curves/rgb_curves.h"
+#include "curves/tone_curves.h"
 
 namespace mondoray {
 
@@ -20,12 +20,12 @@ class CurveDialog : public QDialog {
   // Readies the dialog for a showing: the identity curve. The caller then shows it modally.
   void Prepare();
 
-  TRGBCurves& Curves() { return curves_; }
+  ToneCurves& Curves() { return curves_; }
   CurveControl& Control() { return *control_; }
 
  private:
-  TRGBCurves curves_;
-  TRGBCurvesEditor editor_{curves_};
+  ToneCurves curves_;
+  ToneCurveEditor editor_{curves_};
   CurveControl* control_;
 };
 

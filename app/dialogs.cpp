@@ -10,13 +10,13 @@
 
 #include "app/file_preview_pane.h"
 #include "app/language.h"
-#include "shell/file_dialog_filters.h"
+#include "desktop/file_dialog_filters.h"
 
 namespace mondoray {
 
 QStringList QtNameFilters(std::string_view filter) {
   QStringList result;
-  for (const TFileFilter& entry : ParseFileFilter(filter)) {
+  for (const FileFilter& entry : ParseFileFilter(filter)) {
     QStringList patterns;
     for (const std::string& pattern : entry.patterns) patterns << QString::fromStdString(pattern);
     result << CoreText("FileFilters", entry.label) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +

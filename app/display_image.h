@@ -9,8 +9,8 @@
 namespace mondoray {
 
 // Null for an empty picture or one of a format the screen cannot show.
-inline QImage DisplayImage(const TIEBitmap& picture) {
-  if (picture.IsEmpty() || !CanDisplay(picture.PixelFormat())) return {};
+inline QImage DisplayImage(const Bitmap& picture) {
+  if (picture.IsEmpty() || !CanDisplay(picture.Format())) return {};
   QImage image(picture.Width(), picture.Height(), QImage::Format_BGR888);
   for (int y = 0; y < picture.Height(); ++y) DisplayRowBGR(picture, y, image.scanLine(y));
   return image;

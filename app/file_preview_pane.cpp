@@ -68,9 +68,9 @@ void FilePreviewPane::Work(std::stop_token stop) {
       generation = nextGeneration_;
       nextGeneration_ = 0;
     }
-    std::shared_ptr<TFilePreview> preview;
+    std::shared_ptr<FilePreview> preview;
     try {
-      preview = std::make_shared<TFilePreview>(
+      preview = std::make_shared<FilePreview>(
           ReadFilePreview(QFile::encodeName(path).toStdString(), kPreviewSide, [this] {
             if (OnWholeDecode) OnWholeDecode();
           }));
@@ -83,7 +83,7 @@ void FilePreviewPane::Work(std::stop_token stop) {
   }
 }
 
-void FilePreviewPane::Deliver(quint64 generation, const std::shared_ptr<TFilePreview>& preview) {
+void FilePreviewPane::Deliver(quint64 generation, const std::shared_ptr<FilePreview>& preview) {
   if (generation != requested_) return;  // overtaken by a newer selection
   shown_ = generation;
   if (!preview) return;

@@ -15,7 +15,7 @@
 
 namespace mondoray {
 
-struct TFilePreview;
+struct FilePreview;
 
 class FilePreviewPane : public QWidget {
   Q_OBJECT
@@ -38,7 +38,7 @@ class FilePreviewPane : public QWidget {
 
  private:
   void Work(std::stop_token stop);
-  void Deliver(quint64 generation, const std::shared_ptr<TFilePreview>& preview);
+  void Deliver(quint64 generation, const std::shared_ptr<FilePreview>& preview);
 
   QLabel* picture_;
   QLabel* caption_;

@@ -11,7 +11,7 @@ HistogramWidget::HistogramWidget(QWidget* parent) : QWidget(parent) {
   setMinimumSize(sizeHint());
 }
 
-void HistogramWidget::SetHistogram(const THistogram& histogram) {
+void HistogramWidget::SetHistogram(const LevelHistogram& histogram) {
   histogram_ = histogram;
   update();
 }

@@ -13,15 +13,15 @@ class HistogramWidget : public QWidget {
 
  public:
   explicit HistogramWidget(QWidget* parent = nullptr);
-  void SetHistogram(const THistogram& histogram);
-  const THistogram& Histogram() const { return histogram_; }
+  void SetHistogram(const LevelHistogram& histogram);
+  const LevelHistogram& Histogram() const { return histogram_; }
   QSize sizeHint() const override { return {276, 150}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  THistogram histogram_;
+  LevelHistogram histogram_;
 };
 
 }  // namespace mondoray

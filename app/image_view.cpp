@@ -24,7 +24,7 @@ constexpr double kMinZoom = 0.01;
 constexpr double kMaxZoom = 32.0;
 
 // Row y of image in the display copy's form: the grey bytes as they are, else blue, green, red.
-void ScreenRow(const TIEBitmap& image, int y, bool grey, uchar* row) {
+void ScreenRow(const Bitmap& image, int y, bool grey, uchar* row) {
   if (grey)
     std::memcpy(row, image.GetScanLine(y), static_cast<size_t>(image.Width()));
   else
@@ -73,8 +73,8 @@ ImageView::ImageView(BitmapView& model, QWidget* parent) : QWidget(parent), mode
     const QRectF outline = SelectionOutline();
     if (!outline.isEmpty()) update(outline.toAlignedRect().adjusted(-1, -1, 1, 1));
   });
-  model_.OnChange = [this](TViewChange what) {
-    if (what == TViewChange::Picture) {
+  model_.OnChange = [this](ViewChange what) {
+    if (what == ViewChange::Picture) {
       PictureChanged();
     } else {
       UpdateAnts();
@@ -124,8 +124,8 @@ QRect ImageView::ShownSelection() const {
     return QRect(QPoint(std::min(dragFrom_.x(), dragTo_.x()), std::min(dragFrom_.y(), dragTo_.y())),
                  QPoint(std::max(dragFrom_.x(), dragTo_.x()), std::max(dragFrom_.y(), dragTo_.y())));
   }
-  if (const TIEMask* mask = model_.SelectionMask(); mask && !mask->IsEmpty())
-    return QRect(QPoint(mask->X1, mask->Y1), QPoint(mask->X2, mask->Y2));
+  if (const SelectionMask* mask = model_.ActiveSelection(); mask && !mask->IsEmpty())
+    return QRect(QPoint(mask->x1, mask->y1), QPoint(mask->x2, mask->y2));
   return {};
 }
 
@@ -179,17 +179,17 @@ void ImageView::BeginRowCopies() {
   rowCopies_.base = display_.bits();  // detaches here, before threads write rows
 }
 
-void ImageView::CopyFinishedRow(const TIEBitmap& picture, int y) {
+void ImageView::CopyFinishedRow(const Bitmap& picture, int y) {
   const RowCopies& c = rowCopies_;
   if (!c.base || picture.Width() != c.width || picture.Height() != c.height || y < 0 || y >= c.height) return;
-  if ((picture.PixelFormat() == ie8g) != c.grey || !CanDisplay(picture.PixelFormat())) return;
+  if ((picture.Format() == PixelFormat::Grey8) != c.grey || !CanDisplay(picture.Format())) return;
   ScreenRow(picture, y, c.grey, c.base + c.stride * y);
   rowCopies_.rows.fetch_add(1, std::memory_order_relaxed);
 }
 
 void ImageView::EndRowCopies() { rowCopies_.base = nullptr; }
 
-void ImageView::ShowInstead(TIEBitmap&& other) {
+void ImageView::ShowInstead(Bitmap&& other) {
   instead_ = std::move(other);
   RefreshDisplay();
   update();
@@ -198,7 +198,7 @@ void ImageView::ShowInstead(TIEBitmap&& other) {
 
 void ImageView::ShowPicture() {
   if (!ShowingInstead()) return;
-  instead_ = TIEBitmap();
+  instead_ = Bitmap();
   RefreshDisplay();
   update();
   emit InsteadChanged();
@@ -206,7 +206,7 @@ void ImageView::ShowPicture() {
 
 void ImageView::PictureChanged() {
   if (ShowingInstead()) {  // a changed picture is what the user wants to see
-    instead_ = TIEBitmap();
+    instead_ = Bitmap();
     emit InsteadChanged();
   }
   if (paintLock_ > 0) {
@@ -229,12 +229,12 @@ void ImageView::PictureChanged() {
 void ImageView::RefreshDisplay() {
   displayStale_ = false;
   InvalidateSmooth();
-  const TIEBitmap& image = ShowingInstead() ? instead_ : model_.IEBitmap();
-  if (image.IsEmpty() || !CanDisplay(image.PixelFormat())) {
+  const Bitmap& image = ShowingInstead() ? instead_ : model_.Picture();
+  if (image.IsEmpty() || !CanDisplay(image.Format())) {
     display_ = QImage();
     return;
   }
-  const bool grey = image.PixelFormat() == ie8g;
+  const bool grey = image.Format() == PixelFormat::Grey8;
   const QImage::Format format = grey ? QImage::Format_Grayscale8 : QImage::Format_BGR888;
   if (display_.size() != QSize(image.Width(), image.Height()) || display_.format() != format) {
     display_ = QImage();  // the old copy goes before the new one is taken
@@ -448,7 +448,7 @@ void ImageView::DrawPicture(QPainter& painter, const QRectF& visible) {
 }
 
 void ImageView::ProcessShown(QImage& frame, const QRect& area) {
-  const TShownArea shown{.left = static_cast<double>(area.left()),
+  const ShownArea shown{.left = static_cast<double>(area.left()),
                          .top = static_cast<double>(area.top()),
                          .originX = origin_.x(),
                          .originY = origin_.y(),
@@ -457,10 +457,10 @@ void ImageView::ProcessShown(QImage& frame, const QRect& area) {
                          .pictureWidth = display_.width(),
                          .pictureHeight = display_.height()};
   ApplyCurvesToShown(*curves_, frame.bits(), frame.bytesPerLine(), frame.width(), frame.height(), shown,
-                     model_.SelectionMask());
+                     model_.ActiveSelection());
 }
 
-void ImageView::SetCurvePreview(const TRGBCurves* curves) {
+void ImageView::SetCurvePreview(const ToneCurves* curves) {
   curves_ = curves;
   // A press whose release went elsewhere must not keep the preview away.
   if (curves_) ResetPointerState();
@@ -580,7 +580,7 @@ void ImageView::keyPressEvent(QKeyEvent* event) {
 // The keyboard path to a crop: Ctrl+A selects the whole picture, Shift+arrows move the lower
 // right corner of the selection by one pixel, Ctrl+Shift+arrows by ten.
 bool ImageView::SelectByKey(const QKeyEvent& event) {
-  const TIEBitmap& image = model_.IEBitmap();
+  const Bitmap& image = model_.Picture();
   if (image.IsEmpty()) return false;
   if (event.matches(QKeySequence::SelectAll)) {
     model_.SelectRect(0, 0, image.Width() - 1, image.Height() - 1);

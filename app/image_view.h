@@ -12,7 +12,7 @@
 
 class QPainter;
 
-#include "curves/rgb_curves.h"
+#include "curves/tone_curves.h"
 #include "engine/image_view.h"
 
 namespace mondoray {
@@ -45,12 +45,12 @@ class ImageView : public QWidget {
   // The tone-curve preview: what is on screen is shown through curves (read at every repaint)
   // where the selection allows, without touching the picture. Not while the user pans or drags a
   // selection; back on release. nullptr: none.
-  void SetCurvePreview(const TRGBCurves* curves);
+  void SetCurvePreview(const ToneCurves* curves);
   bool HasCurvePreview() const { return curves_ != nullptr; }
 
   // Shows other in place of the picture (the colour original, lined up with it: the same size),
   // at the same zoom and position, until ShowPicture or any change of the picture.
-  void ShowInstead(TIEBitmap&& other);
+  void ShowInstead(Bitmap&& other);
   void ShowPicture();
   bool ShowingInstead() const { return !instead_.IsEmpty(); }
 
@@ -66,7 +66,7 @@ class ImageView : public QWidget {
   // in, they are on screen: the unlock need not copy them again. A row that did not come, or any
   // change told after that, leaves the copy to the unlock as before.
   void BeginRowCopies();
-  void CopyFinishedRow(const TIEBitmap& picture, int y);
+  void CopyFinishedRow(const Bitmap& picture, int y);
   void EndRowCopies();
 
   // The filtered display for the current zoom and position is made (it comes shortly after
@@ -123,7 +123,7 @@ class ImageView : public QWidget {
 
   BitmapView& model_;
   QImage display_;
-  TIEBitmap instead_;  // shown in place of the picture when not empty
+  Bitmap instead_;  // shown in place of the picture when not empty
   bool displayStale_ = false;
   int paintLock_ = 0;
   struct RowCopies {
@@ -148,7 +148,7 @@ class ImageView : public QWidget {
   bool panning_ = false;
   QPointF panFrom_;
 
-  const TRGBCurves* curves_ = nullptr;
+  const ToneCurves* curves_ = nullptr;
 
   bool selectMode_ = false;
   bool dragging_ = false;

@@ -26,11 +26,11 @@ QTranslator& QtTexts() {
 
 }  // namespace
 
-bool InstallUiLanguage(TUiLanguage language) {
+bool InstallUiLanguage(UiLanguage language) {
   InitTranslationResources();
   QCoreApplication::removeTranslator(&ProgramTexts());
   QCoreApplication::removeTranslator(&QtTexts());
-  if (language == TUiLanguage::German) {
+  if (language == UiLanguage::German) {
     // Qt's dialogs (file dialog, message-box buttons) in German where the translation is installed.
     if (QtTexts().load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

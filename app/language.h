@@ -6,7 +6,7 @@
 #include <QString>
 #include <string_view>
 
-#include "shell/ui_language.h"
+#include "desktop/ui_language.h"
 
 namespace mondoray {
 
@@ -14,7 +14,7 @@ namespace mondoray {
 // translation and Qt's own texts as they are (English); for German none of the program's and
 // Qt's German translation where it is installed. False when the program's English translation
 // cannot be loaded (the window then stays German).
-bool InstallUiLanguage(TUiLanguage language);
+bool InstallUiLanguage(UiLanguage language);
 
 // A text of the core's tables (marked there with UI_TEXT) in the installed language.
 QString CoreText(const char* context, std::string_view text);

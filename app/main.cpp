@@ -64,7 +64,7 @@ int main(int argc, char* argv[]) {
                                                     "MONDORAY_MAX_MEGAPIXELS ist „%1“, erwartet wird eine ganze Zahl "
                                                     "von 1 bis 1000000 (Megapixel). Es gilt die Grenze von %2 Megapixeln.")
                             .arg(QString::fromLocal8Bit(limit))
-                            .arg(mondoray::IEGlobalSettings().MaxPixels / 1'000'000));
+                            .arg(mondoray::Settings().maxPixels / 1'000'000));
   mondoray::MainWindow window(dialogs, commandLine.files);
   window.show();
   return QApplication::exec();

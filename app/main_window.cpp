@@ -80,27 +80,27 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
   setCentralWidget(view_);
   connect(view_, &ImageView::ZoomChanged, this, [this] { UpdateActions(); });
   connect(view_, &ImageView::InsteadChanged, this, [this] { UpdateActions(); });
-  session_.KeepOriginal = true;  // for "Vorher"
+  session_.keepOriginal = true;  // for "Vorher"
   connect(&busy_, &BusyState::Changed, this, [this](bool busy) {
     if (!busy) progress_->setValue(0);  // whether the work ended, failed or was cancelled
     UpdateActions();
     if (!busy && closeRequested_) QTimer::singleShot(0, this, &QWidget::close);
   });
 
-  session_.MainImageProc.AutoUndo = false;
+  session_.processor.autoUndo = false;
   // Operations report every row; the bar moves when the percentage does, and pending events
   // (repaints, Esc and the cancel button; the busy scope keeps other input out) run about once
   // a frame, not once a row, so that a cancel is seen within a frame or two.
   sinceEvents_.start();
-  session_.MainImageProc.OnProgress = [this](TImageProc&, int percent) {
+  session_.processor.onProgress = [this](Processor&, int percent) {
     if (percent != progress_->value()) progress_->setValue(percent);
     if (sinceEvents_.elapsed() >= kEventInterval.count()) {
       QCoreApplication::processEvents();
       sinceEvents_.restart();
     }
   };
-  session_.MainImageProc.OnFinishWork = [this](TImageProc&) { progress_->setValue(0); };
-  session_.AfterLoad = [this](TImageProc& proc) { ConvertLoaded(proc); };
+  session_.processor.onFinishWork = [this](Processor&) { progress_->setValue(0); };
+  session_.afterLoad = [this](Processor& proc) { ConvertLoaded(proc); };
 
   about_ = new AboutBox(this);
   optimize_ = new OptimizeDialog(this);
@@ -128,42 +128,42 @@ MainWindow::~MainWindow() {
   // (as a child it would go only after the session, in QWidget's destructor).
   delete view_;
   view_ = nullptr;
-  session_.MainImageProc.ClearAllUndo();
-  session_.MainImageProc.OnProgress = nullptr;
-  session_.MainImageProc.OnFinishWork = nullptr;
+  session_.processor.ClearAllUndo();
+  session_.processor.onProgress = nullptr;
+  session_.processor.onFinishWork = nullptr;
 }
 
 // --- building the window from the command table
 
 // Each command's handler; every command of the table has one here.
-std::map<TCommand, std::function<void()>> MainWindow::Handlers() {
+std::map<Command, std::function<void()>> MainWindow::Handlers() {
   return {
-      {TCommand::OpenImage, [this] { OpenImage(); }},
-      {TCommand::SaveImage, [this] { SaveImage(); }},
-      {TCommand::Close, [this] { close(); }},
-      {TCommand::AutoFit, [this] { ToggleAutoFit(); }},
-      {TCommand::Undo, [this] { Undo(); }},
-      {TCommand::About, [this] { ShowAbout(); }},
-      {TCommand::ZoomFit, [this] { ZoomOneToOne(); }},
-      {TCommand::ShowForUpdates, [this] { ShowForUpdates(); }},
-      {TCommand::Resize, [this] { Resize(); }},
-      {TCommand::Rotate_L, [this] { Rotate(TCommand::Rotate_L); }},
-      {TCommand::Rotate_R, [this] { Rotate(TCommand::Rotate_R); }},
-      {TCommand::SelectionRec, [this] { ToggleSelection(); }},
-      {TCommand::Crop, [this] { Crop(); }},
-      {TCommand::Contrast, [this] { Optimize(TFilterType::Contrast); }},
-      {TCommand::Tiefen, [this] { Optimize(TFilterType::Tiefen); }},
-      {TCommand::AutoEqualize, [this] { Optimize(TFilterType::AutoEqualize); }},
-      {TCommand::Sharp, [this] { Optimize(TFilterType::AutoSharp); }},
-      {TCommand::WallisFilter, [this] { Optimize(TFilterType::WallisFilter); }},
-      {TCommand::RGBKurveShow, [this] { ToneCurve(); }},
-      {TCommand::ShowOriginal, [this] { ToggleOriginal(); }},
+      {Command::OpenImage, [this] { OpenImage(); }},
+      {Command::SaveImage, [this] { SaveImage(); }},
+      {Command::Close, [this] { close(); }},
+      {Command::ZoomFit, [this] { ToggleAutoFit(); }},
+      {Command::Undo, [this] { Undo(); }},
+      {Command::About, [this] { ShowAbout(); }},
+      {Command::Zoom100, [this] { ZoomOneToOne(); }},
+      {Command::CheckForUpdates, [this] { ShowForUpdates(); }},
+      {Command::Resize, [this] { Resize(); }},
+      {Command::RotateLeft, [this] { Rotate(Command::RotateLeft); }},
+      {Command::RotateRight, [this] { Rotate(Command::RotateRight); }},
+      {Command::Select, [this] { ToggleSelection(); }},
+      {Command::Crop, [this] { Crop(); }},
+      {Command::ContrastEqualize, [this] { Optimize(FilterType::ContrastEqualize); }},
+      {Command::DepthCorrection, [this] { Optimize(FilterType::DepthCorrection); }},
+      {Command::AutoEqualize, [this] { Optimize(FilterType::AutoEqualize); }},
+      {Command::EdgeSharpen, [this] { Optimize(FilterType::EdgeSharpen); }},
+      {Command::WallisFilter, [this] { Optimize(FilterType::WallisFilter); }},
+      {Command::ToneCurve, [this] { ToneCurve(); }},
+      {Command::ShowOriginal, [this] { ToggleOriginal(); }},
   };
 }
 
 void MainWindow::BuildActions() {
-  const std::map<TCommand, std::function<void()>> handlers = Handlers();
-  for (const TCommandInfo& info : Commands()) {
+  const std::map<Command, std::function<void()>> handlers = Handlers();
+  for (const CommandInfo& info : Commands()) {
     auto* action = new QAction(Glyph(info.icon), CoreText("Commands", info.caption), this);
     action->setObjectName(Text(info.name));
     action->setToolTip(CoreText("Commands", info.hint));
@@ -176,7 +176,7 @@ void MainWindow::BuildActions() {
       // than the window's; UpdateActions setting it from the window's state asks for none.
       // Whatever the command did, or was not let do, the action then shows the window's state.
       connect(action, &QAction::toggled, this, [this, command = info.id, handler](bool checked) {
-        const TCommandState state = State();
+        const CommandState state = State();
         if (checked == CommandChecked(command, state)) return;
         if (CommandEnabled(command, state)) RunCommand(handler);
         UpdateActions();
@@ -188,17 +188,17 @@ void MainWindow::BuildActions() {
   }
 }
 
-QMenu* MainWindow::BuildMenu(TContainer id) {
-  auto* menu = new QMenu(CoreText("Commands", MenuInfo(id).title), this);
-  for (const TLayoutItem& item : Layout(id)) {
+QMenu* MainWindow::BuildMenu(CommandContainer id) {
+  auto* menu = new QMenu(CoreText("Commands", MenuInfoOf(id).title), this);
+  for (const LayoutItem& item : Layout(id)) {
     switch (item.kind) {
-      case TLayoutItem::Kind::Separator:
+      case LayoutItem::Kind::Separator:
         menu->addSeparator();
         break;
-      case TLayoutItem::Kind::Command:
+      case LayoutItem::Kind::Command:
         menu->addAction(Action(item.command));
         break;
-      case TLayoutItem::Kind::Menu:
+      case LayoutItem::Kind::Menu:
         menu->addMenu(BuildMenu(item.menu));
         break;
     }
@@ -208,19 +208,19 @@ QMenu* MainWindow::BuildMenu(TContainer id) {
 }
 
 void MainWindow::BuildMenus() {
-  for (const TLayoutItem& item : Layout(TContainer::MenuBar))
-    if (item.kind == TLayoutItem::Kind::Menu) menuBar()->addMenu(BuildMenu(item.menu));
+  for (const LayoutItem& item : Layout(CommandContainer::MenuBar))
+    if (item.kind == LayoutItem::Kind::Menu) menuBar()->addMenu(BuildMenu(item.menu));
 }
 
 namespace {
 
-Qt::ToolButtonStyle ButtonStyle(TButtonStyle style) {
+Qt::ToolButtonStyle QtButtonStyle(ButtonStyle style) {
   switch (style) {
-    case TButtonStyle::IconOnly:
+    case ButtonStyle::IconOnly:
       return Qt::ToolButtonIconOnly;
-    case TButtonStyle::TextOnly:
+    case ButtonStyle::TextOnly:
       return Qt::ToolButtonTextOnly;
-    case TButtonStyle::TextBesideIcon:
+    case ButtonStyle::TextBesideIcon:
       break;
   }
   return Qt::ToolButtonTextBesideIcon;
@@ -242,7 +242,7 @@ QToolButton* MainWindow::AddToolButton(QAction* action, Qt::ToolButtonStyle styl
 }
 
 // A tool-bar drop-down named after its menu.
-QToolButton* MainWindow::AddDropDown(const TMenuInfo& info, Qt::ToolButtonStyle style) {
+QToolButton* MainWindow::AddDropDown(const MenuInfo& info, Qt::ToolButtonStyle style) {
   QMenu* menu = BuildMenu(info.id);
   auto* button = new QToolButton(toolBar_);
   button->setText(menu->title());
@@ -267,22 +267,22 @@ void MainWindow::BuildToolBar() {
   toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
   toolBar_->toggleViewAction()->setEnabled(false);
 
-  for (const TLayoutItem& item : Layout(TContainer::ToolBar)) {
+  for (const LayoutItem& item : Layout(CommandContainer::ToolBar)) {
     switch (item.kind) {
-      case TLayoutItem::Kind::Separator:
+      case LayoutItem::Kind::Separator:
         toolBar_->addSeparator();
         break;
-      case TLayoutItem::Kind::Command:
-        AddToolButton(Action(item.command), ButtonStyle(item.style));
+      case LayoutItem::Kind::Command:
+        AddToolButton(Action(item.command), QtButtonStyle(item.style));
         break;
-      case TLayoutItem::Kind::Menu:
-        AddDropDown(MenuInfo(item.menu), ButtonStyle(item.style));
+      case LayoutItem::Kind::Menu:
+        AddDropDown(MenuInfoOf(item.menu), QtButtonStyle(item.style));
         break;
     }
   }
 
   // The histogram of the current picture, computed each time the drop-down opens.
-  QMenu* histogramMenu = menus_.at(TContainer::HistogramMenu);
+  QMenu* histogramMenu = menus_.at(CommandContainer::HistogramMenu);
   histogram_ = new HistogramWidget(histogramMenu);
   auto* histogramItem = new QWidgetAction(histogramMenu);
   histogramItem->setText(histogramMenu->title());
@@ -340,7 +340,7 @@ void MainWindow::BuildStatusBar() {
   statusBar()->setSizeGripEnabled(false);
 }
 
-TCommandState MainWindow::State() const {
+CommandState MainWindow::State() const {
   return {.imageLoaded = ImageLoaded(),
           .busy = Busy(),
           .selecting = selecting_,
@@ -349,7 +349,7 @@ TCommandState MainWindow::State() const {
 }
 
 void MainWindow::UpdateActions() {
-  const TCommandState state = State();
+  const CommandState state = State();
   if (originalPanel_) originalPanel_->setText(state.showingOriginal ? tr("Vorher") : QString());
   for (const auto& [command, action] : actions_) {
     action->setEnabled(CommandEnabled(command, state));
@@ -388,7 +388,7 @@ void MainWindow::ShowError(const QString& text) {
 // --- open and save
 
 void MainWindow::OpenImage() {
-  const std::optional<QString> path = dialogs_.OpenFileName(this, Decode(session_.OpenDir));
+  const std::optional<QString> path = dialogs_.OpenFileName(this, Decode(session_.openDir));
   if (path) Open(*path);
 }
 
@@ -403,12 +403,12 @@ void MainWindow::Open(const QString& path) {
     session_.Open(Encode(path));  // commits the picture and runs ConvertLoaded, or changes nothing
   }
   // Damaged data the reader could still read whole: the picture is shown, and so is the damage.
-  if (const std::string& warning = session_.Params.LoadWarning; !warning.empty())
+  if (const std::string& warning = session_.fileInfo.LoadWarning; !warning.empty())
     ShowError(path + QStringLiteral(": ") + QString::fromStdString(warning));
 }
 
 // The picture is loaded and committed: from here on the window shows it, whatever follows.
-void MainWindow::ConvertLoaded(TImageProc& proc) {
+void MainWindow::ConvertLoaded(Processor& proc) {
   if (selecting_) ToggleSelection();
   view_->SetAutoFit(true);
   progress_->setValue(0);
@@ -424,12 +424,12 @@ void MainWindow::ConvertLoaded(TImageProc& proc) {
                           view_->EndRowCopies();
                           view_->UnlockPaint();
                         },
-                    .rowDone = [this](const TIEBitmap& picture, int y) { view_->CopyFinishedRow(picture, y); }});
+                    .rowDone = [this](const Bitmap& picture, int y) { view_->CopyFinishedRow(picture, y); }});
 }
 
 void MainWindow::SaveImage() {
   const std::optional<QString> name =
-      dialogs_.SaveFileName(this, Decode(session_.SaveDir), Decode(DefaultSaveName(session_.FileName)));
+      dialogs_.SaveFileName(this, Decode(session_.saveDir), Decode(DefaultSaveName(session_.fileName)));
   if (!name) return;
   BusyScope busy(busy_);
   // Encoders report no progress: the save runs beside the event loop so that Esc reaches it.
@@ -450,9 +450,9 @@ void MainWindow::Undo() {
   session_.Undo();
 }
 
-void MainWindow::Rotate(TCommand command) {
+void MainWindow::Rotate(Command command) {
   BusyScope busy(busy_);
-  session_.Rotate(CommandInfo(command).tag == 1 ? 1 : -1);
+  session_.Rotate(CommandInfoOf(command).tag == 1 ? 1 : -1);
 }
 
 void MainWindow::ToggleSelection() {
@@ -469,7 +469,7 @@ void MainWindow::Crop() {
 }
 
 void MainWindow::Resize() {
-  const TIEBitmap& image = session_.Image();
+  const Bitmap& image = session_.Image();
   resize_->Prepare(image.Width(), image.Height());
   if (dialogs_.Exec(*resize_) == QDialog::Accepted) {
     const ResizeDialog::Choice choice = resize_->Chosen();
@@ -483,9 +483,9 @@ void MainWindow::Resize() {
 
 // The whole command, the preview's resampling included, runs in the busy scope; the dialog lets
 // the user work in it meanwhile.
-void MainWindow::Optimize(TFilterType filter) {
+void MainWindow::Optimize(FilterType filter) {
   BusyScope busy(busy_);
-  TIEBitmap preview = session_.FilterPreview();
+  Bitmap preview = session_.FilterPreview();
   int result = QDialog::Rejected;
   {
     BusyDialogScope dialog(busy_);
@@ -511,7 +511,7 @@ void MainWindow::ToggleOriginal() {
     view_->ShowPicture();
     return;
   }
-  TIEBitmap original;
+  Bitmap original;
   {
     BusyScope busy(busy_);
     original = session_.OriginalAsEdited();
@@ -521,7 +521,7 @@ void MainWindow::ToggleOriginal() {
 
 void MainWindow::ToneCurve() {
   BusyScope busy(busy_);
-  session_.ApplyCurve([this]() -> const TRGBCurves* {
+  session_.ApplyCurve([this]() -> const ToneCurves* {
     curves_->Prepare();
     view_->SetCurvePreview(&curves_->Curves());
     struct Hide {

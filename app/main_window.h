@@ -1,5 +1,5 @@
 #pragma once
-// TfmMain: the one window of the program. It owns the editing session (picture, processor with
+// The main window: the one window of the program. It owns the editing session (picture, processor with
 // its undo store, file parameters and names), the view, the command actions built from the
 // core's command table, and the dialogs; each command's handler shows what it needs and hands
 // the edit to the session inside the busy scope. Every handler catches at its boundary: an
@@ -16,7 +16,7 @@
 #include "app/busy_scope.h"
 #include "app/dialogs.h"
 #include "shell/auto_convert.h"
-#include "shell/commands.h"
+#include "desktop/commands.h"
 #include "shell/filter_step.h"
 #include "shell/session.h"
 
@@ -47,11 +47,11 @@ class MainWindow : public QMainWindow {
   MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  QAction* Action(TCommand command) const { return actions_.at(command); }
+  QAction* Action(Command command) const { return actions_.at(command); }
   // A picture is loaded and no command runs.
   bool ImageLoaded() const { return !Busy() && session_.Loaded(); }
   bool Busy() const { return busy_.Busy(); }
-  TSession& Session() { return session_; }
+  Session& CurrentSession() { return session_; }
   ImageView& View() { return *view_; }
   QProgressBar& ProgressBar() { return *progress_; }
   HistogramWidget& Histogram() { return *histogram_; }
@@ -64,7 +64,7 @@ class MainWindow : public QMainWindow {
   void OpenFile(const QString& path);
 
   // The conversion every opened picture goes through (tests put a failing one in its place).
-  std::function<void(TImageProc&, const TConversionHooks&)> Conversion = AutoConvert;
+  std::function<void(Processor&, const ConversionHooks&)> Conversion = AutoConvert;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -73,17 +73,17 @@ class MainWindow : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  std::map<TCommand, std::function<void()>> Handlers();
+  std::map<Command, std::function<void()>> Handlers();
   void BuildActions();
   // The menu id with its items from the command table, sub-menus included.
-  QMenu* BuildMenu(TContainer id);
+  QMenu* BuildMenu(CommandContainer id);
   void BuildMenus();
   void BuildToolBar();
   void BuildStatusBar();
   QToolButton* AddToolButton(QAction* action, Qt::ToolButtonStyle style);
-  QToolButton* AddDropDown(const TMenuInfo& info, Qt::ToolButtonStyle style);
+  QToolButton* AddDropDown(const MenuInfo& info, Qt::ToolButtonStyle style);
   // What the command table's rules look at, now.
-  TCommandState State() const;
+  CommandState State() const;
   // Sets every action's enabled and checked state from the one rule table; runs after every
   // change of state.
   void UpdateActions();
@@ -95,16 +95,16 @@ class MainWindow : public QMainWindow {
 
   void OpenImage();
   void Open(const QString& path);
-  void ConvertLoaded(TImageProc& proc);
+  void ConvertLoaded(Processor& proc);
   void SaveImage();
   void ToggleAutoFit();
   void ZoomOneToOne();
   void Undo();
-  void Rotate(TCommand command);
+  void Rotate(Command command);
   void ToggleSelection();
   void Crop();
   void Resize();
-  void Optimize(TFilterType filter);
+  void Optimize(FilterType filter);
   void ToneCurve();
   void ToggleOriginal();
   void ShowAbout();
@@ -112,7 +112,7 @@ class MainWindow : public QMainWindow {
 
   Dialogs& dialogs_;
   QStringList arguments_;
-  TSession session_;
+  Session session_;
   ImageView* view_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* originalPanel_ = nullptr;
@@ -122,8 +122,8 @@ class MainWindow : public QMainWindow {
   AboutBox* about_ = nullptr;
   OptimizeDialog* optimize_ = nullptr;
   CurveDialog* curves_ = nullptr;
-  std::map<TCommand, QAction*> actions_;
-  std::map<TContainer, QMenu*> menus_;
+  std::map<Command, QAction*> actions_;
+  std::map<CommandContainer, QMenu*> menus_;
 
   static constexpr std::chrono::milliseconds kEventInterval{15};
   QElapsedTimer sinceEvents_;

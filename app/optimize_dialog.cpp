@@ -27,42 +27,42 @@ OptimizeDialog::OptimizeDialog(QWidget* parent) : QDialog(parent) {
   profileImage_->setFixedHeight(408);
 
   auto* label1 = new QLabel(tr("Deckkraft"), this);
-  tbDeckkraft_ = new TrackBar(1, 10, 5, true, this);
-  tbDeckkraft_->setObjectName(QStringLiteral("tbDeckkraft"));
-  tbDeckkraft_->setAccessibleName(label1->text());
-  label1->setBuddy(tbDeckkraft_);
+  opacitySlider_ = new TrackBar(1, 10, 5, true, this);
+  opacitySlider_->setObjectName(QStringLiteral("opacitySlider"));
+  opacitySlider_->setAccessibleName(label1->text());
+  label1->setBuddy(opacitySlider_);
   contrastLabel_ = new QLabel(tr("Stärke"), this);
-  tbContrast_ = new TrackBar(kMinContrastStrength, kMaxContrastStrength, kDefaultContrastStrength, false, this);
-  tbContrast_->setObjectName(QStringLiteral("tbContrast"));
-  tbContrast_->setAccessibleName(contrastLabel_->text());
-  contrastLabel_->setBuddy(tbContrast_);
-  contrastValue_ = new QLabel(QString::number(tbContrast_->value()), this);
+  strengthSlider_ = new TrackBar(kMinContrastStrength, kMaxContrastStrength, kDefaultContrastStrength, false, this);
+  strengthSlider_->setObjectName(QStringLiteral("strengthSlider"));
+  strengthSlider_->setAccessibleName(contrastLabel_->text());
+  contrastLabel_->setBuddy(strengthSlider_);
+  contrastValue_ = new QLabel(QString::number(strengthSlider_->value()), this);
   contrastValue_->setMinimumWidth(18);
   histogram_ = new HistogramWidget(this);
   histogram_->setFixedSize(191, 137);
   histogram_->setMinimumSize(191, 137);
-  auto* btnUebernehmen = new QPushButton(tr("Übernehmen"), this);
-  btnUebernehmen->setDefault(true);
-  auto* btnAbbrechen = new QPushButton(tr("Abbrechen"), this);
-  connect(btnUebernehmen, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnAbbrechen, &QPushButton::clicked, this, &QDialog::reject);  // Esc and the close box too
+  auto* applyButton_ = new QPushButton(tr("Übernehmen"), this);
+  applyButton_->setDefault(true);
+  auto* cancelButton_ = new QPushButton(tr("Abbrechen"), this);
+  connect(applyButton_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);  // Esc and the close box too
 
   // Only a move by the user filters: values set from code are set with the signals blocked.
-  connect(tbDeckkraft_, &QSlider::valueChanged, this, [this] { FilterPreview(); });
-  connect(tbContrast_, &QSlider::valueChanged, this, [this](int value) {
+  connect(opacitySlider_, &QSlider::valueChanged, this, [this] { FilterPreview(); });
+  connect(strengthSlider_, &QSlider::valueChanged, this, [this](int value) {
     contrastValue_->setNum(value);
     FilterPreview();
   });
 
   auto* controls = new QGridLayout;
   controls->addWidget(label1, 0, 0, 1, 2);
-  controls->addWidget(tbDeckkraft_, 1, 0, 1, 2);
+  controls->addWidget(opacitySlider_, 1, 0, 1, 2);
   controls->addWidget(contrastLabel_, 2, 0, 1, 2);
-  controls->addWidget(tbContrast_, 3, 0);
+  controls->addWidget(strengthSlider_, 3, 0);
   controls->addWidget(contrastValue_, 3, 1);
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(btnUebernehmen);
-  buttons->addWidget(btnAbbrechen);
+  buttons->addWidget(applyButton_);
+  buttons->addWidget(cancelButton_);
   buttons->addStretch();
   controls->addLayout(buttons, 4, 0, 1, 2);
   controls->setRowStretch(5, 1);
@@ -82,48 +82,48 @@ OptimizeDialog::OptimizeDialog(QWidget* parent) : QDialog(parent) {
   connect(this, &QDialog::finished, this, [this] { Release(); });
 }
 
-int OptimizeDialog::OpacityPercent() const { return tbDeckkraft_->value() * 10; }
+int OptimizeDialog::OpacityPercent() const { return opacitySlider_->value() * 10; }
 
-int OptimizeDialog::ContrastStrength() const { return tbContrast_->value(); }
+int OptimizeDialog::ContrastStrength() const { return strengthSlider_->value(); }
 
-void OptimizeDialog::Prepare(TFilterType filter, TIEBitmap&& preview) {
+void OptimizeDialog::Prepare(FilterType filter, Bitmap&& preview) {
   currentFilter_ = filter;
   {
-    const QSignalBlocker blocker(tbDeckkraft_);
-    tbDeckkraft_->setValue(5);
+    const QSignalBlocker blocker(opacitySlider_);
+    opacitySlider_->setValue(5);
   }
-  const bool contrast = filter == TFilterType::Contrast;
-  tbContrast_->setVisible(contrast);
+  const bool contrast = filter == FilterType::ContrastEqualize;
+  strengthSlider_->setVisible(contrast);
   contrastLabel_->setVisible(contrast);
   contrastValue_->setVisible(contrast);
-  if (const std::string_view caption = FilterInfo(filter).caption; !caption.empty())
+  if (const std::string_view caption = FilterInfoOf(filter).caption; !caption.empty())
     setWindowTitle(CoreText("Filters", caption));
-  preview_.IEBitmap() = std::move(preview);
+  preview_.Picture() = std::move(preview);
   // The base is kept apart for every size of preview, so each preview is one filter run on it.
-  base_.Assign(preview_.IEBitmap());
+  base_.Assign(preview_.Picture());
   FilterPreview();
 }
 
 void OptimizeDialog::Release() {
   imageProcPrev_.ClearAllUndo();
   base_.FreeImage();
-  preview_.IEBitmap().FreeImage();
-  profileImage_->SetPicture(preview_.IEBitmap());
+  preview_.Picture().FreeImage();
+  profileImage_->SetPicture(preview_.Picture());
 }
 
 void OptimizeDialog::FilterPreview() {
   if (base_.IsEmpty()) return;
   try {
-    preview_.IEBitmap().Assign(base_);
+    preview_.Picture().Assign(base_);
     FilterImage(imageProcPrev_, currentFilter_, OpacityPercent(), ContrastStrength());
     ++filterRuns_;
   } catch (const std::exception& e) {
     // A slider's change cannot carry an exception out: the preview shows the base again.
-    preview_.IEBitmap().Assign(base_);
+    preview_.Picture().Assign(base_);
     if (OnError) OnError(QString::fromUtf8(e.what()));
   }
-  profileImage_->SetPicture(preview_.IEBitmap());
-  histogram_->SetHistogram(ComputeHistogram(preview_.IEBitmap()));
+  profileImage_->SetPicture(preview_.Picture());
+  histogram_->SetHistogram(ComputeHistogram(preview_.Picture()));
 }
 
 }  // namespace mondoray

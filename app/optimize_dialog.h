@@ -1,11 +1,11 @@
 #pragma once
-// TfmDefaultOptimize: one of the optimisation filters on a 400-pixel preview of the picture,
+// The optimise dialog: one of the optimisation filters on a 400-pixel preview of the picture,
 // with its opacity ("Deckkraft") and, for the contrast filter, its strength. Every preview is one
 // run of the filter step on an unfiltered base copy of the preview, so moves never accumulate.
 
 #include <QDialog>
 
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 #include "engine/image_view.h"
 #include "shell/filter_step.h"
 
@@ -26,16 +26,16 @@ class OptimizeDialog : public QDialog {
   // Readies the dialog for filter with preview as its picture (the main picture resampled by the
   // caller): opacity back to 5, the strength bar only for Contrast, the caption, the first
   // preview. The caller then shows it modally.
-  void Prepare(TFilterType filter, TIEBitmap&& preview);
+  void Prepare(FilterType filter, Bitmap&& preview);
   // Frees the preview and its base once the dialog is closed.
   void Release();
 
   int OpacityPercent() const;
   int ContrastStrength() const;
 
-  TrackBar& Opacity() { return *tbDeckkraft_; }
-  TrackBar& Strength() { return *tbContrast_; }
-  const TIEBitmap& Preview() { return preview_.IEBitmap(); }
+  TrackBar& Opacity() { return *opacitySlider_; }
+  TrackBar& Strength() { return *strengthSlider_; }
+  const Bitmap& Preview() { return preview_.Picture(); }
   const HistogramWidget& Histogram() const { return *histogram_; }
   // How often the preview was filtered since the dialog was made.
   int PreviewFilterRuns() const { return filterRuns_; }
@@ -47,12 +47,12 @@ class OptimizeDialog : public QDialog {
   void FilterPreview();
 
   BitmapView preview_;
-  TImageProc imageProcPrev_{preview_};
-  TIEBitmap base_;  // the unfiltered preview
-  TFilterType currentFilter_ = TFilterType::Contrast;
+  Processor imageProcPrev_{preview_};
+  Bitmap base_;  // the unfiltered preview
+  FilterType currentFilter_ = FilterType::ContrastEqualize;
   PreviewPane* profileImage_;
-  TrackBar* tbDeckkraft_;
-  TrackBar* tbContrast_;
+  TrackBar* opacitySlider_;
+  TrackBar* strengthSlider_;
   QLabel* contrastLabel_;
   QLabel* contrastValue_;
   HistogramWidget* histogram_;

@@ -13,7 +13,7 @@ PreviewPane::PreviewPane(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PreviewPane::SetPicture(const TIEBitmap& picture) {
+void PreviewPane::SetPicture(const Bitmap& picture) {
   image_ = DisplayImage(picture);
   update();
 }

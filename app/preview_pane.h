@@ -16,7 +16,7 @@ class PreviewPane : public QWidget {
   explicit PreviewPane(QWidget* parent = nullptr);
 
   // Shows a copy of picture (nothing for an empty one).
-  void SetPicture(const TIEBitmap& picture);
+  void SetPicture(const Bitmap& picture);
   // Where the picture lies in the pane, in widget coordinates.
   QRectF PictureRect() const;
 

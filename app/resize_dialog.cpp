@@ -13,7 +13,7 @@
 
 #include "engine/global_settings.h"
 #include "geometry/resample.h"
-#include "shell/resize_coupling.h"
+#include "desktop/resize_coupling.h"
 
 namespace mondoray {
 
@@ -56,7 +56,7 @@ ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent) {
   comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
   // The item index is the filter's value.
   for (int filter = 0; filter < kDialogResampleFilterCount; ++filter) {
-    const std::string_view name = ResampleFilterName(static_cast<TResampleFilter>(filter));
+    const std::string_view name = ResampleFilterName(static_cast<ResampleFilter>(filter));
     comboBox1_->addItem(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
   }
   label3->setBuddy(comboBox1_);
@@ -89,7 +89,7 @@ ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent) {
 
   // Whole numbers only, up to the largest side a picture within the pixel limit can have; a
   // size the limit refuses then gets the resampler's own message.
-  const auto maxSide = static_cast<int>(std::min<int64_t>(IEGlobalSettings().MaxPixels, INT32_MAX));
+  const auto maxSide = static_cast<int>(std::min<int64_t>(Settings().maxPixels, INT32_MAX));
   for (QLineEdit* edit : {edit1_, edit2_}) edit->setValidator(new DigitsValidator(0, maxSide, edit));
 
   connect(edit1_, &QLineEdit::textChanged, this, [this] { Couple(*edit1_, *edit2_, orgWidth_, orgHeight_); });
@@ -111,7 +111,7 @@ void ResizeDialog::showEvent(QShowEvent* event) {
     edit1_->setText(QString::number(orgWidth_));
     edit2_->setText(QString::number(orgHeight_));
   }
-  comboBox1_->setCurrentIndex(rfLanczos3);
+  comboBox1_->setCurrentIndex(static_cast<int>(ResampleFilter::Lanczos3));
   edit1_->setFocus();
   edit1_->selectAll();
   if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
@@ -127,7 +127,7 @@ void ResizeDialog::Couple(QLineEdit& typed, QLineEdit& other, int thisSide, int 
 
 ResizeDialog::Choice ResizeDialog::Chosen() const {
   return {EditValue(edit1_->text().toStdString()), EditValue(edit2_->text().toStdString()),
-          static_cast<TResampleFilter>(std::max(0, comboBox1_->currentIndex()))};
+          static_cast<ResampleFilter>(std::max(0, comboBox1_->currentIndex()))};
 }
 
 }  // namespace mondoray

@@ -1,5 +1,5 @@
 #pragma once
-// TfResize: new width and height of the picture, with or without its proportion, and the
+// The resize dialog: new width and height of the picture, with or without its proportion, and the
 // resampling filter.
 
 #include <QDialog>
@@ -25,7 +25,7 @@ class ResizeDialog : public QDialog {
   struct Choice {
     int width;  // 0 when the edit holds no valid integer
     int height;
-    TResampleFilter filter;
+    ResampleFilter filter;
   };
   Choice Chosen() const;
 

@@ -4,11 +4,11 @@
 
 namespace mondoray::bench {
 
-void MakePhotoLike(TIEBitmap& bitmap, int width, int height, TIEPixelFormat format) {
-  bitmap.Allocate(width, height, ie24RGB);
+void MakePhotoLike(Bitmap& bitmap, int width, int height, PixelFormat format) {
+  bitmap.Allocate(width, height, PixelFormat::Rgb24);
   uint32_t noise = 12345;
   for (int y = 0; y < height; ++y) {
-    TRGB* row = bitmap.RGBRow(y);
+    Rgb* row = bitmap.RGBRow(y);
     for (int x = 0; x < width; ++x) {
       noise = noise * 1664525u + 1013904223u;
       const int n = static_cast<int>(noise >> 28);
@@ -17,7 +17,7 @@ void MakePhotoLike(TIEBitmap& bitmap, int width, int height, TIEPixelFormat form
       row[x].b = static_cast<uint8_t>(((x + y) * 150 / (width + height) + n + 40) & 0xFF);
     }
   }
-  if (format != ie24RGB) bitmap.SetPixelFormat(format);
+  if (format != PixelFormat::Rgb24) bitmap.SetPixelFormat(format);
 }
 
 }  // namespace mondoray::bench

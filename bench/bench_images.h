@@ -6,6 +6,6 @@
 
 namespace mondoray::bench {
 
-void MakePhotoLike(TIEBitmap& bitmap, int width, int height, TIEPixelFormat format = ie24RGB);
+void MakePhotoLike(Bitmap& bitmap, int width, int height, PixelFormat format = PixelFormat::Rgb24);
 
 }  // namespace mondoray::bench

@@ -18,7 +18,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using mondoray::TSession;
+using mondoray::Session;
 
 const std::string& Scratch() {
   static const std::string path = (std::filesystem::temp_directory_path() / "mondoray_cancel_bench").string();
@@ -26,10 +26,10 @@ const std::string& Scratch() {
   return path;
 }
 
-void Measure(benchmark::State& state, const std::function<void(TSession&)>& command) {
-  TSession session;
+void Measure(benchmark::State& state, const std::function<void(Session&)>& command) {
+  Session session;
   mondoray::bench::MakePhotoLike(session.Image(), 6000, 4000);
-  session.MainImageProc.OnProgress = [](mondoray::TImageProc&, int) {};  // as the window: reports on
+  session.processor.onProgress = [](mondoray::Processor&, int) {};  // as the window: reports on
   const auto delay = std::chrono::milliseconds(state.range(0));
   for (auto _ : state) {
     mondoray::CancelFlag cancel;
@@ -57,19 +57,19 @@ void Measure(benchmark::State& state, const std::function<void(TSession&)>& comm
 }
 
 void BM_CancelResize(benchmark::State& state) {
-  Measure(state, [](TSession& s) { s.Resize(10629, 7972, mondoray::rfBicubic); });
+  Measure(state, [](Session& s) { s.Resize(10629, 7972, mondoray::ResampleFilter::Bicubic); });
 }
 void BM_CancelConversion(benchmark::State& state) {
-  Measure(state, [](TSession& s) { mondoray::AutoConvert(s.MainImageProc); });
+  Measure(state, [](Session& s) { mondoray::AutoConvert(s.processor); });
 }
 void BM_CancelWallis(benchmark::State& state) {
-  Measure(state, [](TSession& s) { s.ApplyFilter(mondoray::TFilterType::WallisFilter, 100, 5); });
+  Measure(state, [](Session& s) { s.ApplyFilter(mondoray::FilterType::WallisFilter, 100, 5); });
 }
 void BM_CancelJpegSave(benchmark::State& state) {
-  Measure(state, [](TSession& s) { s.Save(Scratch() + "/out.jpg"); });
+  Measure(state, [](Session& s) { s.Save(Scratch() + "/out.jpg"); });
 }
 void BM_CancelTiffSave(benchmark::State& state) {
-  Measure(state, [](TSession& s) { s.Save(Scratch() + "/out.tif"); });
+  Measure(state, [](Session& s) { s.Save(Scratch() + "/out.tif"); });
 }
 
 }  // namespace

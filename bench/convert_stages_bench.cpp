@@ -28,15 +28,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string out = argc > 2 ? argv[2] : "/tmp/convert_stages_bench.jpg";
-  mondoray::TSession session;
-  mondoray::TImageProc& proc = session.MainImageProc;
+  mondoray::Session session;
+  mondoray::Processor& proc = session.processor;
   const std::pair<const char*, std::function<void()>> stages[] = {
       {"open (read, decode)", [&] { session.Open(argv[1]); }},
-      {"AdjustGainOffset", [&] { mondoray::AdjustGainOffset(proc); }},
-      {"AutoImageEnhance3 at 20 %", [&] { FilterImage(proc, mondoray::TFilterType::AutoImageEnhance3, 20); }},
-      {"WhiteBalance_GrayWorld at 20 %", [&] { FilterImage(proc, mondoray::TFilterType::WhiteBalance_GrayWorld, 20); }},
-      {"ConvertToAHGray", [&] { mondoray::ConvertToAHGray(proc); }},
-      {"Contrast2", [&] { mondoray::Contrast2(proc, 0.37); }},
+      {"AdjustGainOffset", [&] { mondoray::GainOffsetStretch(proc); }},
+      {"AutoImageEnhance3 at 20 %", [&] { FilterImage(proc, mondoray::FilterType::ConversionDepthCorrection, 20); }},
+      {"WhiteBalance_GrayWorld at 20 %", [&] { FilterImage(proc, mondoray::FilterType::ConversionGreyWorld, 20); }},
+      {"ConvertToAHGray", [&] { mondoray::GreyByLuminance(proc); }},
+      {"Contrast2", [&] { mondoray::ContrastEqualize(proc, 0.37); }},
       {"save (thumbnail, write JPEG)", [&] { session.Save(out); }},
   };
   double total = 0;

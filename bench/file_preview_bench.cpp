@@ -15,7 +15,7 @@ std::string file = "../shared/samples/exif_jpeg/sony_ilce6000_6000x4000.jpg";
 void BM_FilePreview(benchmark::State& state) {
   int wholeDecodes = 0;
   for (auto _ : state) {
-    mondoray::TFilePreview preview = mondoray::ReadFilePreview(file, 200, [&] { ++wholeDecodes; });
+    mondoray::FilePreview preview = mondoray::ReadFilePreview(file, 200, [&] { ++wholeDecodes; });
     benchmark::DoNotOptimize(preview.picture.Width());
   }
   state.counters["whole decodes"] = wholeDecodes;

@@ -10,17 +10,17 @@
 #include "engine/bitmap.h"
 #include "engine/parallel_rows.h"
 #include "imagefiles/image_io.h"
-#include "imagefiles/io_params.h"
+#include "imagefiles/file_info.h"
 #include "imagefiles/jpeg_codec.h"
 
 namespace {
 
 std::string file = "../shared/samples/exif_jpeg/sony_ilce6000_6000x4000.jpg";
 
-const mondoray::TIEBitmap& Picture() {
-  static const mondoray::TIEBitmap picture = [] {
-    mondoray::TIEBitmap bitmap;
-    mondoray::TIOParamsVals params;
+const mondoray::Bitmap& Picture() {
+  static const mondoray::Bitmap picture = [] {
+    mondoray::Bitmap bitmap;
+    mondoray::FileInfo params;
     mondoray::LoadFromFileAuto(file, bitmap, params);
     return bitmap;
   }();

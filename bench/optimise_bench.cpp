@@ -7,20 +7,20 @@
 #include <string>
 
 #include "bench_images.h"
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 #include "shell/filter_step.h"
 #include "tonal/tonal.h"
 
 namespace {
 
-using mondoray::TIEBitmap;
-using mondoray::TImageProc;
+using mondoray::Bitmap;
+using mondoray::Processor;
 
 constexpr int kWidth = 6000, kHeight = 4000;
 
-const TIEBitmap& Photo24MP() {
-  static const TIEBitmap photo = [] {
-    TIEBitmap p;
+const Bitmap& Photo24MP() {
+  static const Bitmap photo = [] {
+    Bitmap p;
     mondoray::bench::MakePhotoLike(p, kWidth, kHeight);
     return p;
   }();
@@ -28,9 +28,9 @@ const TIEBitmap& Photo24MP() {
 }
 
 // Each run starts from the same photo; restoring it is not timed.
-void RunOn24MP(benchmark::State& state, const std::function<void(TImageProc&)>& operation) {
-  TIEBitmap image;
-  TImageProc proc(image);
+void RunOn24MP(benchmark::State& state, const std::function<void(Processor&)>& operation) {
+  Bitmap image;
+  Processor proc(image);
   for (auto _ : state) {
     state.PauseTiming();
     image.Assign(Photo24MP());
@@ -41,16 +41,16 @@ void RunOn24MP(benchmark::State& state, const std::function<void(TImageProc&)>& 
 }
 
 void BM_HistAutoEqualize24MP(benchmark::State& state) {
-  RunOn24MP(state, [](TImageProc& p) { mondoray::HistAutoEqualize(p); });
+  RunOn24MP(state, [](Processor& p) { mondoray::AutoEqualize(p); });
 }
 void BM_AutoSharp24MP(benchmark::State& state) {
-  RunOn24MP(state, [](TImageProc& p) { mondoray::AutoSharp(p, 68, 0.035); });
+  RunOn24MP(state, [](Processor& p) { mondoray::EdgeSharpen(p, 68, 0.035); });
 }
 void BM_WallisFilter24MP(benchmark::State& state) {
-  RunOn24MP(state, [](TImageProc& p) { mondoray::WallisFilter(p, 2, 2, 50, 50, 50, 10, 50, false); });
+  RunOn24MP(state, [](Processor& p) { mondoray::WallisFilter(p, 2, 2, 50, 50, 50, 10, 50, false); });
 }
 void BM_EdgeMap24MP(benchmark::State& state) {
-  RunOn24MP(state, [](TImageProc& p) { mondoray::EdgeDetect_ShenCastan(p, 0.035, 0.9, 7, 0, true); });
+  RunOn24MP(state, [](Processor& p) { mondoray::EdgeMap(p, 0.035, 0.9, 7, 0, true); });
 }
 BENCHMARK(BM_HistAutoEqualize24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_AutoSharp24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
@@ -60,16 +60,16 @@ BENCHMARK(BM_EdgeMap24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 // One track-bar move of the optimise dialog: back to the unfiltered preview, then the filter
 // step at the current opacity (and contrast strength).
 void BM_PreviewRefilter(benchmark::State& state) {
-  const auto filter = static_cast<mondoray::TFilterType>(state.range(0));
-  TIEBitmap preview;
+  const auto filter = static_cast<mondoray::FilterType>(state.range(0));
+  Bitmap preview;
   mondoray::bench::MakePhotoLike(preview, 400, 267);
-  TImageProc proc(preview);
+  Processor proc(preview);
   proc.SaveUndo();
   for (auto _ : state) {
     proc.Undo();
     mondoray::FilterImage(proc, filter, 50, 5);
   }
-  state.SetLabel(std::string(mondoray::FilterInfo(filter).name));
+  state.SetLabel(std::string(mondoray::FilterInfoOf(filter).name));
   state.counters["MP/s"] =
       benchmark::Counter(400.0 * 267 / 1e6 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -9,21 +9,21 @@
 
 namespace {
 
-const mondoray::TIEBitmap& Source(int width, int height) {
-  static mondoray::TIEBitmap large, small;
-  mondoray::TIEBitmap& image = width == 6000 ? large : small;
+const mondoray::Bitmap& Source(int width, int height) {
+  static mondoray::Bitmap large, small;
+  mondoray::Bitmap& image = width == 6000 ? large : small;
   if (image.Width() != width) mondoray::bench::MakePhotoLike(image, width, height);
   return image;
 }
 
 // Arguments: source width, source height, target width, target height, workers.
 void BM_Lanczos3(benchmark::State& state) {
-  const mondoray::TIEBitmap& source = Source(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  mondoray::TIEBitmap target;
+  const mondoray::Bitmap& source = Source(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  mondoray::Bitmap target;
   for (auto _ : state) {
     target.FreeImage();
-    target.Allocate(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)), mondoray::ie24RGB);
-    mondoray::ResampleBitmap(source, target, mondoray::rfLanczos3, {}, static_cast<int>(state.range(4)));
+    target.Allocate(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)), mondoray::PixelFormat::Rgb24);
+    mondoray::ResampleBitmap(source, target, mondoray::ResampleFilter::Lanczos3, {}, static_cast<int>(state.range(4)));
     benchmark::DoNotOptimize(target.GetScanLine(0));
   }
   const double megapixels = static_cast<double>(source.Width()) * source.Height() / 1e6;

@@ -21,11 +21,11 @@ void SetCounters(benchmark::State& state) {
 }
 
 void BM_QuarterTurn24MP(benchmark::State& state) {
-  mondoray::TIEBitmap image;
+  mondoray::Bitmap image;
   mondoray::bench::MakePhotoLike(image, 6000, 4000);
   double angle = 90;
   for (auto _ : state) {
-    mondoray::RotateBitmap(image, angle, mondoray::ierFast, mondoray::clBlack);
+    mondoray::RotateBitmap(image, angle, mondoray::RotateAntialias::Fast, mondoray::kBlackColour);
     angle = -angle;
     benchmark::DoNotOptimize(image.GetScanLine(0));
   }
@@ -34,7 +34,7 @@ void BM_QuarterTurn24MP(benchmark::State& state) {
 BENCHMARK(BM_QuarterTurn24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Assign24MP(benchmark::State& state) {
-  mondoray::TIEBitmap image, copy;
+  mondoray::Bitmap image, copy;
   mondoray::bench::MakePhotoLike(image, 6000, 4000);
   for (auto _ : state) {
     copy.Assign(image);
@@ -45,7 +45,7 @@ void BM_Assign24MP(benchmark::State& state) {
 BENCHMARK(BM_Assign24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_QuarterTurnKeptBuffer24MP(benchmark::State& state) {
-  mondoray::TIEBitmap image, turned;
+  mondoray::Bitmap image, turned;
   mondoray::bench::MakePhotoLike(image, 6000, 4000);
   mondoray::QuarterTurn(image, turned, mondoray::TurnDirection::CounterClockwise);  // pages touched once
   for (auto _ : state) {
@@ -57,9 +57,9 @@ void BM_QuarterTurnKeptBuffer24MP(benchmark::State& state) {
 BENCHMARK(BM_QuarterTurnKeptBuffer24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CopyKeptBuffer24MP(benchmark::State& state) {
-  mondoray::TIEBitmap image, copy;
+  mondoray::Bitmap image, copy;
   mondoray::bench::MakePhotoLike(image, 6000, 4000);
-  copy.Allocate(6000, 4000, mondoray::ie24RGB);
+  copy.Allocate(6000, 4000, mondoray::PixelFormat::Rgb24);
   image.CopyRectTo(copy, 0, 0, 0, 0, 6000, 4000);  // pages touched once
   for (auto _ : state) {
     image.CopyRectTo(copy, 0, 0, 0, 0, 6000, 4000);

@@ -6,39 +6,39 @@
 #include <functional>
 
 #include "bench_images.h"
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 #include "tonal/tonal.h"
 
 namespace {
 
-using mondoray::TImageProc;
+using mondoray::Processor;
 
-const mondoray::TIEBitmap& Photo24MP() {
-  static const mondoray::TIEBitmap photo = [] {
-    mondoray::TIEBitmap b;
+const mondoray::Bitmap& Photo24MP() {
+  static const mondoray::Bitmap photo = [] {
+    mondoray::Bitmap b;
     mondoray::bench::MakePhotoLike(b, 6000, 4000);
     return b;
   }();
   return photo;
 }
 
-void Run(benchmark::State& state, const std::function<void(TImageProc&)>& operation) {
-  mondoray::TIEBitmap image;
+void Run(benchmark::State& state, const std::function<void(Processor&)>& operation) {
+  mondoray::Bitmap image;
   for (auto _ : state) {
     state.PauseTiming();
     image.Assign(Photo24MP());
-    TImageProc proc(image);
+    Processor proc(image);
     state.ResumeTiming();
     operation(proc);
   }
   state.counters["MP/s"] = benchmark::Counter(24.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_AdjustGainOffset(benchmark::State& s) { Run(s, [](TImageProc& p) { mondoray::AdjustGainOffset(p); }); }
-void BM_WhiteBalance_GrayWorld(benchmark::State& s) { Run(s, [](TImageProc& p) { mondoray::WhiteBalance_GrayWorld(p); }); }
-void BM_ConvertToAHGray(benchmark::State& s) { Run(s, [](TImageProc& p) { mondoray::ConvertToAHGray(p); }); }
-void BM_Contrast2(benchmark::State& s) { Run(s, [](TImageProc& p) { mondoray::Contrast2(p, 0.37); }); }
-void BM_AutoImageEnhance3(benchmark::State& s) { Run(s, [](TImageProc& p) { mondoray::AutoImageEnhance3(p, 0.35, 85); }); }
+void BM_AdjustGainOffset(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GainOffsetStretch(p); }); }
+void BM_WhiteBalance_GrayWorld(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GreyWorldBalance(p); }); }
+void BM_ConvertToAHGray(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GreyByLuminance(p); }); }
+void BM_Contrast2(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::ContrastEqualize(p, 0.37); }); }
+void BM_AutoImageEnhance3(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::DepthCorrection(p, 0.35, 85); }); }
 
 BENCHMARK(BM_AdjustGainOffset)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_WhiteBalance_GrayWorld)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

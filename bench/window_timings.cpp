@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   if (dialogs.messages > 0) return 1;
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  const mondoray::TIEBitmap& image = window.Session().Image();
+  const mondoray::Bitmap& image = window.CurrentSession().Image();
   const double pixels = double(image.Width()) * image.Height();
 
   // The smooth display comes from a timer shortly after each change.
@@ -165,11 +165,11 @@ int main(int argc, char** argv) {
   view.SetAutoFit(true);
 
   std::vector<std::string> optimise;
-  for (auto [command, name] : {std::pair{mondoray::TCommand::Contrast, "Kontrast Korrektur"},
-                               std::pair{mondoray::TCommand::Tiefen, "Tiefen Korrektur"},
-                               std::pair{mondoray::TCommand::AutoEqualize, "Auto Equalize"},
-                               std::pair{mondoray::TCommand::Sharp, "Schärfen"},
-                               std::pair{mondoray::TCommand::WallisFilter, "Wallis Filter"}}) {
+  for (auto [command, name] : {std::pair{mondoray::Command::ContrastEqualize, "Kontrast Korrektur"},
+                               std::pair{mondoray::Command::DepthCorrection, "Tiefen Korrektur"},
+                               std::pair{mondoray::Command::AutoEqualize, "Auto Equalize"},
+                               std::pair{mondoray::Command::EdgeSharpen, "Schärfen"},
+                               std::pair{mondoray::Command::WallisFilter, "Wallis Filter"}}) {
     dialogs.sinceCommand.start();
     window.Action(command)->trigger();
     char line[200];
@@ -181,20 +181,20 @@ int main(int argc, char** argv) {
   dialogs.view = &view;
   view.SetAutoFit(true);
   QApplication::processEvents();
-  window.Action(mondoray::TCommand::RGBKurveShow)->trigger();
+  window.Action(mondoray::Command::ToneCurve)->trigger();
   const double curveOk = dialogs.sinceCommand.nsecsElapsed() / 1e6;
   view.SetAutoFit(true);
 
   // At rest with an undo snapshot: a crop without a selection takes one and keeps the picture.
-  window.Action(mondoray::TCommand::SelectionRec)->trigger();
-  window.Action(mondoray::TCommand::Crop)->trigger();
+  window.Action(mondoray::Command::Select)->trigger();
+  window.Action(mondoray::Command::Crop)->trigger();
   waitForSmooth();
   const long restKiB = ResidentKiB();
   const double pictureMB = double(image.RowLen()) * image.Height() / 1e6;
   const double displayMB = double(view.DisplayCopy().sizeInBytes()) / 1e6;
 
   std::printf("picture: %d x %d, %s\n", image.Width(), image.Height(),
-              std::string(mondoray::PixelFormatName(image.PixelFormat())).c_str());
+              std::string(mondoray::PixelFormatName(image.Format())).c_str());
   std::printf("open to grey picture painted: %.1f ms (median of %d)\n", Median(open), runs);
   std::printf("smooth display at AutoFit made in %.1f ms\n", smoothMs);
   std::printf("repaint at AutoFit, smooth display ready: %.2f ms (median of 15)\n", Median(fitRepaint));

@@ -44,12 +44,12 @@ int RunApply(const std::vector<std::string>& args) {
 
   // The same road as the desktop program, without the automatic conversion: the JPEG quality
   // is taken over from the source and the saved EXIF thumbnail shows the result.
-  TSession session;
+  Session session;
   // A snapshot nobody can return to would only cost memory.
-  session.MainImageProc.SetUndoLimit(0);
+  session.processor.SetUndoLimit(0);
   session.Open(in);
-  if (!session.Params.LoadWarning.empty())
-    std::cerr << "mondoray-cli: warning: " << in << ": " << session.Params.LoadWarning << '\n';
+  if (!session.fileInfo.LoadWarning.empty())
+    std::cerr << "mondoray-cli: warning: " << in << ": " << session.fileInfo.LoadWarning << '\n';
   StepContext context{session};
   for (auto& [text, action] : steps) {
     try {

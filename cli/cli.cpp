@@ -45,7 +45,7 @@ std::vector<std::string> TakeGlobalOptions(std::vector<std::string> args) {
     }
     const std::optional<int64_t> megapixels = ParseMaxMegapixels(value);
     if (!megapixels) throw UsageError("--max-megapixels is \"" + value + "\", expected " + kMegapixelsExpected);
-    IEGlobalSettings().MaxPixels = *megapixels * 1'000'000;
+    Settings().maxPixels = *megapixels * 1'000'000;
     limitGiven = true;
   }
   const char* environment = std::getenv("MONDORAY_MAX_MEGAPIXELS");

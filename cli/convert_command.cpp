@@ -61,25 +61,25 @@ Result ConvertOne(const ConvertOptions& o, const std::string& input, const std::
   display.Start(job, input);
   Result result;
   try {
-    TSession session;
+    Session session;
     // The file's share is the stages finished plus the running one's percentage.
     int finished = 0;
-    session.MainImageProc.OnProgress = [&](TImageProc&, int percent) {
+    session.processor.onProgress = [&](Processor&, int percent) {
       display.Percent(job, (finished * 100 + std::clamp(percent, 0, 100)) / kConversionStages);
     };
-    session.MainImageProc.OnFinishWork = [&](TImageProc&) { finished = std::min(finished + 1, kConversionStages - 1); };
-    session.AfterLoad = [&](TImageProc& proc) {
+    session.processor.onFinishWork = [&](Processor&) { finished = std::min(finished + 1, kConversionStages - 1); };
+    session.afterLoad = [&](Processor& proc) {
       // Before the conversion: a picture the output format cannot hold is refused at once.
-      const std::string problem = SaveSizeProblem(output, proc.IEBitmap().Width(), proc.IEBitmap().Height());
+      const std::string problem = SaveSizeProblem(output, proc.Picture().Width(), proc.Picture().Height());
       if (!problem.empty()) throw ImageFileError(input, problem + ", the format of " + output);
       AutoConvert(proc);
     };
     session.Open(input);
-    if (!session.Params.LoadWarning.empty()) {
-      result.message = input + ": " + session.Params.LoadWarning;
+    if (!session.fileInfo.LoadWarning.empty()) {
+      result.message = input + ": " + session.fileInfo.LoadWarning;
       display.Note("mondoray-cli: warning: " + result.message, true);
     }
-    if (o.quality) session.Params.JPEG_Quality = *o.quality;
+    if (o.quality) session.fileInfo.JPEG_Quality = *o.quality;
     // The subfolder of a folder's file below --out-dir: names found in the walk, so only below it.
     if (const std::filesystem::path folder = std::filesystem::path(output).parent_path(); o.outDir && !folder.empty()) {
       std::error_code error;
@@ -89,7 +89,7 @@ Result ConvertOne(const ConvertOptions& o, const std::string& input, const std::
     session.Save(output);
     result.outcome = Outcome::Converted;
     if (const ImageCodec* codec = CodecForExtension(LowerExtension(output)); codec && codec->name == "JPEG")
-      result.quality = session.Params.JPEG_Quality;
+      result.quality = session.fileInfo.JPEG_Quality;
     result.width = session.Image().Width();
     result.height = session.Image().Height();
   } catch (const ImageFileError& e) {

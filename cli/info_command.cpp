@@ -44,12 +44,12 @@ struct Facts {
 };
 
 Facts Read(const std::string& path) {
-  TIEBitmap bitmap;
-  TIOParamsVals params;
+  Bitmap bitmap;
+  FileInfo params;
   const ByteBuffer data = ReadFileBytes(path);
   LoadFromMemory(data.Bytes(), path, bitmap, params);
   if (!params.LoadWarning.empty()) std::cerr << "mondoray-cli: warning: " << path << ": " << params.LoadWarning << '\n';
-  Facts facts{params.FileType, bitmap.Width(), bitmap.Height(), std::string(PixelFormatName(bitmap.PixelFormat())),
+  Facts facts{params.FileType, bitmap.Width(), bitmap.Height(), std::string(PixelFormatName(bitmap.Format())),
               params.FileType == "JPEG", std::nullopt, params.EXIF_HasEXIFData, std::nullopt};
   if (facts.jpeg) facts.quality = EstimateJpegQuality(data.Bytes());
   if (!params.EXIF_Bitmap.IsEmpty()) facts.thumbnail = {params.EXIF_Bitmap.Width(), params.EXIF_Bitmap.Height()};

@@ -34,9 +34,9 @@ class StepState {
 // A step changes the picture through the session's edits where it has one, else through the
 // core operation on its processor.
 struct StepContext {
-  TSession& session;
+  Session& session;
   StepState state{};
-  TImageProc& Proc() { return session.MainImageProc; }
+  Processor& Proc() { return session.processor; }
   BitmapView& View() { return session.View(); }
 };
 using StepAction = std::function<void(StepContext&)>;

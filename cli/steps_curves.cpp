@@ -8,7 +8,7 @@
 #include "cli/steps.h"
 #include "cli/usage_error.h"
 #include "engine/text.h"
-#include "curves/rgb_curves.h"
+#include "curves/tone_curves.h"
 
 namespace mondoray::cli {
 
@@ -16,7 +16,7 @@ namespace {
 
 // Left by CurveSpace for the Curve steps after it.
 struct CurveStepSettings {
-  TRGBCurves_RGBSpace space = csMixed;
+  CurveSpace space = CurveSpace::Mixed;
 };
 
 bool ParseLevel(std::string_view text, double& value) {
@@ -26,11 +26,11 @@ bool ParseLevel(std::string_view text, double& value) {
 
 StepAction BindCurve(const StepArgs& args) {
   constexpr std::string_view kPointExpected = "an input and an output level from 0 to 255 joined by a colon, e.g. 64:40";
-  std::vector<TRGBCurves_doublePoint> points;
+  std::vector<CurvePoint> points;
   for (size_t i = 0; i < args.Count(); ++i) {
     const std::string& text = args.Text(i);
     const size_t colon = text.find(':');
-    TRGBCurves_doublePoint p;
+    CurvePoint p;
     if (colon == std::string::npos || !ParseLevel(std::string_view(text).substr(0, colon), p.x) ||
         !ParseLevel(std::string_view(text).substr(colon + 1), p.y))
       args.Fail(i, "X:Y", kPointExpected);
@@ -41,7 +41,7 @@ StepAction BindCurve(const StepArgs& args) {
     throw UsageError("step Curve takes at least 2 points, got " + std::to_string(points.size()) +
                      "; usage: Curve=X:Y,X:Y,...");
   // A point the list would silently merge into another is a typo worth reporting.
-  TRGBCurves_PointList check;
+  CurvePointList check;
   check.Define({}, false);
   for (size_t i = 0; i < points.size(); ++i)
     if (check.PointExists(points[i]) >= 0)
@@ -50,7 +50,7 @@ StepAction BindCurve(const StepArgs& args) {
       check.AddPoint(points[i], false);
 
   return [points](StepContext& ctx) {
-    TRGBCurves curves;
+    ToneCurves curves;
     curves.SetRGBSpace(ctx.state.Get<CurveStepSettings>().space);
     curves.AllPoints().Define(points, false);
     ctx.session.ApplyCurve([&curves] { return &curves; });
@@ -59,13 +59,13 @@ StepAction BindCurve(const StepArgs& args) {
 
 StepAction BindCurveSpace(const StepArgs& args) {
   const std::string name = ToLowerAscii(args.Text(0));
-  TRGBCurves_RGBSpace space = csMixed;
+  CurveSpace space = CurveSpace::Mixed;
   if (name == "rgb")
-    space = csRGB;
+    space = CurveSpace::Rgb;
   else if (name == "lum")
-    space = csLum;
+    space = CurveSpace::Luminance;
   else if (name == "mixed")
-    space = csMixed;
+    space = CurveSpace::Mixed;
   else
     args.Fail(0, "SPACE", "RGB, Lum or Mixed");
   return [space](StepContext& ctx) { ctx.state.Get<CurveStepSettings>().space = space; };

@@ -14,7 +14,7 @@ StepAction BindSelect(const StepArgs& args) {
   const int x1 = args.Int(0, "X1", 0, INT32_MAX - 1), y1 = args.Int(1, "Y1", 0, INT32_MAX - 1);
   const int x2 = args.Int(2, "X2", x1, INT32_MAX - 1), y2 = args.Int(3, "Y2", y1, INT32_MAX - 1);
   return [=](StepContext& ctx) {
-    const TIEBitmap& image = ctx.View().IEBitmap();
+    const Bitmap& image = ctx.View().Picture();
     if (x1 >= image.Width() || y1 >= image.Height())
       throw Error("the selection starting at (" + std::to_string(x1) + ", " + std::to_string(y1) +
                   ") lies outside the " + std::to_string(image.Width()) + " x " + std::to_string(image.Height()) +
@@ -28,15 +28,15 @@ StepAction BindDeselect(const StepArgs&) {
 }
 
 StepAction BindPixelFormat(const StepArgs& args) {
-  std::optional<TIEPixelFormat> format = PixelFormatFromName(args.Text(0));
-  if (!format || *format == ienull) {
+  std::optional<PixelFormat> format = PixelFormatFromName(args.Text(0));
+  if (!format || *format == PixelFormat::None) {
     std::string names;
-    for (int f = ienull + 1; f < kPixelFormatCount; ++f)
-      names += std::string(f == ienull + 1 ? "" : f + 1 == kPixelFormatCount ? " or " : ", ") +
-               std::string(PixelFormatName(static_cast<TIEPixelFormat>(f)));
+    for (int f = 1; f < kPixelFormatCount; ++f)  // every format but None
+      names += std::string(f == 1 ? "" : f + 1 == kPixelFormatCount ? " or " : ", ") +
+               std::string(PixelFormatName(static_cast<PixelFormat>(f)));
     args.Fail(0, "NAME", "a pixel format: " + names);
   }
-  return [f = *format](StepContext& ctx) { ctx.View().IEBitmap().SetPixelFormat(f); };
+  return [f = *format](StepContext& ctx) { ctx.View().Picture().SetPixelFormat(f); };
 }
 
 }  // namespace

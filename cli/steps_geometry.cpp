@@ -23,11 +23,11 @@ StepAction BindResample(const StepArgs& args) {
   // -1 and 0 have meanings; other negative sizes have none.
   const int width = args.Int(0, "W", -1, INT_MAX);
   const int height = args.Int(1, "H", -1, INT_MAX);
-  const std::optional<TResampleFilter> filter = ResampleFilterFromName(args.Text(2));
+  const std::optional<ResampleFilter> filter = ResampleFilterFromName(args.Text(2));
   if (!filter) {
     std::string names;
     for (int f = 0; f < kDialogResampleFilterCount; ++f)
-      names += std::string(f ? ", " : "") + std::string(ResampleFilterName(static_cast<TResampleFilter>(f)));
+      names += std::string(f ? ", " : "") + std::string(ResampleFilterName(static_cast<ResampleFilter>(f)));
     args.Fail(2, "FILTER", names + " or their index 0 to " + std::to_string(kDialogResampleFilterCount - 1));
   }
   return [=, f = *filter](StepContext& ctx) { ctx.session.Resample(width, height, f); };

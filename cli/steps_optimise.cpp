@@ -9,13 +9,13 @@ namespace mondoray::cli {
 namespace {
 
 StepAction BindHistAutoEqualize(const StepArgs&) {
-  return [](StepContext& ctx) { HistAutoEqualize(ctx.Proc()); };
+  return [](StepContext& ctx) { AutoEqualize(ctx.Proc()); };
 }
 
 StepAction BindAutoSharp(const StepArgs& args) {
   const int intensity = args.Int(0, "INTENSITY", 0, 1000);
   const double rate = args.Double(1, "RATE", 0, 1);
-  return [=](StepContext& ctx) { AutoSharp(ctx.Proc(), intensity, rate); };
+  return [=](StepContext& ctx) { EdgeSharpen(ctx.Proc(), intensity, rate); };
 }
 
 StepAction BindWallisFilter(const StepArgs& args) {
@@ -35,7 +35,7 @@ StepAction BindEdgeMap(const StepArgs& args) {
   const int windowSize = args.Int(2, "WINDOWSIZE", 1, 51);
   const int thinFactor = args.Int(3, "THINFACTOR", 0, 1000);
   const bool hysteresis = args.Bool(4, "HYSTERESIS");
-  return [=](StepContext& ctx) { EdgeDetect_ShenCastan(ctx.Proc(), ratio, smooth, windowSize, thinFactor, hysteresis); };
+  return [=](StepContext& ctx) { EdgeMap(ctx.Proc(), ratio, smooth, windowSize, thinFactor, hysteresis); };
 }
 
 }  // namespace

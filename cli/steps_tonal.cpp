@@ -13,37 +13,37 @@ namespace mondoray::cli {
 namespace {
 
 StepAction BindGainOffset(const StepArgs&) {
-  return [](StepContext& ctx) { AdjustGainOffset(ctx.Proc()); };
+  return [](StepContext& ctx) { GainOffsetStretch(ctx.Proc()); };
 }
 
 StepAction BindGrayWorld(const StepArgs&) {
-  return [](StepContext& ctx) { WhiteBalance_GrayWorld(ctx.Proc()); };
+  return [](StepContext& ctx) { GreyWorldBalance(ctx.Proc()); };
 }
 
 StepAction BindAHGray(const StepArgs&) {
-  return [](StepContext& ctx) { ConvertToAHGray(ctx.Proc()); };
+  return [](StepContext& ctx) { GreyByLuminance(ctx.Proc()); };
 }
 
 StepAction BindContrast(const StepArgs& args) {
   // Any amount from 0 up is defined: 2 squares the counts, 1 equalises fully, 0 does nothing.
   const double amount = args.Double(0, "AMOUNT", 0, std::numeric_limits<double>::infinity());
-  return [=](StepContext& ctx) { Contrast2(ctx.Proc(), amount); };
+  return [=](StepContext& ctx) { ContrastEqualize(ctx.Proc(), amount); };
 }
 
 StepAction BindAutoEnhance(const StepArgs& args) {
   const double gamma = args.Double(0, "GAMMA", 0.01, 100);
   const int saturation = args.Int(1, "SATURATION", 0, 1000);
-  return [=](StepContext& ctx) { AutoImageEnhance3(ctx.Proc(), gamma, saturation); };
+  return [=](StepContext& ctx) { DepthCorrection(ctx.Proc(), gamma, saturation); };
 }
 
 std::string FilterNames() {
   std::string names;
-  for (const TFilterInfo& info : Filters()) names += (names.empty() ? "" : ", ") + std::string(info.name);
+  for (const FilterInfo& info : Filters()) names += (names.empty() ? "" : ", ") + std::string(info.name);
   return names;
 }
 
 StepAction BindOptimize(const StepArgs& args) {
-  const std::optional<TFilterType> filter = FilterTypeFromName(args.Text(0));
+  const std::optional<FilterType> filter = FilterTypeFromName(args.Text(0));
   if (!filter) args.Fail(0, "FILTER", "one of " + FilterNames());
   const int opacity = args.Int(1, "OPACITY", 0, 100);
   const int strength =

@@ -10,7 +10,7 @@ namespace {
 
 int LimitLineSize(int value) { return std::clamp(value, 1, 10); }
 
-size_t ColorIndex(TRGBCurves_RGBmode channel) { return channel < cmRGB ? channel : cmAll; }
+size_t ColorIndex(CurveChannel channel) { return EnumIndex(channel < CurveChannel::Rgb ? channel : CurveChannel::All); }
 
 // An axis without its two border entries.
 std::vector<int> InnerLines(const std::vector<int>& axis) {
@@ -22,54 +22,54 @@ std::string LevelText(size_t k) { return std::to_string(std::min<size_t>(k * 64,
 
 }  // namespace
 
-void TRGBCurves_Layout::SetGridLineSize(int value) {
+void CurveLayout::SetGridLineSize(int value) {
   gridLineSize_ = LimitLineSize(value);
   Changed();
 }
 
-void TRGBCurves_Layout::SetGridMedianLineSize(int value) {
+void CurveLayout::SetGridMedianLineSize(int value) {
   gridMedianLineSize_ = LimitLineSize(value);
   Changed();
 }
 
-TColor TRGBCurves_Layout::CurveColor(TRGBCurves_RGBmode channel) const { return curveColors_[ColorIndex(channel)]; }
+RgbColour CurveLayout::CurveColor(CurveChannel channel) const { return curveColors_[ColorIndex(channel)]; }
 
-void TRGBCurves_Layout::SetCurveColor(TRGBCurves_RGBmode channel, TColor value) {
+void CurveLayout::SetCurveColor(CurveChannel channel, RgbColour value) {
   curveColors_[ColorIndex(channel)] = value;
   Changed();
 }
 
-TColor TRGBCurves_Layout::PointColor(TRGBCurves_RGBmode channel) const { return pointColors_[ColorIndex(channel)]; }
+RgbColour CurveLayout::PointColor(CurveChannel channel) const { return pointColors_[ColorIndex(channel)]; }
 
-void TRGBCurves_Layout::SetPointColor(TRGBCurves_RGBmode channel, TColor value) {
+void CurveLayout::SetPointColor(CurveChannel channel, RgbColour value) {
   pointColors_[ColorIndex(channel)] = value;
   Changed();
 }
 
-void TRGBCurves_Layout::SetLineSize(int value) {
+void CurveLayout::SetLineSize(int value) {
   if (value == lineSize_) return;
   lineSize_ = LimitLineSize(value);
   Changed();
 }
 
-void TRGBCurves_Layout::SetLineOpacity(uint8_t value) {
+void CurveLayout::SetLineOpacity(uint8_t value) {
   lineOpacity_ = value;
   Changed();
 }
 
-void TRGBCurves_Layout::SetPointSize(int value) {
+void CurveLayout::SetPointSize(int value) {
   if (value == pointSize_) return;
   pointSize_ = std::max(value, 1);
   Changed();
 }
 
-void TRGBCurves_Layout::SetPointFillStyle(TBrushStyle value) {
+void CurveLayout::SetPointFillStyle(BrushStyle value) {
   if (value == pointFillStyle_) return;
   pointFillStyle_ = value;
   Changed();
 }
 
-void TRGBCurves_Layout::SetBorderPercent(float value) {
+void CurveLayout::SetBorderPercent(float value) {
   // Written so that NaN ends as 0.
   value = value > 0 ? std::min(value, 100.0f) : 0.0f;
   borderPercent_ = value;
@@ -79,18 +79,18 @@ void TRGBCurves_Layout::SetBorderPercent(float value) {
   Changed();
 }
 
-void TRGBCurves_Layout::SetBorderFixed(unsigned value) {
+void CurveLayout::SetBorderFixed(unsigned value) {
   borderFixed_ = value;
   Recalculate(totWidth_, totHeight_);
   Changed();
 }
 
-void TRGBCurves_Layout::SetShowVerticalCaptions(bool value) {
+void CurveLayout::SetShowVerticalCaptions(bool value) {
   showVerticalCaptions_ = value;
   Changed();
 }
 
-void TRGBCurves_Layout::Recalculate(int width, int height) {
+void CurveLayout::Recalculate(int width, int height) {
   // A control has no negative size; it would turn the derived border into a huge unsigned value.
   totWidth_ = std::max(width, 0);
   totHeight_ = std::max(height, 0);
@@ -103,20 +103,20 @@ void TRGBCurves_Layout::Recalculate(int width, int height) {
   borderPercent_ = std::nearbyint(static_cast<float>(borderFixed_) / static_cast<float>(std::max(totWidth_, 1)) * 100);
 }
 
-TRGBCurvesEditor::TRGBCurvesEditor(TRGBCurves& curves) : curves_(curves) {
+ToneCurveEditor::ToneCurveEditor(ToneCurves& curves) : curves_(curves) {
   layout_.onChangedOwner_ = [this] {
     layout_.Recalculate(layout_.TotWidth(), layout_.TotHeight());
     UpdateGeometry();
   };
 }
 
-void TRGBCurvesEditor::SetSize(int width, int height) {
+void ToneCurveEditor::SetSize(int width, int height) {
   layout_.Recalculate(width, height);
   UpdateGeometry();
 }
 
-void TRGBCurvesEditor::UpdateGeometry() {
-  TCurveGeometry g;
+void ToneCurveEditor::UpdateGeometry() {
+  CurveGeometry g;
   g.width = layout_.TotWidth();
   g.height = layout_.TotHeight();
   const int graphWidth = layout_.GraphWidth(), graphHeight = layout_.GraphHeight();
@@ -145,60 +145,60 @@ void TRGBCurvesEditor::UpdateGeometry() {
   geometry_ = std::move(g);
 }
 
-TRGBCurves_doublePoint TRGBCurvesEditor::MouseToCurve(double mouseX, double mouseY) const {
-  const TCurveGeometry& g = geometry_;
+CurvePoint ToneCurveEditor::MouseToCurve(double mouseX, double mouseY) const {
+  const CurveGeometry& g = geometry_;
   if (!g.drawable) return {};
   const float x = (1 / g.xratio) * static_cast<float>(mouseX - g.xgap);
   const float y = (1 / g.yratio) * static_cast<float>(g.height - mouseY - g.ygap);
   return {x, y};
 }
 
-double TRGBCurvesEditor::CurveToScreenX(double x) const {
+double ToneCurveEditor::CurveToScreenX(double x) const {
   return x * static_cast<double>(geometry_.xratio) + geometry_.xgap;
 }
 
-double TRGBCurvesEditor::CurveToScreenY(double y) const {
+double ToneCurveEditor::CurveToScreenY(double y) const {
   return geometry_.height - 1 - (y * static_cast<double>(geometry_.yratio) + geometry_.ygap);
 }
 
-int TRGBCurvesEditor::HitTest(TRGBCurves_doublePoint at) const {
-  const TRGBCurves_PointList& points = curves_.Points();
+int ToneCurveEditor::HitTest(CurvePoint at) const {
+  const CurvePointList& points = curves_.Points();
   const double tolerance = PointDetectTolerance;
-  const bool onY = curves_.Options()[Opt_Allow_Grip_OnYCoord];
+  const bool onY = curves_.Options()[EnumIndex(CurveOption::AllowGripOnY)];
   for (int i = 0; i < points.Count(); ++i) {
-    const TRGBCurves_doublePoint p = points.Data(i);
+    const CurvePoint p = points.Data(i);
     if (std::fabs(p.x - at.x) < tolerance && (!onY || std::fabs(p.y - at.y) < tolerance)) return i;
   }
   return -1;
 }
 
-bool TRGBCurvesEditor::MouseDown(Button button, double mouseX, double mouseY) {
+bool ToneCurveEditor::MouseDown(Button button, double mouseX, double mouseY) {
   if (!geometry_.drawable) return false;
-  curves_.SetEditMode(emNil);
-  if (curves_.CurveMode() != cmBuildCurves) return false;
-  const TRGBCurves_doublePoint at = MouseToCurve(mouseX, mouseY);
+  curves_.SetEditMode(CurveEditMode::None);
+  if (curves_.Mode() != CurveMode::Build) return false;
+  const CurvePoint at = MouseToCurve(mouseX, mouseY);
   const int hit = HitTest(at);
   if (hit >= 0) curves_.Points().SetCurrentIdx(hit);
-  const TRGBCurves_Options& options = curves_.Options();
+  const CurveOptions& options = curves_.Options();
   if (button == Button::Left) {
     if (hit >= 0) {
-      curves_.SetEditMode(emMovePoint);
-    } else if (options[Opt_Allow_AddPoints]) {
-      curves_.SetEditMode(emAddPoint);
+      curves_.SetEditMode(CurveEditMode::MovePoint);
+    } else if (options[EnumIndex(CurveOption::AllowAddPoints)]) {
+      curves_.SetEditMode(CurveEditMode::AddPoint);
       curves_.AddPoint(at, false);
     }
-  } else if (hit >= 0 && options[Opt_Allow_RemovePoints]) {
+  } else if (hit >= 0 && options[EnumIndex(CurveOption::AllowRemovePoints)]) {
     curves_.RemovePoint_Current(false);
   }
   return false;
 }
 
-bool TRGBCurvesEditor::MouseMove(double mouseX, double mouseY, Cursor& cursor) {
+bool ToneCurveEditor::MouseMove(double mouseX, double mouseY, Cursor& cursor) {
   if (!geometry_.drawable) return false;
-  const TRGBCurves_doublePoint at = MouseToCurve(mouseX, mouseY);
-  TRGBCurves_PointList& points = curves_.Points();
+  const CurvePoint at = MouseToCurve(mouseX, mouseY);
+  CurvePointList& points = curves_.Points();
   // A point just added is not dragged before the button was pressed on it again.
-  if (curves_.EditMode() != emMovePoint) {
+  if (curves_.EditMode() != CurveEditMode::MovePoint) {
     const int hit = HitTest(at);
     if (hit >= 0) points.SetCurrentIdx(hit);
     cursor = hit >= 0 ? Cursor::HandPoint : Cursor::Cross;
@@ -209,27 +209,27 @@ bool TRGBCurvesEditor::MouseMove(double mouseX, double mouseY, Cursor& cursor) {
   return MovePoint(points.CurrentIdx(), points.CurrentPoint(), at);
 }
 
-bool TRGBCurvesEditor::MovePoint(int index, TRGBCurves_doublePoint recorded, TRGBCurves_doublePoint wanted) {
-  const TRGBCurves_PointList& points = curves_.Points();
+bool ToneCurveEditor::MovePoint(int index, CurvePoint recorded, CurvePoint wanted) {
+  const CurvePointList& points = curves_.Points();
   const double lo = index == 0 ? 0 : points.Data(index - 1).x + 1;
   const double hi = index == points.Count() - 1 ? 255 : points.Data(index + 1).x - 1;
-  TRGBCurves_CanMoveType canMove = cm_XY;
+  PointMovement canMove = PointMovement::Free;
   if (OnMovePoint) OnMovePoint(recorded, index, canMove);
-  if (canMove == cm_CannotMove) return false;
-  TRGBCurves_doublePoint moved = recorded;
-  if (canMove == cm_XY || canMove == cm_X_only) moved.x = std::min(std::max(wanted.x, lo), hi);
-  if (canMove == cm_XY || canMove == cm_Y_only) moved.y = std::clamp(wanted.y, 0.0, 255.0);
+  if (canMove == PointMovement::Fixed) return false;
+  CurvePoint moved = recorded;
+  if (canMove == PointMovement::Free || canMove == PointMovement::XOnly) moved.x = std::min(std::max(wanted.x, lo), hi);
+  if (canMove == PointMovement::Free || canMove == PointMovement::YOnly) moved.y = std::clamp(wanted.y, 0.0, 255.0);
   if (OnMovingPoint) OnMovingPoint(moved);
   curves_.SetthePoint(index, moved, false);
   return true;
 }
 
-bool TRGBCurvesEditor::KeyPress(Key key, double step) {
-  if (!ShowsPoints() || curves_.EditMode() != emNil) return false;
-  TRGBCurves_PointList& points = curves_.Points();
+bool ToneCurveEditor::KeyPress(Key key, double step) {
+  if (!ShowsPoints() || curves_.EditMode() != CurveEditMode::None) return false;
+  CurvePointList& points = curves_.Points();
   const int last = points.Count() - 1;
   const int index = std::clamp(points.CurrentIdx(), 0, last);
-  const TRGBCurves_doublePoint p = points.Data(index);
+  const CurvePoint p = points.Data(index);
   switch (key) {
     case Key::PreviousPoint:
     case Key::NextPoint:
@@ -240,19 +240,19 @@ bool TRGBCurvesEditor::KeyPress(Key key, double step) {
     case Key::Up: return MovePoint(index, p, {p.x, p.y + step});
     case Key::Down: return MovePoint(index, p, {p.x, p.y - step});
     case Key::Add: {
-      if (!curves_.Options()[Opt_Allow_AddPoints]) return false;
+      if (!curves_.Options()[EnumIndex(CurveOption::AllowAddPoints)]) return false;
       // Halfway to the right-hand neighbour (from the last point, to the left one), on the curve
       // as it is, so adding changes nothing until the point is moved.
       const int other = index == last ? index - 1 : index + 1;
       const double x = std::nearbyint((p.x + points.Data(other).x) / 2);
       if (std::fabs(x - p.x) < 1 || std::fabs(x - points.Data(other).x) < 1) return false;
-      TRGBCurves_LUT lut{};
+      CurveLut lut{};
       BuildCurveLUT(points, curves_.InterpLinear_Min(), curves_.InterpLinear_Max(), lut);
       curves_.AddPoint({x, static_cast<double>(lut[static_cast<size_t>(x)])}, false);
       return true;
     }
     case Key::Remove: {
-      if (!curves_.Options()[Opt_Allow_RemovePoints] || points.Count() <= 2) return false;
+      if (!curves_.Options()[EnumIndex(CurveOption::AllowRemovePoints)] || points.Count() <= 2) return false;
       points.SetCurrentIdx(index);
       curves_.RemovePoint_Current(false);
       return true;
@@ -261,16 +261,16 @@ bool TRGBCurvesEditor::KeyPress(Key key, double step) {
   return false;
 }
 
-bool TRGBCurvesEditor::MouseUp() {
+bool ToneCurveEditor::MouseUp() {
   if (!geometry_.drawable) return false;
-  curves_.SetEditMode(emNil);
+  curves_.SetEditMode(CurveEditMode::None);
   return true;
 }
 
-std::vector<std::array<double, 2>> TRGBCurvesEditor::CurvePolyline() {
+std::vector<std::array<double, 2>> ToneCurveEditor::CurvePolyline() {
   std::vector<std::array<double, 2>> path;
   if (!ShowsPoints()) return path;
-  TRGBCurves_LUT lut{};
+  CurveLut lut{};
   BuildCurveLUT(curves_.Points(), curves_.InterpLinear_Min(), curves_.InterpLinear_Max(), lut);
   const auto first255 = std::find(lut.begin(), lut.end(), 255);
   maxFittingX_ = first255 == lut.end() ? 255 : static_cast<int>(first255 - lut.begin());
@@ -297,38 +297,38 @@ std::vector<std::array<double, 2>> TRGBCurvesEditor::CurvePolyline() {
   return path;
 }
 
-std::vector<std::array<double, 2>> TRGBCurvesEditor::PointCentres() const {
+std::vector<std::array<double, 2>> ToneCurveEditor::PointCentres() const {
   std::vector<std::array<double, 2>> centres;
   if (!ShowsPoints()) return centres;
-  const TRGBCurves_PointList& points = curves_.Points();
+  const CurvePointList& points = curves_.Points();
   for (int i = 0; i < points.Count(); ++i) {
-    const TRGBCurves_doublePoint p = points.Data(i);
+    const CurvePoint p = points.Data(i);
     centres.push_back({std::nearbyint(p.x * geometry_.xratio) + geometry_.xgap,
                        geometry_.height - 1 - (std::nearbyint(p.y * geometry_.yratio) + geometry_.ygap)});
   }
   return centres;
 }
 
-std::vector<int> TRGBCurvesEditor::GridColumns() const { return InnerLines(geometry_.xaxis); }
+std::vector<int> ToneCurveEditor::GridColumns() const { return InnerLines(geometry_.xaxis); }
 
-std::vector<int> TRGBCurvesEditor::GridRows() const {
+std::vector<int> ToneCurveEditor::GridRows() const {
   std::vector<int> rows;
   for (int row : InnerLines(geometry_.yaxis)) rows.push_back(geometry_.height - 1 - row);
   return rows;
 }
 
-std::vector<TCurveLabel> TRGBCurvesEditor::HorizontalLabels() const {
-  std::vector<TCurveLabel> labels;
-  const TCurveGeometry& g = geometry_;
+std::vector<CurveLabel> ToneCurveEditor::HorizontalLabels() const {
+  std::vector<CurveLabel> labels;
+  const CurveGeometry& g = geometry_;
   for (size_t k = 0; k < std::min<size_t>(g.xaxis.size(), 5); ++k)
     labels.push_back({LevelText(k), static_cast<double>(g.xaxis[k]), static_cast<double>(g.height - g.ygap)});
   return labels;
 }
 
-std::vector<TCurveLabel> TRGBCurvesEditor::VerticalLabels() const {
-  std::vector<TCurveLabel> labels;
+std::vector<CurveLabel> ToneCurveEditor::VerticalLabels() const {
+  std::vector<CurveLabel> labels;
   if (!layout_.ShowVerticalCaptions()) return labels;
-  const TCurveGeometry& g = geometry_;
+  const CurveGeometry& g = geometry_;
   const double right = g.xgap - layout_.GridLineSize() - 2;
   for (size_t k = 1; k < std::min<size_t>(g.yaxis.size(), 5); ++k)
     labels.push_back({LevelText(k), right, static_cast<double>(g.height - g.yaxis[k])});

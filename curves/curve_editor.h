@@ -10,34 +10,34 @@
 #include <string>
 #include <vector>
 
-#include "curves/rgb_curves.h"
+#include "curves/tone_curves.h"
 #include "engine/pixel_format.h"
 
 namespace mondoray {
 
-enum class TPenStyle : uint8_t { Solid, Dash, Dot, DashDot, DashDotDot, Clear };
-enum class TBrushStyle : uint8_t { Solid, Clear };
-enum TRGBCurves_CanMoveType : uint8_t { cm_XY, cm_X_only, cm_Y_only, cm_CannotMove };
+enum class PenStyle : uint8_t { Solid, Dash, Dot, DashDot, DashDotDot, Clear };
+enum class BrushStyle : uint8_t { Solid, Clear };
+enum class PointMovement : uint8_t { Free, XOnly, YOnly, Fixed };
 
 // The look of the control. Every setter stores (after its clamp) and tells OnChangedLayout.
-class TRGBCurves_Layout {
+class CurveLayout {
  public:
   bool DrawPointOverCurves() const { return drawPointOverCurves_; }
-  TColor GraphBackColor() const { return graphBackColor_; }
-  TColor GraphBorderColor() const { return graphBorderColor_; }
-  TPenStyle GridPenStyle() const { return gridPenStyle_; }
+  RgbColour GraphBackColor() const { return graphBackColor_; }
+  RgbColour GraphBorderColor() const { return graphBorderColor_; }
+  PenStyle GridPenStyle() const { return gridPenStyle_; }
   int GridLineSize() const { return gridLineSize_; }
   void SetGridLineSize(int value);  // <= 0 -> 1, > 10 -> 10
-  TColor GridColor() const { return gridColor_; }
-  TPenStyle GridMedianLinePenStyle() const { return gridMedianLinePenStyle_; }
+  RgbColour GridColor() const { return gridColor_; }
+  PenStyle GridMedianLinePenStyle() const { return gridMedianLinePenStyle_; }
   int GridMedianLineSize() const { return gridMedianLineSize_; }
   void SetGridMedianLineSize(int value);  // <= 0 -> 1, > 10 -> 10
-  TColor GridMedianLineColor() const { return gridMedianLineColor_; }
-  // Indexed by TRGBCurves_RGBmode cmAll, cmRed, cmGreen, cmBlue (cmRGB draws as cmAll).
-  TColor CurveColor(TRGBCurves_RGBmode channel) const;
-  void SetCurveColor(TRGBCurves_RGBmode channel, TColor value);
-  TColor PointColor(TRGBCurves_RGBmode channel) const;
-  void SetPointColor(TRGBCurves_RGBmode channel, TColor value);
+  RgbColour GridMedianLineColor() const { return gridMedianLineColor_; }
+  // Indexed by CurveChannel CurveChannel::All, CurveChannel::Red, CurveChannel::Green, CurveChannel::Blue (CurveChannel::Rgb draws as CurveChannel::All).
+  RgbColour CurveColor(CurveChannel channel) const;
+  void SetCurveColor(CurveChannel channel, RgbColour value);
+  RgbColour PointColor(CurveChannel channel) const;
+  void SetPointColor(CurveChannel channel, RgbColour value);
   int LineSize() const { return lineSize_; }
   void SetLineSize(int value);  // unchanged value ignored; <= 0 -> 1, > 10 -> 10
   uint8_t LineOpacity() const { return lineOpacity_; }
@@ -45,8 +45,8 @@ class TRGBCurves_Layout {
   int PointSize() const { return pointSize_; }
   void SetPointSize(int value);  // unchanged value ignored; <= 0 -> 1
   uint8_t PointOpacity() const { return pointOpacity_; }
-  TBrushStyle PointFillStyle() const { return pointFillStyle_; }
-  void SetPointFillStyle(TBrushStyle value);  // unchanged value ignored
+  BrushStyle PointFillStyle() const { return pointFillStyle_; }
+  void SetPointFillStyle(BrushStyle value);  // unchanged value ignored
   // Clamped to 0..100; BorderFixed := TotWidth - round((100 - v) / 100 * TotWidth).
   float BorderPercent() const { return borderPercent_; }
   void SetBorderPercent(float value);
@@ -67,7 +67,7 @@ class TRGBCurves_Layout {
   std::function<void()> OnChangedLayout;
 
  private:
-  friend class TRGBCurvesEditor;
+  friend class ToneCurveEditor;
   void Changed() {
     if (onChangedOwner_) onChangedOwner_();
     if (OnChangedLayout) OnChangedLayout();
@@ -75,21 +75,21 @@ class TRGBCurves_Layout {
   // The owning editor brings its geometry up to date before the widget hears of the change.
   std::function<void()> onChangedOwner_;
   bool drawPointOverCurves_ = false;
-  TColor graphBackColor_ = clWhite;
-  TColor graphBorderColor_ = clBlack;
-  TPenStyle gridPenStyle_ = TPenStyle::Dot;
+  RgbColour graphBackColor_ = kWhiteColour;
+  RgbColour graphBorderColor_ = kBlackColour;
+  PenStyle gridPenStyle_ = PenStyle::Dot;
   int gridLineSize_ = 1;
-  TColor gridColor_ = 8355711;
-  TPenStyle gridMedianLinePenStyle_ = TPenStyle::Dash;
+  RgbColour gridColor_ = 8355711;
+  PenStyle gridMedianLinePenStyle_ = PenStyle::Dash;
   int gridMedianLineSize_ = 1;
-  TColor gridMedianLineColor_ = 8355711;
-  std::array<TColor, 4> curveColors_{0, 255, 32768, 16711680};
-  std::array<TColor, 4> pointColors_{0, 255, 32768, 16711680};
+  RgbColour gridMedianLineColor_ = 8355711;
+  std::array<RgbColour, 4> curveColors_{0, 255, 32768, 16711680};
+  std::array<RgbColour, 4> pointColors_{0, 255, 32768, 16711680};
   int lineSize_ = 1;
   uint8_t lineOpacity_ = 255;
   int pointSize_ = 8;
   uint8_t pointOpacity_ = 255;
-  TBrushStyle pointFillStyle_ = TBrushStyle::Solid;
+  BrushStyle pointFillStyle_ = BrushStyle::Solid;
   float borderPercent_ = 0;
   unsigned borderFixed_ = 50;
   bool showVerticalCaptions_ = true;
@@ -99,7 +99,7 @@ class TRGBCurves_Layout {
 
 // Where things lie in a control of the last size given to SetSize, in screen pixels (y grows
 // downwards; the graph's y axis grows upwards from its bottom margin).
-struct TCurveGeometry {
+struct CurveGeometry {
   int width = 0, height = 0;  // the control
   int xgap = 0, ygap = 0;     // left and bottom margin
   int right = 0, top = 0;     // xgap + GraphWidth, ygap + GraphHeight (in the upward y)
@@ -113,32 +113,32 @@ struct TCurveGeometry {
   std::vector<int> yaxis;  // the same for rows, upward y
 };
 
-struct TCurveLabel {
+struct CurveLabel {
   std::string text;
   double x = 0, y = 0;  // screen position of the label's anchor as the drawing rule below says
 };
 
-class TRGBCurvesEditor {
+class ToneCurveEditor {
  public:
   enum class Button { Left, Other };
   enum class Cursor { Cross, HandPoint };
 
-  explicit TRGBCurvesEditor(TRGBCurves& curves);
+  explicit ToneCurveEditor(ToneCurves& curves);
   // The layout calls back into this instance.
-  TRGBCurvesEditor(const TRGBCurvesEditor&) = delete;
-  TRGBCurvesEditor& operator=(const TRGBCurvesEditor&) = delete;
+  ToneCurveEditor(const ToneCurveEditor&) = delete;
+  ToneCurveEditor& operator=(const ToneCurveEditor&) = delete;
 
-  TRGBCurves& Curves() { return curves_; }
-  TRGBCurves_Layout& Layout() { return layout_; }
-  const TRGBCurves_Layout& Layout() const { return layout_; }
+  ToneCurves& Curves() { return curves_; }
+  CurveLayout& Layout() { return layout_; }
+  const CurveLayout& Layout() const { return layout_; }
 
   // The control's size; recalculates the layout and the geometry.
   void SetSize(int width, int height);
-  const TCurveGeometry& Geometry() const { return geometry_; }
+  const CurveGeometry& Geometry() const { return geometry_; }
 
   // Mouse pixel (screen, y down) to curve units: x = (1 / xratio) (mx - xgap),
   // y = (1 / yratio) (H - my - ygap), in single precision; (0, 0) when not drawable.
-  TRGBCurves_doublePoint MouseToCurve(double mouseX, double mouseY) const;
+  CurvePoint MouseToCurve(double mouseX, double mouseY) const;
   // Curve units to the screen pixel where they are drawn (y down), unrounded. Screen
   // coordinates are pixel indices as an aliased painter addresses them: the graph is drawn
   // upwards and flipped, upward row r becoming screen row H - 1 - r, so y maps to
@@ -147,8 +147,8 @@ class TRGBCurvesEditor {
   double CurveToScreenY(double y) const;
 
   // The first point of the edited list with |x - point.x| < PointDetectTolerance (and the same
-  // for y with Opt_Allow_Grip_OnYCoord); -1 when none.
-  int HitTest(TRGBCurves_doublePoint at) const;
+  // for y with CurveOption::AllowGripOnY); -1 when none.
+  int HitTest(CurvePoint at) const;
 
   // The mouse handling of the control. Each returns true when the curve changed and the control
   // must be rendered again (and the preview refreshed); an added or removed point shows on
@@ -176,28 +176,28 @@ class TRGBCurvesEditor {
   // screen y, the label centred on it).
   std::vector<int> GridColumns() const;  // screen x of the vertical grid lines
   std::vector<int> GridRows() const;     // screen y of the horizontal grid lines
-  std::vector<TCurveLabel> HorizontalLabels() const;
-  std::vector<TCurveLabel> VerticalLabels() const;
+  std::vector<CurveLabel> HorizontalLabels() const;
+  std::vector<CurveLabel> VerticalLabels() const;
 
   unsigned PointDetectTolerance = 7;
   int MaxFittingX() const { return maxFittingX_; }
   int MinFittingX() const { return minFittingX_; }
   // May restrict a drag: receives the point as recorded at mouse down and its index.
-  std::function<void(TRGBCurves_doublePoint current, int index, TRGBCurves_CanMoveType& canMove)> OnMovePoint;
-  std::function<void(TRGBCurves_doublePoint& moving)> OnMovingPoint;
+  std::function<void(CurvePoint current, int index, PointMovement& canMove)> OnMovePoint;
+  std::function<void(CurvePoint& moving)> OnMovingPoint;
 
  private:
-  TRGBCurves& curves_;
-  TRGBCurves_Layout layout_;
-  TCurveGeometry geometry_;
+  ToneCurves& curves_;
+  CurveLayout layout_;
+  CurveGeometry geometry_;
   int maxFittingX_ = 255, minFittingX_ = 0;
 
   void UpdateGeometry();
   // Moves point index towards wanted, clamped between its neighbours and into the graph, with
   // the drag handlers' say. False when the handlers forbid the move.
-  bool MovePoint(int index, TRGBCurves_doublePoint recorded, TRGBCurves_doublePoint wanted);
+  bool MovePoint(int index, CurvePoint recorded, CurvePoint wanted);
   // The curve and its points are drawn and edited only when built from points.
-  bool ShowsPoints() const { return geometry_.drawable && curves_.CurveMode() == cmBuildCurves; }
+  bool ShowsPoints() const { return geometry_.drawable && curves_.Mode() == CurveMode::Build; }
 };
 
 }  // namespace mondoray

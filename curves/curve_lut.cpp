@@ -17,7 +17,7 @@ constexpr long double kBlendWidth = 255;
 
 float Interp_Weight(int percent) { return static_cast<float>(static_cast<long double>(percent) / 100); }
 
-long double Interp_Blend3200(const TRGBCurves_DSplinevector& c, TRGBCurves_doublePoint p, TRGBCurves_doublePoint q,
+long double Interp_Blend3200(const SplineCoefficientList& c, CurvePoint p, CurvePoint q,
                              float a, float b, long double x) {
   const long double most = a, least = b;
   const long double px = p.x, py = p.y, qx = q.x, qy = q.y;
@@ -39,12 +39,12 @@ long double Interp_Blend3200(const TRGBCurves_DSplinevector& c, TRGBCurves_doubl
   return k * s + (1 - k) * line;
 }
 
-long double Interp_CurveValue(const TRGBCurves_DSplinevector& c, const TRGBCurves_PointList& list, float a, float b,
+long double Interp_CurveValue(const SplineCoefficientList& c, const CurvePointList& list, float a, float b,
                               long double x) {
   const int n = list.Count();
   if (n < 2 || x <= list.Data(0).x || x >= list.Data(n - 1).x) return Spline_Evaluate(c, x);
   for (int i = 0; i + 1 < n; ++i) {
-    const TRGBCurves_doublePoint p = list.Data(i), q = list.Data(i + 1);
+    const CurvePoint p = list.Data(i), q = list.Data(i + 1);
     if (p.x <= x && x <= q.x) return Interp_Blend3200(c, p, q, a, b, x);
   }
   // Only a list out of X order gets here.
@@ -57,12 +57,12 @@ uint8_t Interp_LUTValue(long double value) {
   return static_cast<uint8_t>(Round(value));
 }
 
-void BuildCurveLUT(const TRGBCurves_PointList& list, int interpLinearMin, int interpLinearMax, TRGBCurves_LUT& lut) {
+void BuildCurveLUT(const CurvePointList& list, int interpLinearMin, int interpLinearMax, CurveLut& lut) {
   if (list.Count() == 0) {
     std::iota(lut.begin(), lut.end(), uint8_t{0});
     return;
   }
-  const TRGBCurves_DSplinevector c = Spline_BuildCoefficients(list);
+  const SplineCoefficientList c = Spline_BuildCoefficients(list);
   const float a = Interp_Weight(interpLinearMax);
   const float b = Interp_Weight(interpLinearMin);
   for (int i = 0; i < 256; ++i) lut[i] = Interp_LUTValue(Interp_CurveValue(c, list, a, b, i));

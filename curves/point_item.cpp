@@ -4,12 +4,12 @@
 
 namespace mondoray {
 
-TGUID TGUID::Create() {
+PointId PointId::Create() {
   thread_local std::mt19937_64 generator{[] {
     std::random_device device;
     return (static_cast<uint64_t>(device()) << 32) ^ device();
   }()};
-  TGUID guid;
+  PointId guid;
   for (size_t i = 0; i < guid.bytes.size(); i += 8) {
     uint64_t bits = generator();
     for (size_t k = 0; k < 8; ++k) guid.bytes[i + k] = static_cast<uint8_t>(bits >> (8 * k));
@@ -19,20 +19,20 @@ TGUID TGUID::Create() {
   return guid;
 }
 
-TRGBCurves_PointItem::TRGBCurves_PointItem(CustomEvent onCustomEvent)
-    : OnCustomEvent(std::move(onCustomEvent)), uniqueID_(TGUID::Create()) {}
+CurvePointItem::CurvePointItem(CustomEvent onCustomEvent)
+    : OnCustomEvent(std::move(onCustomEvent)), uniqueID_(PointId::Create()) {}
 
-void TRGBCurves_PointItem::SetCustomPointSize(int value) {
+void CurvePointItem::SetCustomPointSize(int value) {
   customPointSize_ = value;
   CustomChanged();
 }
 
-void TRGBCurves_PointItem::SetCustomLineSize(int value) {
+void CurvePointItem::SetCustomLineSize(int value) {
   customLineSize_ = value;
   CustomChanged();
 }
 
-void TRGBCurves_PointItem::SetCustom(TColor outlineColor, TColor fillColor, int pointSize, int lineSize) {
+void CurvePointItem::SetCustom(RgbColour outlineColor, RgbColour fillColor, int pointSize, int lineSize) {
   useCustomLayout_ = true;
   customOutlineColor_ = outlineColor;
   customFillColor_ = fillColor;
@@ -41,12 +41,12 @@ void TRGBCurves_PointItem::SetCustom(TColor outlineColor, TColor fillColor, int 
   CustomChanged();
 }
 
-void TRGBCurves_PointItem::UnSetCustom() {
+void CurvePointItem::UnSetCustom() {
   useCustomLayout_ = false;
   CustomChanged();
 }
 
-void TRGBCurves_PointItem::Assign(const TRGBCurves_PointItem& source) {
+void CurvePointItem::Assign(const CurvePointItem& source) {
   if (&source == this) return;
   x_ = source.x_;
   y_ = source.y_;

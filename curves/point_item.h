@@ -11,28 +11,28 @@
 namespace mondoray {
 
 // Input level x and output level y, both 0..255 once the point is in a list.
-struct TRGBCurves_doublePoint {
+struct CurvePoint {
   double x = 0;
   double y = 0;
-  friend bool operator==(const TRGBCurves_doublePoint&, const TRGBCurves_doublePoint&) = default;
+  friend bool operator==(const CurvePoint&, const CurvePoint&) = default;
 };
 
 // A random (version 4) GUID; the all-zero value stands for "no point".
-struct TGUID {
+struct PointId {
   std::array<uint8_t, 16> bytes{};
-  static TGUID Create();
-  friend bool operator==(const TGUID&, const TGUID&) = default;
+  static PointId Create();
+  friend bool operator==(const PointId&, const PointId&) = default;
 };
 
-class TRGBCurves_PointItem {
+class CurvePointItem {
  public:
-  using CustomEvent = std::function<void(TRGBCurves_PointItem&)>;
+  using CustomEvent = std::function<void(CurvePointItem&)>;
 
-  explicit TRGBCurves_PointItem(CustomEvent onCustomEvent = {});
-  TRGBCurves_PointItem(const TRGBCurves_PointItem&) = delete;
-  TRGBCurves_PointItem& operator=(const TRGBCurves_PointItem&) = delete;
+  explicit CurvePointItem(CustomEvent onCustomEvent = {});
+  CurvePointItem(const CurvePointItem&) = delete;
+  CurvePointItem& operator=(const CurvePointItem&) = delete;
 
-  const TGUID& UniqueID() const { return uniqueID_; }
+  const PointId& UniqueID() const { return uniqueID_; }
   // Plain stores: the list, not the item, keeps the coordinates in range.
   double X() const { return x_; }
   void SetX(double x) { x_ = x; }
@@ -40,19 +40,19 @@ class TRGBCurves_PointItem {
   void SetY(double y) { y_ = y; }
 
   bool UseCustomLayout() const { return useCustomLayout_; }
-  TColor CustomOutlineColor() const { return customOutlineColor_; }
-  TColor CustomFillColor() const { return customFillColor_; }
+  RgbColour CustomOutlineColor() const { return customOutlineColor_; }
+  RgbColour CustomFillColor() const { return customFillColor_; }
   int CustomPointSize() const { return customPointSize_; }
   int CustomLineSize() const { return customLineSize_; }
   // Each layout setter tells OnCustomEvent afterwards.
   void SetCustomPointSize(int value);
   void SetCustomLineSize(int value);
   // Switches the own layout on with these values; one notification.
-  void SetCustom(TColor outlineColor, TColor fillColor, int pointSize, int lineSize);
+  void SetCustom(RgbColour outlineColor, RgbColour fillColor, int pointSize, int lineSize);
   void UnSetCustom();
 
   // Copies coordinates, identity and layout; no notification.
-  void Assign(const TRGBCurves_PointItem& source);
+  void Assign(const CurvePointItem& source);
 
   CustomEvent OnCustomEvent;
 
@@ -61,12 +61,12 @@ class TRGBCurves_PointItem {
     if (OnCustomEvent) OnCustomEvent(*this);
   }
 
-  TGUID uniqueID_;
+  PointId uniqueID_;
   double x_ = 0;
   double y_ = 0;
   bool useCustomLayout_ = false;
-  TColor customOutlineColor_ = clBlack;
-  TColor customFillColor_ = clBlack;
+  RgbColour customOutlineColor_ = kBlackColour;
+  RgbColour customFillColor_ = kBlackColour;
   int customPointSize_ = 8;
   int customLineSize_ = 2;
 };

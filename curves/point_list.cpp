@@ -15,20 +15,20 @@ double ClampLevel(double v) { return AtLeast(AtMost(v, 255), 0); }
 
 }  // namespace
 
-TRGBCurves_PointList::TRGBCurves_PointList() { Init(); }
+CurvePointList::CurvePointList() { Init(); }
 
-void TRGBCurves_PointList::DefineDefault(bool update) {
-  const TRGBCurves_doublePoint identity[] = {{0, 0}, {255, 255}};
+void CurvePointList::DefineDefault(bool update) {
+  const CurvePoint identity[] = {{0, 0}, {255, 255}};
   Define(identity, update);
 }
 
-void TRGBCurves_PointList::Define(std::span<const TRGBCurves_doublePoint> points, bool update) {
+void CurvePointList::Define(std::span<const CurvePoint> points, bool update) {
   items_.clear();
-  for (const TRGBCurves_doublePoint& p : points) AddPoint(p, false);
+  for (const CurvePoint& p : points) AddPoint(p, false);
   if (update) Fire_PointsChanged();
 }
 
-int TRGBCurves_PointList::PointExists(TRGBCurves_doublePoint point, int* closestIdx) const {
+int CurvePointList::PointExists(CurvePoint point, int* closestIdx) const {
   int closest = -1;
   double closestDistance = 0;
   for (int i = 0; i < Count(); ++i) {
@@ -46,14 +46,14 @@ int TRGBCurves_PointList::PointExists(TRGBCurves_doublePoint point, int* closest
   return -1;
 }
 
-int TRGBCurves_PointList::AddPoint(TRGBCurves_doublePoint point, bool update) {
+int CurvePointList::AddPoint(CurvePoint point, bool update) {
   point.x = ClampLevel(point.x);
   point.y = ClampLevel(point.y);
   int closest = -1;
   int index = PointExists(point, &closest);
-  TRGBCurves_PointItem* added = nullptr;
+  CurvePointItem* added = nullptr;
   if (index < 0) {
-    auto item = std::make_unique<TRGBCurves_PointItem>(OnCustomPointEvent);
+    auto item = std::make_unique<CurvePointItem>(OnCustomPointEvent);
     item->SetX(point.x);
     item->SetY(point.y);
     added = item.get();
@@ -70,21 +70,21 @@ int TRGBCurves_PointList::AddPoint(TRGBCurves_doublePoint point, bool update) {
   return index;
 }
 
-void TRGBCurves_PointList::RemovePoint(TRGBCurves_doublePoint point, bool update) {
+void CurvePointList::RemovePoint(CurvePoint point, bool update) {
   const int index = PointExists(point);
   if (index >= 0) RemovePoint(index, update);
 }
 
-void TRGBCurves_PointList::RemovePoint(int index, bool update) {
+void CurvePointList::RemovePoint(int index, bool update) {
   if (Count() <= 2 || !InRange(index)) return;
-  std::unique_ptr<TRGBCurves_PointItem> removed = std::move(items_[index]);
+  std::unique_ptr<CurvePointItem> removed = std::move(items_[index]);
   items_.erase(items_.begin() + index);
   SetCurrentIdx(std::max(index - 1, 0));
   if (OnDeletePoint) OnDeletePoint(*removed);
   if (update) Fire_PointsChanged();
 }
 
-void TRGBCurves_PointList::SetPoint(int index, TRGBCurves_doublePoint point, bool update) {
+void CurvePointList::SetPoint(int index, CurvePoint point, bool update) {
   if (!InRange(index)) return;
   double x = point.x;
   if (index > 0) {
@@ -100,30 +100,30 @@ void TRGBCurves_PointList::SetPoint(int index, TRGBCurves_doublePoint point, boo
   if (update) Fire_PointsChanged();
 }
 
-TRGBCurves_doublePoint TRGBCurves_PointList::Data(int index) const {
+CurvePoint CurvePointList::Data(int index) const {
   if (!InRange(index)) return {};
   return {items_[index]->X(), items_[index]->Y()};
 }
 
-void TRGBCurves_PointList::SetData(int index, TRGBCurves_doublePoint point) {
+void CurvePointList::SetData(int index, CurvePoint point) {
   if (!InRange(index)) return;
   items_[index]->SetX(point.x);
   items_[index]->SetY(point.y);
 }
 
-TRGBCurves_PointItem* TRGBCurves_PointList::PointItem(int index) {
+CurvePointItem* CurvePointList::PointItem(int index) {
   return InRange(index) ? items_[index].get() : nullptr;
 }
 
-const TRGBCurves_PointItem* TRGBCurves_PointList::PointItem(int index) const {
+const CurvePointItem* CurvePointList::PointItem(int index) const {
   return InRange(index) ? items_[index].get() : nullptr;
 }
 
-TGUID TRGBCurves_PointList::UniqueID(int index) const {
-  return InRange(index) ? items_[index]->UniqueID() : TGUID{};
+PointId CurvePointList::UniqueID(int index) const {
+  return InRange(index) ? items_[index]->UniqueID() : PointId{};
 }
 
-void TRGBCurves_PointList::SetCurrentIdx(int index) {
+void CurvePointList::SetCurrentIdx(int index) {
   if (!InRange(index)) return;
   currentIdx_ = index;
   currentPoint_ = Data(index);

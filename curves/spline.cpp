@@ -2,13 +2,13 @@
 
 namespace mondoray {
 
-TRGBCurves_DSplinevector Spline_BuildCoefficients(const TRGBCurves_PointList& list) {
+SplineCoefficientList Spline_BuildCoefficients(const CurvePointList& list) {
   const int n = list.Count();
-  TRGBCurves_DSplinevector c(static_cast<size_t>(n));
+  SplineCoefficientList c(static_cast<size_t>(n));
   if (n < 2) return c;
   std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    const TRGBCurves_doublePoint p = list.Data(i);
+    const CurvePoint p = list.Data(i);
     x[i] = p.x;
     y[i] = p.y;
   }
@@ -32,7 +32,7 @@ TRGBCurves_DSplinevector Spline_BuildCoefficients(const TRGBCurves_PointList& li
   }
   double secondDerivative = 0;  // natural end
   for (int k = n - 1; k >= 1; --k) {
-    TRGBCurves_SplineCoefficients& s = c[k - 1];
+    SplineCoefficients& s = c[k - 1];
     const double previous = s.c1 * secondDerivative + s.c2;
     const double h = x[k] - x[k - 1];
     if (h == 0) {
@@ -51,7 +51,7 @@ TRGBCurves_DSplinevector Spline_BuildCoefficients(const TRGBCurves_PointList& li
   return c;
 }
 
-long double Spline_Evaluate(const TRGBCurves_DSplinevector& c, long double x) {
+long double Spline_Evaluate(const SplineCoefficientList& c, long double x) {
   if (c.empty()) return 0;
   const size_t last = c.size() - 1;
   if (!(x > c[0].c4)) return c[0].c0;
@@ -67,7 +67,7 @@ long double Spline_Evaluate(const TRGBCurves_DSplinevector& c, long double x) {
       count -= half + 1;
     }
   }
-  const TRGBCurves_SplineCoefficients& s = c[lo - 1];
+  const SplineCoefficients& s = c[lo - 1];
   const long double t = x - s.c4;
   return ((s.c3 * t + s.c2) * t + s.c1) * t + s.c0;
 }

@@ -12,19 +12,19 @@
 
 namespace mondoray {
 
-TIEBitmap::TIEBitmap(TIEBitmap&&) noexcept = default;
-TIEBitmap& TIEBitmap::operator=(TIEBitmap&&) noexcept = default;
-TIEBitmap::~TIEBitmap() = default;
+Bitmap::Bitmap(Bitmap&&) noexcept = default;
+Bitmap& Bitmap::operator=(Bitmap&&) noexcept = default;
+Bitmap::~Bitmap() = default;
 
-int TIEBitmap::RowLenFor(int width, TIEPixelFormat format) {
+int Bitmap::RowLenFor(int width, PixelFormat format) {
   int64_t len = (int64_t{width} * BitsPerPixel(format) + 31) / 32 * 4;
   return len > INT_MAX ? -1 : static_cast<int>(len);
 }
 
-bool TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
+bool Bitmap::Allocate(int width, int height, PixelFormat format) {
   if (width == width_ && height == height_ && format == format_ && (pixels_ || IsEmpty())) return true;
   FreeImage();
-  if (width <= 0 || height <= 0 || format == ienull) return width == 0 && height == 0;
+  if (width <= 0 || height <= 0 || format == PixelFormat::None) return width == 0 && height == 0;
   int rowLen = RowLenFor(width, format);
   if (rowLen < 0) return false;
   size_t bytes = static_cast<size_t>(rowLen) * static_cast<size_t>(height);
@@ -40,19 +40,19 @@ bool TIEBitmap::Allocate(int width, int height, TIEPixelFormat format) {
   return true;
 }
 
-void TIEBitmap::FreeImage() {
+void Bitmap::FreeImage() {
   pixels_.reset();
   alpha_.reset();
   full_ = false;
   width_ = height_ = rowLen_ = 0;
-  format_ = ienull;
+  format_ = PixelFormat::None;
 }
 
-void TIEBitmap::Assign(const TIEBitmap& source) {
+void Bitmap::Assign(const Bitmap& source) {
   if (&source == this) return;
   AssignImage(source);
   if (source.alpha_) {
-    if (!alpha_) alpha_ = std::make_unique<TIEBitmap>();
+    if (!alpha_) alpha_ = std::make_unique<Bitmap>();
     alpha_->AssignImage(*source.alpha_);
     alpha_->full_ = source.alpha_->full_;
   } else {
@@ -60,13 +60,13 @@ void TIEBitmap::Assign(const TIEBitmap& source) {
   }
 }
 
-void TIEBitmap::AssignImage(const TIEBitmap& source) {
+void Bitmap::AssignImage(const Bitmap& source) {
   if (&source == this) return;
   bool sameSize = source.width_ == width_ && source.height_ == height_;
-  std::unique_ptr<TIEBitmap> keptAlpha = sameSize ? std::move(alpha_) : nullptr;
+  std::unique_ptr<Bitmap> keptAlpha = sameSize ? std::move(alpha_) : nullptr;
   pixels_.reset();
   width_ = height_ = rowLen_ = 0;
-  format_ = ienull;
+  format_ = PixelFormat::None;
   if (!source.IsEmpty() && !Allocate(source.width_, source.height_, source.format_)) throw std::bad_alloc();
   // On two threads for a large image: the copy's first write to fresh memory is what costs.
   ParallelRows(
@@ -76,10 +76,10 @@ void TIEBitmap::AssignImage(const TIEBitmap& source) {
   alpha_ = std::move(keptAlpha);
 }
 
-TIEBitmap& TIEBitmap::AlphaChannel() {
+Bitmap& Bitmap::AlphaChannel() {
   if (!alpha_) {
-    auto alpha = std::make_unique<TIEBitmap>();
-    if (!alpha->Allocate(width_, height_, ie8g)) throw std::bad_alloc();
+    auto alpha = std::make_unique<Bitmap>();
+    if (!alpha->Allocate(width_, height_, PixelFormat::Grey8)) throw std::bad_alloc();
     alpha->Fill(255);
     alpha->full_ = true;
     alpha_ = std::move(alpha);
@@ -87,12 +87,12 @@ TIEBitmap& TIEBitmap::AlphaChannel() {
   return *alpha_;
 }
 
-void TIEBitmap::RemoveAlphaChannel(bool merge, TColor background) {
+void Bitmap::RemoveAlphaChannel(bool merge, RgbColour background) {
   if (!alpha_) return;
-  if (merge && format_ == ie24RGB) {
-    const TRGB bg = ResolveColor(background);
+  if (merge && format_ == PixelFormat::Rgb24) {
+    const Rgb bg = ResolveColor(background);
     for (int y = 0; y < height_; ++y) {
-      TRGB* px = RGBRow(y);
+      Rgb* px = RGBRow(y);
       const uint8_t* a = alpha_->GetScanLine(y);
       for (int x = 0; x < width_; ++x) {
         px[x].b = static_cast<uint8_t>(bg.b + (((px[x].b - bg.b) * a[x]) >> 8));
@@ -104,7 +104,7 @@ void TIEBitmap::RemoveAlphaChannel(bool merge, TColor background) {
   alpha_.reset();
 }
 
-void TIEBitmap::CopyRectTo(TIEBitmap& dest, int sourceX, int sourceY, int destX, int destY, int width,
+void Bitmap::CopyRectTo(Bitmap& dest, int sourceX, int sourceY, int destX, int destY, int width,
                            int height) const {
   if (dest.format_ != format_) throw Error("CopyRectTo needs two buffers of the same pixel format");
   // Clip against both buffers.
@@ -115,7 +115,7 @@ void TIEBitmap::CopyRectTo(TIEBitmap& dest, int sourceX, int sourceY, int destX,
   width = std::min({width, width_ - sourceX, dest.width_ - destX});
   height = std::min({height, height_ - sourceY, dest.height_ - destY});
   if (width <= 0 || height <= 0) return;
-  if (format_ == ie1g) {
+  if (format_ == PixelFormat::Bilevel) {
     for (int y = 0; y < height; ++y) {
       const uint8_t* s = GetScanLine(sourceY + y);
       uint8_t* d = dest.GetScanLine(destY + y);
@@ -129,7 +129,7 @@ void TIEBitmap::CopyRectTo(TIEBitmap& dest, int sourceX, int sourceY, int destX,
                 width * bytesPerPixel);
 }
 
-void TIEBitmap::Fill(double value) {
+void Bitmap::Fill(double value) {
   if (IsEmpty()) return;
   auto fillPixels = [&](const void* pixel, size_t size) {
     for (int y = 0; y < height_; ++y) {
@@ -141,36 +141,36 @@ void TIEBitmap::Fill(double value) {
     for (int y = 0; y < height_; ++y) std::memset(GetScanLine(y), byte, static_cast<size_t>(rowLen_));
   };
   switch (format_) {
-    case ie1g: fillBytes(value != 0 ? 0xFF : 0x00); break;
-    case ie8p:
-    case ie8g: fillBytes(static_cast<uint8_t>(static_cast<int64_t>(value))); break;
-    case ie16g: {
+    case PixelFormat::Bilevel: fillBytes(value != 0 ? 0xFF : 0x00); break;
+    case PixelFormat::Palette8:
+    case PixelFormat::Grey8: fillBytes(static_cast<uint8_t>(static_cast<int64_t>(value))); break;
+    case PixelFormat::Grey16: {
       auto v = static_cast<uint16_t>(value);
       fillPixels(&v, 2);
       break;
     }
-    case ie32f: {
+    case PixelFormat::Float32: {
       auto v = static_cast<float>(value);
       fillPixels(&v, 4);
       break;
     }
-    case ie24RGB:
-    case ie32RGB: {
-      TRGB c = ResolveColor(static_cast<TColor>(static_cast<int64_t>(value)));
+    case PixelFormat::Rgb24:
+    case PixelFormat::Rgb32: {
+      Rgb c = ResolveColor(static_cast<RgbColour>(static_cast<int64_t>(value)));
       uint8_t px[4] = {c.b, c.g, c.r, 0};
-      fillPixels(px, format_ == ie24RGB ? 3 : 4);
+      fillPixels(px, format_ == PixelFormat::Rgb24 ? 3 : 4);
       break;
     }
-    case ie48RGB: {
-      TRGB c = ResolveColor(static_cast<TColor>(static_cast<int64_t>(value)));
-      TRGB48 px{static_cast<uint16_t>(c.r * 257), static_cast<uint16_t>(c.g * 257), static_cast<uint16_t>(c.b * 257)};
+    case PixelFormat::Rgb48: {
+      Rgb c = ResolveColor(static_cast<RgbColour>(static_cast<int64_t>(value)));
+      Rgb48 px{static_cast<uint16_t>(c.r * 257), static_cast<uint16_t>(c.g * 257), static_cast<uint16_t>(c.b * 257)};
       fillPixels(&px, sizeof px);
       break;
     }
-    case ieCMYK: {
-      TRGB c = ResolveColor(static_cast<TColor>(static_cast<int64_t>(value)));
+    case PixelFormat::Cmyk: {
+      Rgb c = ResolveColor(static_cast<RgbColour>(static_cast<int64_t>(value)));
       uint8_t k = static_cast<uint8_t>(255 - std::max({c.r, c.g, c.b}));
-      TCMYK px{static_cast<uint8_t>(255 - c.r - k), static_cast<uint8_t>(255 - c.g - k),
+      Cmyk px{static_cast<uint8_t>(255 - c.r - k), static_cast<uint8_t>(255 - c.g - k),
                static_cast<uint8_t>(255 - c.b - k), k};
       fillPixels(&px, sizeof px);
       break;

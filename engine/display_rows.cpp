@@ -5,17 +5,17 @@
 
 namespace mondoray {
 
-bool CanDisplay(TIEPixelFormat format) {
-  return format == ie24RGB || TIEBitmap::CanConvert(format, ie24RGB);
+bool CanDisplay(PixelFormat format) {
+  return format == PixelFormat::Rgb24 || Bitmap::CanConvert(format, PixelFormat::Rgb24);
 }
 
-void DisplayRowBGR(const TIEBitmap& image, int row, uint8_t* bgr) {
+void DisplayRowBGR(const Bitmap& image, int row, uint8_t* bgr) {
   const int width = image.Width();
-  switch (image.PixelFormat()) {
-    case ie24RGB:
+  switch (image.Format()) {
+    case PixelFormat::Rgb24:
       std::memcpy(bgr, image.GetScanLine(row), static_cast<size_t>(width) * 3);
       return;
-    case ie8g: {
+    case PixelFormat::Grey8: {
       const uint8_t* g = image.GetScanLine(row);
       for (int x = 0; x < width; ++x) bgr[3 * x] = bgr[3 * x + 1] = bgr[3 * x + 2] = g[x];
       return;
@@ -25,8 +25,8 @@ void DisplayRowBGR(const TIEBitmap& image, int row, uint8_t* bgr) {
   }
   // The converters write whole rows with their padding.
   thread_local std::vector<uint8_t> row24;
-  row24.resize(static_cast<size_t>(TIEBitmap::RowLenFor(width, ie24RGB)));
-  if (!ConvertScanLine(image, row, ie24RGB, row24.data())) {
+  row24.resize(static_cast<size_t>(Bitmap::RowLenFor(width, PixelFormat::Rgb24)));
+  if (!ConvertScanLine(image, row, PixelFormat::Rgb24, row24.data())) {
     std::memset(bgr, 0, static_cast<size_t>(width) * 3);
     return;
   }
@@ -41,7 +41,7 @@ void DisplayRowBGR(const TIEBitmap& image, int row, uint8_t* bgr) {
 
 namespace mondoray {
 
-void ShrinkForDisplay(const TDisplayRows<const uint8_t>& source, const TDisplayRows<uint8_t>& target, int channels) {
+void ShrinkForDisplay(const DisplayRows<const uint8_t>& source, const DisplayRows<uint8_t>& target, int channels) {
   if (target.width <= 0 || target.height <= 0) return;
   // Target column x covers source columns [first[x], first[x + 1]); at least one each.
   const auto edges = [](int from, int to) {

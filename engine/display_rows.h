@@ -9,13 +9,13 @@
 
 namespace mondoray {
 
-// True for every format a file reader or an operation leaves in the buffer (not ienull or
-// ieCIELab, which nothing produces).
-bool CanDisplay(TIEPixelFormat format);
+// True for every format a file reader or an operation leaves in the buffer (not PixelFormat::None or
+// PixelFormat::Lab, which nothing produces).
+bool CanDisplay(PixelFormat format);
 
 // Row `row` of image as width x (B, G, R); black when the format cannot be displayed. The
 // alpha channel is not applied: the view shows the pixels the operations work on.
-void DisplayRowBGR(const TIEBitmap& image, int row, uint8_t* bgr);
+void DisplayRowBGR(const Bitmap& image, int row, uint8_t* bgr);
 
 }  // namespace mondoray
 
@@ -23,7 +23,7 @@ namespace mondoray {
 
 // Rows of 8-bit samples, `channels` interleaved, as a screen copy holds them.
 template <typename Byte>
-struct TDisplayRows {
+struct DisplayRows {
   Byte* bits;
   int stride;  // bytes from one row to the next
   int width;
@@ -33,6 +33,6 @@ struct TDisplayRows {
 // A smaller copy for the screen: each target pixel is the mean (rounded) of the source pixels
 // its area covers, cut at whole source pixels, on several threads. target is at most as wide and
 // as high as source.
-void ShrinkForDisplay(const TDisplayRows<const uint8_t>& source, const TDisplayRows<uint8_t>& target, int channels);
+void ShrinkForDisplay(const DisplayRows<const uint8_t>& source, const DisplayRows<uint8_t>& target, int channels);
 
 }  // namespace mondoray

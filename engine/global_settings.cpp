@@ -10,17 +10,17 @@ namespace {
 
 // MONDORAY_MAX_MEGAPIXELS raises (or lowers) the pixel limit; an unusable value is left to the
 // programs to refuse (the command line does) and changes nothing here.
-void ReadEnvironment(TIEGlobalSettings& settings) {
+void ReadEnvironment(GlobalSettings& settings) {
   const char* text = std::getenv("MONDORAY_MAX_MEGAPIXELS");
   if (!text) return;
-  if (const std::optional<int64_t> megapixels = ParseMaxMegapixels(text)) settings.MaxPixels = *megapixels * 1'000'000;
+  if (const std::optional<int64_t> megapixels = ParseMaxMegapixels(text)) settings.maxPixels = *megapixels * 1'000'000;
 }
 
 }  // namespace
 
-TIEGlobalSettings& IEGlobalSettings() {
-  static TIEGlobalSettings settings = [] {
-    TIEGlobalSettings s;
+GlobalSettings& Settings() {
+  static GlobalSettings settings = [] {
+    GlobalSettings s;
     ReadEnvironment(s);
     return s;
   }();

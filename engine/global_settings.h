@@ -11,40 +11,40 @@
 namespace mondoray {
 
 // The resize dialog lists the first twelve in this order and passes the item index as the filter.
-enum TResampleFilter : uint8_t {
-  rfNone,
-  rfTriangle,
-  rfHermite,
-  rfBell,
-  rfBSpline,
-  rfLanczos3,
-  rfMitchell,
-  rfNearest,
-  rfLinear,
-  rfFastLinear,
-  rfBilinear,
-  rfBicubic,
-  rfProjectBW,
-  rfProjectWB,
+enum class ResampleFilter : uint8_t {
+  None,
+  Triangle,
+  Hermite,
+  Bell,
+  BSpline,
+  Lanczos3,
+  Mitchell,
+  Nearest,
+  Linear,
+  FastLinear,
+  Bilinear,
+  Bicubic,
+  ProjectBw,
+  ProjectWb,
 };
 inline constexpr int kResampleFilterCount = 14;
 
-// ierNone turns without smoothing; the quarter-turn commands pass ierFast.
-enum TIEAntialiasMode : uint8_t { ierNone, ierFast, ierBilinear, ierBicubic };
+// RotateAntialias::None turns without smoothing; the quarter-turn commands pass RotateAntialias::Fast.
+enum class RotateAntialias : uint8_t { None, Fast, Bilinear, Bicubic };
 
-struct TIEGlobalSettings {
+struct GlobalSettings {
   // Weights of red, green and blue for 24-bit to 8-bit grey conversion (percent).
-  int GreyWeightRed = kDefaultGreyPercent.red;
-  int GreyWeightGreen = kDefaultGreyPercent.green;
-  int GreyWeightBlue = kDefaultGreyPercent.blue;
-  TResampleFilter DefaultResampleFilter = rfFastLinear;
-  TIEAntialiasMode DefaultRotateAntiAlias = ierFast;
+  int greyWeightRed = kDefaultGreyPercent.red;
+  int greyWeightGreen = kDefaultGreyPercent.green;
+  int greyWeightBlue = kDefaultGreyPercent.blue;
+  ResampleFilter defaultResampleFilter = ResampleFilter::FastLinear;
+  RotateAntialias defaultRotateAntialias = RotateAntialias::Fast;
   // Pictures above this many pixels are refused before any pixel memory is taken; the
   // environment variable MONDORAY_MAX_MEGAPIXELS sets it at start.
-  int64_t MaxPixels = int64_t{256} * 1000 * 1000;
+  int64_t maxPixels = int64_t{256} * 1000 * 1000;
 };
 
-TIEGlobalSettings& IEGlobalSettings();
+GlobalSettings& Settings();
 
 // A pixel limit in megapixels as the option and the environment variable give it: a whole
 // number from 1 to 1,000,000; nullopt for anything else.

@@ -7,10 +7,10 @@
 
 namespace mondoray {
 
-THistogram ComputeHistogram(const TIEBitmap& image) {
-  THistogram h;
-  if (image.IsEmpty() || !CanDisplay(image.PixelFormat())) return h;
-  const TIEGlobalSettings& g = IEGlobalSettings();
+LevelHistogram ComputeHistogram(const Bitmap& image) {
+  LevelHistogram h;
+  if (image.IsEmpty() || !CanDisplay(image.Format())) return h;
+  const GlobalSettings& g = Settings();
   const int width = image.Width();
   std::vector<uint8_t> bgr(static_cast<size_t>(width) * 3);
   for (int y = 0; y < image.Height(); ++y) {
@@ -20,7 +20,7 @@ THistogram ComputeHistogram(const TIEBitmap& image) {
       ++h.red[r];
       ++h.green[gr];
       ++h.blue[b];
-      ++h.gray[(r * g.GreyWeightRed + gr * g.GreyWeightGreen + b * g.GreyWeightBlue) / 100];
+      ++h.gray[(r * g.greyWeightRed + gr * g.greyWeightGreen + b * g.greyWeightBlue) / 100];
     }
   }
   h.pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(image.Height());

@@ -8,7 +8,7 @@
 
 namespace mondoray {
 
-struct THistogram {
+struct LevelHistogram {
   // Counts of each level 0..255 of the displayed red, green, blue and of the grey level the
   // image library makes of them (the global grey weights, truncated).
   std::array<uint64_t, 256> gray{}, red{}, green{}, blue{};
@@ -16,6 +16,6 @@ struct THistogram {
 };
 
 // Of every pixel as the view shows it; an empty picture gives empty histograms.
-THistogram ComputeHistogram(const TIEBitmap& image);
+LevelHistogram ComputeHistogram(const Bitmap& image);
 
 }  // namespace mondoray

@@ -15,13 +15,13 @@ void BitmapView::SelectRect(int x1, int y1, int x2, int y2) {
   y2 = std::min(y2, bitmap_.Height() - 1);
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x) mask_.SetPixel(x, y, 1);
-  Changed(TViewChange::Selection);
+  Changed(ViewChange::Selection);
 }
 
 void BitmapView::Deselect() {
   mask_.AllocateBits(bitmap_.Width(), bitmap_.Height(), 1);
   selecting_ = false;
-  Changed(TViewChange::Selection);
+  Changed(ViewChange::Selection);
 }
 
 }  // namespace mondoray

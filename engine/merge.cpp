@@ -19,14 +19,14 @@ namespace mondoray {
 
 namespace {
 
-// Nearest-neighbour copy of source into a width x height ie24RGB buffer.
-void ScaleNearestInto(const TIEBitmap& source, TIEBitmap& dest, int width, int height) {
-  if (!dest.Allocate(width, height, ie24RGB)) throw std::bad_alloc();
+// Nearest-neighbour copy of source into a width x height PixelFormat::Rgb24 buffer.
+void ScaleNearestInto(const Bitmap& source, Bitmap& dest, int width, int height) {
+  if (!dest.Allocate(width, height, PixelFormat::Rgb24)) throw std::bad_alloc();
   const std::vector<int> columns = NearestSourcePositions(source.Width(), width);
   const std::vector<int> rows = NearestSourcePositions(source.Height(), height);
   for (int j = 0; j < height; ++j) {
-    const TRGB* s = source.RGBRow(rows[static_cast<size_t>(j)]);
-    TRGB* d = dest.RGBRow(j);
+    const Rgb* s = source.RGBRow(rows[static_cast<size_t>(j)]);
+    Rgb* d = dest.RGBRow(j);
     for (int i = 0; i < width; ++i) d[i] = s[columns[static_cast<size_t>(i)]];
   }
 }
@@ -55,27 +55,27 @@ void BlendWholeNumbers(uint8_t* row, const uint8_t* before, int n, uint16_t weig
 
 }  // namespace
 
-TOpacityBlend::TOpacityBlend(int pcf)
-    : table_(256 * 256), weightC_(static_cast<uint16_t>(pcf)), weightS_(static_cast<uint16_t>(100 - pcf)) {
+OpacityBlend::OpacityBlend(int opacityPercent)
+    : table_(256 * 256), weightC_(static_cast<uint16_t>(opacityPercent)), weightS_(static_cast<uint16_t>(100 - opacityPercent)) {
   // The result depends only on the pair (filtered, before) at this opacity. The weights are
   // doubles and the sum extended: 0.01 and its multiples are not exact in either, and which
   // pairs land just beside a half, and so round the other way, depends on both roundings.
-  const double e = pcf / 100.0;
-  const double f = (100 - pcf) / 100.0;
+  const double e = opacityPercent / 100.0;
+  const double f = (100 - opacityPercent) / 100.0;
   for (int c = 0; c < 256; ++c)
     for (int s = 0; s < 256; ++s)
       table_[c * 256 + s] = ClampByte(Round(static_cast<long double>(c) * e + static_cast<long double>(s) * f));
   // For most opacities no pair lies on a tie: then the result is the whole-number blend rounded.
-  wholeNumbers_ = pcf >= 0 && pcf <= 100;
+  wholeNumbers_ = opacityPercent >= 0 && opacityPercent <= 100;
   for (int c = 0; c < 256 && wholeNumbers_; ++c)
     for (int s = 0; s < 256; ++s)
-      if (table_[c * 256 + s] != (pcf * c + (100 - pcf) * s + 50) / 100) {
+      if (table_[c * 256 + s] != (opacityPercent * c + (100 - opacityPercent) * s + 50) / 100) {
         wholeNumbers_ = false;
         break;
       }
 }
 
-void TOpacityBlend::Row(uint8_t* row, const uint8_t* before, int n) const {
+void OpacityBlend::Row(uint8_t* row, const uint8_t* before, int n) const {
   if (wholeNumbers_) {
     BlendWholeNumbers(row, before, n, weightC_, weightS_);
   } else {
@@ -85,9 +85,9 @@ void TOpacityBlend::Row(uint8_t* row, const uint8_t* before, int n) const {
 
 namespace {
 
-std::string MergeCaption(int pcf) {
+std::string MergeCaption(int opacityPercent) {
   char caption[32];
-  std::snprintf(caption, sizeof caption, "Merge %d", pcf);
+  std::snprintf(caption, sizeof caption, "Merge %d", opacityPercent);
   return caption;
 }
 
@@ -96,7 +96,7 @@ std::string MergeCaption(int pcf) {
 // that rounding.
 class MergeProgress {
  public:
-  MergeProgress(TImageProc& proc, int y1, int y2)
+  MergeProgress(Processor& proc, int y1, int y2)
       : proc_(proc), y1_(y1), factor_(static_cast<double>(100.0L / ((y2 - 1 - y1) + 0.5L))) {}
   void RowDone(int y) const {
     if (proc_.HasProgressHandler())
@@ -104,37 +104,37 @@ class MergeProgress {
   }
 
  private:
-  TImageProc& proc_;
+  Processor& proc_;
   int y1_;
   double factor_;
 };
 
 }  // namespace
 
-void MergeIEBitmap(TImageProc& proc, const TIEBitmap& source, int pcf) {
-  auto frame = proc.BeginImageProcessing(FormatSet({ie24RGB}), MergeCaption(pcf));
+void MergeWithOpacity(Processor& proc, const Bitmap& source, int opacityPercent) {
+  auto frame = proc.BeginImageProcessing(FormatSet({PixelFormat::Rgb24}), MergeCaption(opacityPercent));
   if (!frame) return;
-  TIEBitmap& work = *frame->work;
+  Bitmap& work = *frame->work;
   const int x1 = frame->x1, y1 = frame->y1;
   const int x2 = std::min(frame->x2, work.Width()), y2 = std::min(frame->y2, work.Height());
 
   // The before-copy is read as 24-bit colour; one in another format is converted on a copy.
-  const TIEBitmap* rgbSource = &source;
-  TIEBitmap converted;
-  if (source.PixelFormat() != ie24RGB) {
+  const Bitmap* rgbSource = &source;
+  Bitmap converted;
+  if (source.Format() != PixelFormat::Rgb24) {
     converted.Assign(source);
-    converted.SetPixelFormat(ie24RGB);
+    converted.SetPixelFormat(PixelFormat::Rgb24);
     rgbSource = &converted;
   }
   // A source of the region's size is read as it is: sampling it would copy it unchanged.
-  TIEBitmap scaled;
+  Bitmap scaled;
   if (rgbSource->Width() != x2 - x1 || rgbSource->Height() != y2 - y1) {
     ScaleNearestInto(*rgbSource, scaled, x2 - x1, y2 - y1);
     converted.FreeImage();
     rgbSource = &scaled;
   }
 
-  const TOpacityBlend blend(pcf);
+  const OpacityBlend blend(opacityPercent);
   const MergeProgress progress(proc, y1, y2);
   ParallelRows(
       y1, y2, int64_t{x2 - x1},
@@ -146,8 +146,8 @@ void MergeIEBitmap(TImageProc& proc, const TIEBitmap& source, int pcf) {
   proc.FinishWork();
 }
 
-void MergeDoneInLastStage(TImageProc& proc, int pcf) {
-  auto frame = proc.BeginImageProcessing(FormatSet({ie24RGB}), MergeCaption(pcf));
+void MergeDoneInLastStage(Processor& proc, int opacityPercent) {
+  auto frame = proc.BeginImageProcessing(FormatSet({PixelFormat::Rgb24}), MergeCaption(opacityPercent));
   if (!frame) return;
   const int y2 = std::min(frame->y2, frame->work->Height());
   const MergeProgress progress(proc, frame->y1, y2);

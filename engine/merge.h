@@ -4,20 +4,20 @@
 #include <vector>
 
 #include "engine/bitmap.h"
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 
 namespace mondoray {
 
-// The processor's image (the filtered result) becomes pcf % of itself and (100 - pcf) % of
+// The processor's image (the filtered result) becomes opacityPercent % of itself and (100 - opacityPercent) % of
 // source (the image before the filter); a source of another size is scaled to the region by
 // nearest-neighbour sampling.
-void MergeIEBitmap(TImageProc& proc, const TIEBitmap& source, int pcf);
+void MergeWithOpacity(Processor& proc, const Bitmap& source, int opacityPercent);
 
-// The blend of the merge at opacity pcf: a channel value becomes
-// clamp(Round(filtered * pcf / 100 + before * (100 - pcf) / 100)).
-class TOpacityBlend {
+// The blend of the merge at opacity opacityPercent: a channel value becomes
+// clamp(Round(filtered * opacityPercent / 100 + before * (100 - opacityPercent) / 100)).
+class OpacityBlend {
  public:
-  explicit TOpacityBlend(int pcf);
+  explicit OpacityBlend(int opacityPercent);
   uint8_t operator()(uint8_t filtered, uint8_t before) const { return table_[filtered * 256 + before]; }
   // row[i] := the blend of row[i] (filtered) over before[i], for n bytes.
   void Row(uint8_t* row, const uint8_t* before, int n) const;
@@ -31,7 +31,7 @@ class TOpacityBlend {
 
 // For a filter that blended its result over the image in its own last stage (possible without
 // selection, undo snapshots or a format change): the frame, progress and FinishWork of the merge
-// that MergeIEBitmap would have run over the whole image.
-void MergeDoneInLastStage(TImageProc& proc, int pcf);
+// that MergeWithOpacity would have run over the whole image.
+void MergeDoneInLastStage(Processor& proc, int opacityPercent);
 
 }  // namespace mondoray

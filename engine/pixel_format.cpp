@@ -12,29 +12,29 @@ constexpr std::array<std::string_view, kPixelFormatCount> kNames = {
 constexpr std::array<int, kPixelFormatCount> kBits = {0, 1, 8, 8, 16, 24, 32, 32, 48, 24, 32};
 }  // namespace
 
-int BitsPerPixel(TIEPixelFormat format) { return format < kPixelFormatCount ? kBits[format] : 0; }
+int BitsPerPixel(PixelFormat format) { return EnumIndex(format) < kBits.size() ? kBits[EnumIndex(format)] : 0; }
 
-std::string_view PixelFormatName(TIEPixelFormat format) {
-  return format < kPixelFormatCount ? kNames[format] : std::string_view("invalid");
+std::string_view PixelFormatName(PixelFormat format) {
+  return EnumIndex(format) < kNames.size() ? kNames[EnumIndex(format)] : std::string_view("invalid");
 }
 
-std::optional<TIEPixelFormat> PixelFormatFromName(std::string_view name) {
+std::optional<PixelFormat> PixelFormatFromName(std::string_view name) {
   for (int i = 0; i < kPixelFormatCount; ++i)
-    if (EqualsIgnoringCase(name, kNames[i])) return static_cast<TIEPixelFormat>(i);
+    if (EqualsIgnoringCase(name, kNames[i])) return static_cast<PixelFormat>(i);
   return std::nullopt;
 }
 
-TRGB ResolveColor(TColor color) {
+Rgb ResolveColor(RgbColour color) {
   auto c = static_cast<uint32_t>(color);
   if ((c & 0xFF000000u) == 0x80000000u) {
     // The system colours a classic desktop theme gives the two the program uses.
     switch (c & 0xFFu) {
-      case 0x0F: return TRGB{240, 240, 240};  // clBtnFace
-      case 0x10: return TRGB{160, 160, 160};  // clBtnShadow
-      default: return TRGB{0, 0, 0};
+      case 0x0F: return Rgb{240, 240, 240};  // kPanelGrey
+      case 0x10: return Rgb{160, 160, 160};  // kDefaultBackground
+      default: return Rgb{0, 0, 0};
     }
   }
-  return TRGB{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
+  return Rgb{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
 }
 
 }  // namespace mondoray

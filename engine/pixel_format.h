@@ -6,61 +6,63 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/enum_index.h"
+
 namespace mondoray {
 
 // The numeric values matter: format sets are bit masks over them.
-enum TIEPixelFormat : uint8_t {
-  ienull = 0,
-  ie1g = 1,
-  ie8p = 2,
-  ie8g = 3,
-  ie16g = 4,
-  ie24RGB = 5,
-  ie32f = 6,
-  ieCMYK = 7,
-  ie48RGB = 8,
-  ieCIELab = 9,
-  ie32RGB = 10,
+enum class PixelFormat : uint8_t {
+  None = 0,
+  Bilevel = 1,
+  Palette8 = 2,
+  Grey8 = 3,
+  Grey16 = 4,
+  Rgb24 = 5,
+  Float32 = 6,
+  Cmyk = 7,
+  Rgb48 = 8,
+  Lab = 9,
+  Rgb32 = 10,
 };
 inline constexpr int kPixelFormatCount = 11;
 
 // Bit n stands for format value n; the empty set accepts every format.
-using TIEPixelFormatSet = uint16_t;
+using PixelFormatSet = uint16_t;
 
-constexpr TIEPixelFormatSet FormatSet(std::initializer_list<TIEPixelFormat> formats) {
-  TIEPixelFormatSet set = 0;
-  for (TIEPixelFormat f : formats) set |= static_cast<TIEPixelFormatSet>(1u << f);
+constexpr PixelFormatSet FormatSet(std::initializer_list<PixelFormat> formats) {
+  PixelFormatSet set = 0;
+  for (PixelFormat f : formats) set |= static_cast<PixelFormatSet>(1u << static_cast<unsigned>(f));
   return set;
 }
-constexpr bool InFormatSet(TIEPixelFormatSet set, TIEPixelFormat f) { return (set >> f) & 1u; }
+constexpr bool InFormatSet(PixelFormatSet set, PixelFormat f) { return (set >> static_cast<unsigned>(f)) & 1u; }
 
-int BitsPerPixel(TIEPixelFormat format);
-std::string_view PixelFormatName(TIEPixelFormat format);
+int BitsPerPixel(PixelFormat format);
+std::string_view PixelFormatName(PixelFormat format);
 // Accepts the names as PixelFormatName spells them, case-insensitive.
-std::optional<TIEPixelFormat> PixelFormatFromName(std::string_view name);
+std::optional<PixelFormat> PixelFormatFromName(std::string_view name);
 
 #pragma pack(push, 1)
-struct TRGB {
+struct Rgb {
   uint8_t b, g, r;
-  friend bool operator==(const TRGB&, const TRGB&) = default;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
 };
-struct TRGB48 {
+struct Rgb48 {
   uint16_t r, g, b;
 };
-struct TCMYK {
+struct Cmyk {
   uint8_t c, m, y, k;
 };
 #pragma pack(pop)
-static_assert(sizeof(TRGB) == 3 && sizeof(TRGB48) == 6 && sizeof(TCMYK) == 4);
+static_assert(sizeof(Rgb) == 3 && sizeof(Rgb48) == 6 && sizeof(Cmyk) == 4);
 
 // A colour as the desktop class library knows it: 0x00BBGGRR, or a system colour
 // (high byte 0x80) that is resolved through ResolveColor.
-using TColor = int32_t;
-inline constexpr TColor clBlack = 0x000000;
-inline constexpr TColor clWhite = 0xFFFFFF;
-inline constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);
-inline constexpr TColor clBtnShadow = static_cast<TColor>(0x80000010);
+using RgbColour = int32_t;
+inline constexpr RgbColour kBlackColour = 0x000000;
+inline constexpr RgbColour kWhiteColour = 0xFFFFFF;
+inline constexpr RgbColour kPanelGrey = static_cast<RgbColour>(0x8000000F);
+inline constexpr RgbColour kDefaultBackground = static_cast<RgbColour>(0x80000010);
 
-TRGB ResolveColor(TColor color);
+Rgb ResolveColor(RgbColour color);
 
 }  // namespace mondoray

@@ -17,9 +17,9 @@ namespace mondoray::fuzz {
 inline int RunReader(const ImageCodec& codec, const uint8_t* data, size_t size) {
   // A lower pixel limit keeps each run inside libFuzzer's memory budget; the limit's checks
   // are the same at any value.
-  IEGlobalSettings().MaxPixels = 16 * 1000 * 1000;
-  TIEBitmap bitmap;
-  TIOParamsVals params;
+  Settings().maxPixels = 16 * 1000 * 1000;
+  Bitmap bitmap;
+  FileInfo params;
   try {
     codec.read(std::span<const uint8_t>(data, size), bitmap, params);
   } catch (const CodecModuleError& e) {

@@ -175,8 +175,8 @@ class MonkeyDialogs : public Dialogs {
 void CheckSettled(MainWindow& window, const std::string& action) {
   if (window.Busy()) Fail(action + ": the window stayed busy");
   if (QApplication::overrideCursor()) Fail(action + ": the wait cursor stayed");
-  if (window.Session().Loaded()) {
-    const TIEBitmap& image = window.Session().Image();
+  if (window.CurrentSession().Loaded()) {
+    const Bitmap& image = window.CurrentSession().Image();
     if (image.Width() < 1 || image.Height() < 1) Fail(action + ": a picture without pixels");
   }
 }
@@ -254,8 +254,8 @@ int main(int argc, char** argv) {
         if (commands.isEmpty() || Chance(10)) commands = all;
         QAction* command = commands[Random(0, static_cast<int>(commands.size()) - 1)];
         // Without a picture most commands are off: open one more often then.
-        if (!window.Session().Loaded() && Chance(50))
-          if (auto* open = window.findChild<QAction*>(QStringLiteral("acOpenImage"))) command = open;
+        if (!window.CurrentSession().Loaded() && Chance(50))
+          if (auto* open = window.findChild<QAction*>(QStringLiteral("openImage"))) command = open;
         action = "command " + command->objectName().toStdString() + " " + command->text().toStdString();
         Log(std::to_string(done) + " " + action);
         command->trigger();

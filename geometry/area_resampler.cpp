@@ -84,7 +84,7 @@ struct HorizontalPiece {
 };
 
 template <typename Sample, int Channels, int Max>
-void Run(const TIEBitmap& source, TIEBitmap& target, bool cubic, const TIEBitmap* alpha,
+void Run(const Bitmap& source, Bitmap& target, bool cubic, const Bitmap* alpha,
          const ResampleProgress& progress) {
   const int sw = source.Width(), sh = source.Height();
   const int tw = target.Width(), th = target.Height();
@@ -192,16 +192,16 @@ void Run(const TIEBitmap& source, TIEBitmap& target, bool cubic, const TIEBitmap
 
 }  // namespace
 
-void AreaResample(const TIEBitmap& source, TIEBitmap& target, TResampleFilter filter, const TIEBitmap* sourceAlpha,
+void AreaResample(const Bitmap& source, Bitmap& target, ResampleFilter filter, const Bitmap* sourceAlpha,
                   const ResampleProgress& progress) {
-  const bool cubic = filter == rfBicubic;
-  switch (source.PixelFormat()) {
-    case ie24RGB: Run<uint8_t, 3, 255>(source, target, cubic, sourceAlpha, progress); break;
-    case ie8g: Run<uint8_t, 1, 255>(source, target, cubic, nullptr, progress); break;
-    case ie16g: Run<uint16_t, 1, 65535>(source, target, cubic, nullptr, progress); break;
-    case ie48RGB: Run<uint16_t, 3, 65535>(source, target, cubic, nullptr, progress); break;
+  const bool cubic = filter == ResampleFilter::Bicubic;
+  switch (source.Format()) {
+    case PixelFormat::Rgb24: Run<uint8_t, 3, 255>(source, target, cubic, sourceAlpha, progress); break;
+    case PixelFormat::Grey8: Run<uint8_t, 1, 255>(source, target, cubic, nullptr, progress); break;
+    case PixelFormat::Grey16: Run<uint16_t, 1, 65535>(source, target, cubic, nullptr, progress); break;
+    case PixelFormat::Rgb48: Run<uint16_t, 3, 65535>(source, target, cubic, nullptr, progress); break;
     default: throw Error("the area-coverage resampler cannot work on pixel format " +
-                         std::string(PixelFormatName(source.PixelFormat())));
+                         std::string(PixelFormatName(source.Format())));
   }
 }
 

@@ -7,6 +7,6 @@ namespace mondoray {
 
 // Grey formats take the colour's grey level (1-bit: white from 128 up), palette images the
 // nearest palette entry, colour formats the colour itself.
-void FillWithColor(TIEBitmap& bitmap, TColor color);
+void FillWithColor(Bitmap& bitmap, RgbColour color);
 
 }  // namespace mondoray

@@ -10,18 +10,18 @@ namespace mondoray {
 
 namespace {
 
-void MaskToAlpha(const TIEMask& mask, TIEBitmap& image) {
-  TIEBitmap& alpha = image.AlphaChannel();
-  const int w = std::min(mask.Width, alpha.Width()), h = std::min(mask.Height, alpha.Height());
+void MaskToAlpha(const SelectionMask& mask, Bitmap& image) {
+  Bitmap& alpha = image.AlphaChannel();
+  const int w = std::min(mask.width, alpha.Width()), h = std::min(mask.height, alpha.Height());
   for (int y = 0; y < h; ++y) {
     const uint8_t* m = mask.Row(y);
     uint8_t* a = alpha.GetScanLine(y);
-    for (int x = 0; x < w; ++x) a[x] = mask.BitsPerPixel == 8 ? m[x] : (GetBit(m, x) ? 255 : 0);
+    for (int x = 0; x < w; ++x) a[x] = mask.bitsPerPixel == 8 ? m[x] : (GetBit(m, x) ? 255 : 0);
   }
   alpha.SetFull(false);
 }
 
-bool AllOpaque(const TIEBitmap& alpha) {
+bool AllOpaque(const Bitmap& alpha) {
   for (int y = 0; y < alpha.Height(); ++y) {
     const uint8_t* a = alpha.GetScanLine(y);
     if (!std::all_of(a, a + alpha.Width(), [](uint8_t v) { return v == 255; })) return false;
@@ -29,23 +29,23 @@ bool AllOpaque(const TIEBitmap& alpha) {
   return true;
 }
 
-void CropToMask(const TIEMask& mask, TIEBitmap& image, TColor background) {
-  TIEBitmap cropped;
-  if (!cropped.Allocate(mask.X2 - mask.X1 + 1, mask.Y2 - mask.Y1 + 1, image.PixelFormat())) throw std::bad_alloc();
+void CropToMask(const SelectionMask& mask, Bitmap& image, RgbColour background) {
+  Bitmap cropped;
+  if (!cropped.Allocate(mask.x2 - mask.x1 + 1, mask.y2 - mask.y1 + 1, image.Format())) throw std::bad_alloc();
   image.CopyPaletteTo(cropped);
   FillWithColor(cropped, background);
-  mask.CopyIEBitmap(cropped, image, true, false, true);
-  if (const TIEBitmap* alpha = cropped.AlphaChannelIfAny(); alpha && AllOpaque(*alpha)) cropped.RemoveAlphaChannel();
+  mask.CopyThroughMask(cropped, image, true, false, true);
+  if (const Bitmap* alpha = cropped.AlphaChannelIfAny(); alpha && AllOpaque(*alpha)) cropped.RemoveAlphaChannel();
   image = std::move(cropped);
 }
 
 }  // namespace
 
-void CropSel(TImageProc& proc, bool transparencyOnly) {
-  TIEBitmap& image = proc.IEBitmap();
+void CropSel(Processor& proc, bool transparencyOnly) {
+  Bitmap& image = proc.Picture();
   if (image.IsEmpty()) return;
-  if (proc.AutoUndo) proc.SaveUndoCaptioned("CropSel");
-  if (const TIEMask* mask = proc.Selection()) {
+  if (proc.autoUndo) proc.SaveUndoCaptioned("CropSel");
+  if (const SelectionMask* mask = proc.Selection()) {
     if (transparencyOnly)
       MaskToAlpha(*mask, image);
     else

@@ -1,7 +1,7 @@
 #pragma once
 // Cropping the processor's image to the view's selection.
 
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 
 namespace mondoray {
 
@@ -11,6 +11,6 @@ namespace mondoray {
 // transparencyOnly true: the colours stay and the alpha channel takes the selection mask.
 // Without an image nothing happens; without a selection the image stays as it is, but the
 // view is still refreshed and the work reported finished.
-void CropSel(TImageProc& proc, bool transparencyOnly);
+void CropSel(Processor& proc, bool transparencyOnly);
 
 }  // namespace mondoray

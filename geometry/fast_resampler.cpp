@@ -24,7 +24,7 @@ constexpr int64_t kOne = 131072;
 int64_t Interpolate(int64_t p0, int64_t p1, int64_t fraction) { return p0 + (p1 - p0) * fraction / kOne; }
 
 template <typename Sample, int Channels>
-void Run(const TIEBitmap& source, TIEBitmap& target, const ResampleProgress& progress) {
+void Run(const Bitmap& source, Bitmap& target, const ResampleProgress& progress) {
   const int sw = source.Width(), sh = source.Height();
   const int tw = target.Width(), th = target.Height();
   const long double a = static_cast<long double>(tw) / sw;
@@ -90,13 +90,13 @@ void Run(const TIEBitmap& source, TIEBitmap& target, const ResampleProgress& pro
 
 }  // namespace
 
-void FastResample(const TIEBitmap& source, TIEBitmap& target, const ResampleProgress& progress) {
-  switch (source.PixelFormat()) {
-    case ie24RGB: Run<uint8_t, 3>(source, target, progress); break;
-    case ie8g: Run<uint8_t, 1>(source, target, progress); break;
-    case ie16g: Run<uint16_t, 1>(source, target, progress); break;
+void FastResample(const Bitmap& source, Bitmap& target, const ResampleProgress& progress) {
+  switch (source.Format()) {
+    case PixelFormat::Rgb24: Run<uint8_t, 3>(source, target, progress); break;
+    case PixelFormat::Grey8: Run<uint8_t, 1>(source, target, progress); break;
+    case PixelFormat::Grey16: Run<uint16_t, 1>(source, target, progress); break;
     default: throw Error("the fast resampler cannot work on pixel format " +
-                         std::string(PixelFormatName(source.PixelFormat())));
+                         std::string(PixelFormatName(source.Format())));
   }
 }
 

@@ -134,7 +134,7 @@ MONDORAY_AVX2 int32_t GreySum(const uint8_t* values, const int32_t* weights, int
 template <typename Sample, int Channels, typename Acc, int Max>
   requires(Channels == 1 || (Channels == 3 && sizeof(Sample) == 1))
 struct KernelPasses {
-  const TIEBitmap& source;
+  const Bitmap& source;
   const ContributorTable& columns;
   const std::vector<Divisor>& columnDivisors;
   Sample* intermediate;
@@ -194,7 +194,7 @@ struct KernelPasses {
 
 // The intermediate's rows into the target; afterRow(i) follows target row i.
 template <typename Sample, typename Acc, int Max, typename AfterRow>
-void VerticalPass(const Sample* intermediate, size_t stride, TIEBitmap& target, const ContributorTable& rows,
+void VerticalPass(const Sample* intermediate, size_t stride, Bitmap& target, const ContributorTable& rows,
                   AfterRow afterRow) {
   const int th = target.Height();
   std::vector<Acc> sum(stride);
@@ -215,7 +215,7 @@ void VerticalPass(const Sample* intermediate, size_t stride, TIEBitmap& target, 
 }
 
 template <typename Sample, int Channels, typename Acc, int Max>
-void Run(const TIEBitmap& source, TIEBitmap& target, const ResampleKernel& kernel, bool zeroDividesBy256,
+void Run(const Bitmap& source, Bitmap& target, const ResampleKernel& kernel, bool zeroDividesBy256,
          const ResampleProgress& progress, int workers) {
   const int sw = source.Width(), sh = source.Height();
   const int tw = target.Width(), th = target.Height();
@@ -280,15 +280,15 @@ void Run(const TIEBitmap& source, TIEBitmap& target, const ResampleKernel& kerne
 
 }  // namespace
 
-void KernelResample(const TIEBitmap& source, TIEBitmap& target, TResampleFilter filter,
+void KernelResample(const Bitmap& source, Bitmap& target, ResampleFilter filter,
                     const ResampleProgress& progress, int workers) {
   const ResampleKernel& kernel = *KernelFor(filter);
-  switch (source.PixelFormat()) {
-    case ie24RGB: Run<uint8_t, 3, int32_t, 255>(source, target, kernel, true, progress, workers); break;
-    case ie8g: Run<uint8_t, 1, int32_t, 255>(source, target, kernel, false, {}, 1); break;
-    case ie16g: Run<uint16_t, 1, int64_t, 65535>(source, target, kernel, false, {}, 1); break;
+  switch (source.Format()) {
+    case PixelFormat::Rgb24: Run<uint8_t, 3, int32_t, 255>(source, target, kernel, true, progress, workers); break;
+    case PixelFormat::Grey8: Run<uint8_t, 1, int32_t, 255>(source, target, kernel, false, {}, 1); break;
+    case PixelFormat::Grey16: Run<uint16_t, 1, int64_t, 65535>(source, target, kernel, false, {}, 1); break;
     default: throw Error("the kernel resampler cannot work on pixel format " +
-                         std::string(PixelFormatName(source.PixelFormat())));
+                         std::string(PixelFormatName(source.Format())));
   }
 }
 

@@ -5,15 +5,15 @@
 
 #include "engine/bitmap.h"
 #include "engine/errors.h"
-#include "engine/mask.h"
+#include "engine/selection_mask.h"
 
 namespace mondoray {
 
 namespace {
 
 // Formats whose pixels are unsigned bytes; an 8-bit mask blends them channel by channel.
-bool BlendsBytes(TIEPixelFormat format) {
-  return format == ie24RGB || format == ie8g || format == ie8p || format == ie32RGB || format == ieCMYK;
+bool BlendsBytes(PixelFormat format) {
+  return format == PixelFormat::Rgb24 || format == PixelFormat::Grey8 || format == PixelFormat::Palette8 || format == PixelFormat::Rgb32 || format == PixelFormat::Cmyk;
 }
 
 // Inclusive range [lo, hi] of mask coordinates whose pixel lies inside a buffer of `size`
@@ -25,25 +25,25 @@ void ClipTo(int& lo, int& hi, int origin, int size) {
 
 }  // namespace
 
-void TIEMask::CopyIEBitmap(TIEBitmap& dest, const TIEBitmap& source, bool dstOnlyMask, bool srcOnlyMask,
+void SelectionMask::CopyThroughMask(Bitmap& dest, const Bitmap& source, bool dstOnlyMask, bool srcOnlyMask,
                            bool useAlphaChannel) const {
   if (IsEmpty()) return;
-  if (dest.PixelFormat() != source.PixelFormat())
+  if (dest.Format() != source.Format())
     throw Error("the selection can only be copied between two buffers of the same pixel format");
-  const int dstX0 = dstOnlyMask ? X1 : 0, dstY0 = dstOnlyMask ? Y1 : 0;
-  const int srcX0 = srcOnlyMask ? X1 : 0, srcY0 = srcOnlyMask ? Y1 : 0;
+  const int dstX0 = dstOnlyMask ? x1 : 0, dstY0 = dstOnlyMask ? y1 : 0;
+  const int srcX0 = srcOnlyMask ? x1 : 0, srcY0 = srcOnlyMask ? y1 : 0;
   // The walk stays inside the mask and both buffers, whatever their sizes.
-  int xs = X1, xe = X2, ys = Y1, ye = Y2;
-  ClipTo(xs, xe, 0, Width);
-  ClipTo(ys, ye, 0, Height);
+  int xs = x1, xe = x2, ys = y1, ye = y2;
+  ClipTo(xs, xe, 0, width);
+  ClipTo(ys, ye, 0, height);
   ClipTo(xs, xe, srcX0, source.Width());
   ClipTo(ys, ye, srcY0, source.Height());
   ClipTo(xs, xe, dstX0, dest.Width());
   ClipTo(ys, ye, dstY0, dest.Height());
   if (xs > xe || ys > ye) return;
 
-  const TIEPixelFormat format = source.PixelFormat();
-  const bool eightBit = BitsPerPixel == 8;
+  const PixelFormat format = source.Format();
+  const bool eightBit = bitsPerPixel == 8;
   const bool blend = eightBit && BlendsBytes(format);
   const int size = source.BitCount() / 8;
   for (int y = ys; y <= ye; ++y) {
@@ -54,7 +54,7 @@ void TIEMask::CopyIEBitmap(TIEBitmap& dest, const TIEBitmap& source, bool dstOnl
       const int value = eightBit ? m[x] : (GetBit(m, x) ? 255 : 0);
       if (value == 0) continue;
       const int sx = x - srcX0, dx = x - dstX0;
-      if (format == ie1g) {
+      if (format == PixelFormat::Bilevel) {
         SetBit(d, dx, GetBit(s, sx));
       } else if (blend) {
         // Moves each byte toward the source by value/256, rounded down: it stays between both.
@@ -69,8 +69,8 @@ void TIEMask::CopyIEBitmap(TIEBitmap& dest, const TIEBitmap& source, bool dstOnl
   }
 
   if (!useAlphaChannel || (!dest.HasAlphaChannel() && !source.HasAlphaChannel())) return;
-  TIEBitmap& destAlpha = dest.AlphaChannel();
-  const TIEBitmap* sourceAlpha = source.AlphaChannelIfAny();
+  Bitmap& destAlpha = dest.AlphaChannel();
+  const Bitmap* sourceAlpha = source.AlphaChannelIfAny();
   for (int y = ys; y <= ye; ++y) {
     const uint8_t* m = Row(y);
     const uint8_t* sa = sourceAlpha ? sourceAlpha->GetScanLine(y - srcY0) : nullptr;

@@ -10,12 +10,12 @@
 
 namespace mondoray {
 
-void NearestCopy(const TIEBitmap& source, TIEBitmap& target, const ResampleProgress& progress) {
+void NearestCopy(const Bitmap& source, Bitmap& target, const ResampleProgress& progress) {
   const int tw = target.Width(), th = target.Height();
   const std::vector<int> columns = NearestSourcePositions(source.Width(), tw);
   const std::vector<int> rows = NearestSourcePositions(source.Height(), th);
   source.CopyPaletteTo(target);
-  const bool bits = source.PixelFormat() == ie1g;
+  const bool bits = source.Format() == PixelFormat::Bilevel;
   const size_t bytes = static_cast<size_t>(source.BitCount() / 8);
   int reported = -1;
   for (int j = 0; j < th; ++j) {

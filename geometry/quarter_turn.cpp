@@ -110,9 +110,9 @@ void TurnBits(const TurnGeometry& g, size_t rowLen) {
 
 }  // namespace
 
-void QuarterTurn(const TIEBitmap& source, TIEBitmap& dest, TurnDirection direction) {
+void QuarterTurn(const Bitmap& source, Bitmap& dest, TurnDirection direction) {
   const int w = source.Width(), h = source.Height();
-  const TIEPixelFormat format = source.PixelFormat();
+  const PixelFormat format = source.Format();
   dest.RemoveAlphaChannel();
   if (source.IsEmpty()) {
     dest.FreeImage();

@@ -22,18 +22,18 @@ constexpr std::array<std::string_view, kDialogResampleFilterCount> kDialogNames 
     "None", "Triangle", "Hermite", "Bell", "BSpline", "Lanczos3",
     "Mitchell", "Nearest", "Linear", "FastLinear", "Bilinear", "Bicubic"};
 
-void AllocateOrBadAlloc(TIEBitmap& bitmap, int width, int height, TIEPixelFormat format) {
+void AllocateOrBadAlloc(Bitmap& bitmap, int width, int height, PixelFormat format) {
   if (!bitmap.Allocate(width, height, format)) throw std::bad_alloc();
 }
 
-// Where rfBilinear or rfBicubic cannot be served (and for the projection filters), the global
-// default takes over; a default that is itself no kernel or fast filter means rfFastLinear.
-TResampleFilter Fallback() {
-  const TResampleFilter f = IEGlobalSettings().DefaultResampleFilter;
-  return f == rfFastLinear || KernelFor(f) ? f : rfFastLinear;
+// Where ResampleFilter::Bilinear or ResampleFilter::Bicubic cannot be served (and for the projection filters), the global
+// default takes over; a default that is itself no kernel or fast filter means ResampleFilter::FastLinear.
+ResampleFilter Fallback() {
+  const ResampleFilter f = Settings().defaultResampleFilter;
+  return f == ResampleFilter::FastLinear || KernelFor(f) ? f : ResampleFilter::FastLinear;
 }
 
-void FillWithPixel(const TIEBitmap& source, TIEBitmap& target) {
+void FillWithPixel(const Bitmap& source, Bitmap& target) {
   source.CopyPaletteTo(target);
   const size_t bytes = static_cast<size_t>(source.BitCount() / 8);
   const uint8_t* pixel = source.GetScanLine(0);
@@ -45,35 +45,35 @@ void FillWithPixel(const TIEBitmap& source, TIEBitmap& target) {
 
 // Chooses the resampler by filter and pixel format; sourceAlpha feeds the alpha rule of the
 // area-coverage resampler.
-void ColourDispatch(const TIEBitmap& source, TIEBitmap& target, TResampleFilter filter, const TIEBitmap* sourceAlpha,
+void ColourDispatch(const Bitmap& source, Bitmap& target, ResampleFilter filter, const Bitmap* sourceAlpha,
                     const ResampleProgress& progress, int workers) {
   if (source.Width() == 0 || source.Height() == 0) return;
   if (source.Width() == 1 && source.Height() == 1) {
     FillWithPixel(source, target);
     return;
   }
-  const TIEPixelFormat sf = source.PixelFormat(), tf = target.PixelFormat();
-  if (filter == rfBilinear || filter == rfBicubic) {
-    if (sf == tf && (sf == ie24RGB || sf == ie8g || sf == ie48RGB || sf == ie16g)) {
+  const PixelFormat sf = source.Format(), tf = target.Format();
+  if (filter == ResampleFilter::Bilinear || filter == ResampleFilter::Bicubic) {
+    if (sf == tf && (sf == PixelFormat::Rgb24 || sf == PixelFormat::Grey8 || sf == PixelFormat::Rgb48 || sf == PixelFormat::Grey16)) {
       AreaResample(source, target, filter, sourceAlpha, progress);
       return;
     }
     filter = Fallback();
-  } else if (filter == rfProjectBW || filter == rfProjectWB) {
+  } else if (filter == ResampleFilter::ProjectBw || filter == ResampleFilter::ProjectWb) {
     filter = Fallback();
   }
 
-  const TIEBitmap* work = &source;
-  TIEBitmap converted;
-  if (!(sf == tf && (sf == ie8g || sf == ie16g))) {
-    if (sf != ie24RGB) {
+  const Bitmap* work = &source;
+  Bitmap converted;
+  if (!(sf == tf && (sf == PixelFormat::Grey8 || sf == PixelFormat::Grey16))) {
+    if (sf != PixelFormat::Rgb24) {
       converted.AssignImage(source);
-      converted.SetPixelFormat(ie24RGB);
+      converted.SetPixelFormat(PixelFormat::Rgb24);
       work = &converted;
     }
-    if (tf != ie24RGB) AllocateOrBadAlloc(target, target.Width(), target.Height(), ie24RGB);
+    if (tf != PixelFormat::Rgb24) AllocateOrBadAlloc(target, target.Width(), target.Height(), PixelFormat::Rgb24);
   }
-  if (filter == rfFastLinear)
+  if (filter == ResampleFilter::FastLinear)
     FastResample(*work, target, progress);
   else
     KernelResample(*work, target, filter, progress, workers);
@@ -87,7 +87,7 @@ std::optional<TargetSize> ResampleTargetSize(int sourceWidth, int sourceHeight, 
                                              bool maintainAspectRatio) {
   if (width < 0 && height < 0) return std::nullopt;
   if (width < 1 || height < 1) maintainAspectRatio = false;
-  const int64_t limit = IEGlobalSettings().MaxPixels;
+  const int64_t limit = Settings().maxPixels;
   auto refuse = [&](int64_t w, int64_t h) {
     throw Error("cannot resample to " + std::to_string(w) + " x " + std::to_string(h) +
                 " pixels: that is more than the limit of " + std::to_string(limit / 1'000'000) + " megapixels");
@@ -108,28 +108,28 @@ std::optional<TargetSize> ResampleTargetSize(int sourceWidth, int sourceHeight, 
   return TargetSize{static_cast<int>(w), static_cast<int>(h)};
 }
 
-void ResampleBitmap(const TIEBitmap& source, TIEBitmap& target, TResampleFilter filter,
+void ResampleBitmap(const Bitmap& source, Bitmap& target, ResampleFilter filter,
                     const ResampleProgress& progress, int workers) {
   if (workers <= 0) workers = WorkerThreads();
   if (source.Width() == target.Width() && source.Height() == target.Height()) {
     target.Assign(source);
     return;
   }
-  if (filter == rfNone) {
+  if (filter == ResampleFilter::None) {
     NearestCopy(source, target, progress);
-  } else if (source.PixelFormat() == ie1g) {
-    TIEBitmap converted;
+  } else if (source.Format() == PixelFormat::Bilevel) {
+    Bitmap converted;
     converted.AssignImage(source);
-    converted.SetPixelFormat(ie24RGB);
-    AllocateOrBadAlloc(target, target.Width(), target.Height(), ie24RGB);
+    converted.SetPixelFormat(PixelFormat::Rgb24);
+    AllocateOrBadAlloc(target, target.Width(), target.Height(), PixelFormat::Rgb24);
     ColourDispatch(converted, target, filter, source.AlphaChannelIfAny(), progress, workers);
   } else {
     ColourDispatch(source, target, filter, source.AlphaChannelIfAny(), progress, workers);
   }
 
-  if (const TIEBitmap* sourceAlpha = source.AlphaChannelIfAny()) {
-    TIEBitmap& targetAlpha = target.AlphaChannel();
-    if (filter == rfNone)
+  if (const Bitmap* sourceAlpha = source.AlphaChannelIfAny()) {
+    Bitmap& targetAlpha = target.AlphaChannel();
+    if (filter == ResampleFilter::None)
       NearestCopy(*sourceAlpha, targetAlpha, {});
     else
       ColourDispatch(*sourceAlpha, targetAlpha, filter, nullptr, {}, workers);
@@ -137,48 +137,48 @@ void ResampleBitmap(const TIEBitmap& source, TIEBitmap& target, TResampleFilter 
   }
 }
 
-bool ResampleImageTo(const TIEBitmap& source, TIEBitmap& target, int width, int height, TResampleFilter filter,
+bool ResampleImageTo(const Bitmap& source, Bitmap& target, int width, int height, ResampleFilter filter,
                      bool maintainAspectRatio, const ResampleProgress& progress) {
   if (source.IsEmpty()) return false;
   const std::optional<TargetSize> size =
       ResampleTargetSize(source.Width(), source.Height(), width, height, maintainAspectRatio);
   if (!size) return false;
   target.FreeImage();
-  AllocateOrBadAlloc(target, size->width, size->height, source.PixelFormat());
+  AllocateOrBadAlloc(target, size->width, size->height, source.Format());
   ResampleBitmap(source, target, filter, progress);
   return true;
 }
 
-void ResampleTo(TImageProc& proc, TIEBitmap& target, int targetWidth, int targetHeight, TResampleFilter filter,
+void ResampleTo(Processor& proc, Bitmap& target, int targetWidth, int targetHeight, ResampleFilter filter,
                 bool maintainAspectRatio) {
   ResampleProgress progress;
   if (proc.HasProgressHandler()) progress = [&proc](int percent) { proc.Progress(percent); };
-  if (ResampleImageTo(proc.IEBitmap(), target, targetWidth, targetHeight, filter, maintainAspectRatio, progress))
+  if (ResampleImageTo(proc.Picture(), target, targetWidth, targetHeight, filter, maintainAspectRatio, progress))
     proc.FinishWork();
 }
 
-void Resample(TImageProc& proc, int newWidth, int newHeight, TResampleFilter filter, bool maintainAspectRatio) {
-  TIEBitmap& image = proc.IEBitmap();
+void Resample(Processor& proc, int newWidth, int newHeight, ResampleFilter filter, bool maintainAspectRatio) {
+  Bitmap& image = proc.Picture();
   if (image.IsEmpty()) return;
   if (newWidth == image.Width() && newHeight == image.Height()) return;
   if (newWidth < 0 && newHeight < 0) return;
-  if (proc.AutoUndo)
+  if (proc.autoUndo)
     proc.SaveUndoCaptioned("Resample " + std::to_string(newWidth) + ", " + std::to_string(newHeight));
-  TIEBitmap resized;
+  Bitmap resized;
   ResampleTo(proc, resized, newWidth, newHeight, filter, maintainAspectRatio);
   image = std::move(resized);
   proc.Update();
   proc.FinishWork();
 }
 
-std::string_view ResampleFilterName(TResampleFilter filter) {
-  return filter < kDialogResampleFilterCount ? kDialogNames[filter] : std::string_view();
+std::string_view ResampleFilterName(ResampleFilter filter) {
+  return EnumIndex(filter) < kDialogNames.size() ? kDialogNames[EnumIndex(filter)] : std::string_view();
 }
 
-std::optional<TResampleFilter> ResampleFilterFromName(std::string_view name) {
+std::optional<ResampleFilter> ResampleFilterFromName(std::string_view name) {
   for (int i = 0; i < kDialogResampleFilterCount; ++i) {
     if (EqualsIgnoringCase(kDialogNames[static_cast<size_t>(i)], name) || name == std::to_string(i))
-      return static_cast<TResampleFilter>(i);
+      return static_cast<ResampleFilter>(i);
   }
   return std::nullopt;
 }

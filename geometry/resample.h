@@ -9,7 +9,7 @@
 
 #include "engine/bitmap.h"
 #include "engine/global_settings.h"
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 
 namespace mondoray {
 
@@ -19,9 +19,9 @@ using ResampleProgress = std::function<void(int percent)>;
 
 // Replaces the processor's image by a copy of size NewWidth x NewHeight (size rule below).
 // Requesting the image's own size does nothing at all.
-void Resample(TImageProc& proc, int newWidth, int newHeight, TResampleFilter filter, bool maintainAspectRatio);
+void Resample(Processor& proc, int newWidth, int newHeight, ResampleFilter filter, bool maintainAspectRatio);
 // Writes a resized copy of the processor's image into target (reallocated); the image is unchanged.
-void ResampleTo(TImageProc& proc, TIEBitmap& target, int targetWidth, int targetHeight, TResampleFilter filter,
+void ResampleTo(Processor& proc, Bitmap& target, int targetWidth, int targetHeight, ResampleFilter filter,
                 bool maintainAspectRatio);
 
 // The size rule: -1 is proportional to the other side, 0 the source's own size, any other
@@ -36,19 +36,19 @@ std::optional<TargetSize> ResampleTargetSize(int sourceWidth, int sourceHeight, 
 
 // ResampleTo without a processor and its finish event. Returns false, leaving target as it was,
 // for an empty source or a request without effect.
-bool ResampleImageTo(const TIEBitmap& source, TIEBitmap& target, int width, int height, TResampleFilter filter,
+bool ResampleImageTo(const Bitmap& source, Bitmap& target, int width, int height, ResampleFilter filter,
                      bool maintainAspectRatio, const ResampleProgress& progress = {});
 
 // The resampling core: target is already allocated at the wanted size in the source's format and
 // may be switched to 24-bit RGB. workers is the thread count of the kernel resampler's horizontal
 // pass; 0 takes WorkerThreads(). The result never depends on it.
-void ResampleBitmap(const TIEBitmap& source, TIEBitmap& target, TResampleFilter filter,
+void ResampleBitmap(const Bitmap& source, Bitmap& target, ResampleFilter filter,
                     const ResampleProgress& progress = {}, int workers = 0);
 
 // The names the resize dialog lists for the first twelve filters ("None" ... "Bicubic").
-std::string_view ResampleFilterName(TResampleFilter filter);
+std::string_view ResampleFilterName(ResampleFilter filter);
 // A dialog name (case-insensitive) or a dialog index "0" ... "11".
-std::optional<TResampleFilter> ResampleFilterFromName(std::string_view name);
+std::optional<ResampleFilter> ResampleFilterFromName(std::string_view name);
 inline constexpr int kDialogResampleFilterCount = 12;
 
 }  // namespace mondoray

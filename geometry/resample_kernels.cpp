@@ -62,18 +62,18 @@ long double Linear(long double x) { return x >= -1 && x < 1 ? 1 - std::fabs(x) :
 
 }  // namespace
 
-const ResampleKernel* KernelFor(TResampleFilter filter) {
+const ResampleKernel* KernelFor(ResampleFilter filter) {
   static const ResampleKernel kTriangle{Triangle, 1}, kHermite{Hermite, 1}, kBell{Bell, 1.5L},
       kBSpline{BSpline, 2}, kLanczos3{Lanczos3, 3}, kMitchell{Mitchell, 2}, kBox{Box, 1}, kLinear{Linear, 1};
   switch (filter) {
-    case rfTriangle: return &kTriangle;
-    case rfHermite: return &kHermite;
-    case rfBell: return &kBell;
-    case rfBSpline: return &kBSpline;
-    case rfLanczos3: return &kLanczos3;
-    case rfMitchell: return &kMitchell;
-    case rfNearest: return &kBox;
-    case rfLinear: return &kLinear;
+    case ResampleFilter::Triangle: return &kTriangle;
+    case ResampleFilter::Hermite: return &kHermite;
+    case ResampleFilter::Bell: return &kBell;
+    case ResampleFilter::BSpline: return &kBSpline;
+    case ResampleFilter::Lanczos3: return &kLanczos3;
+    case ResampleFilter::Mitchell: return &kMitchell;
+    case ResampleFilter::Nearest: return &kBox;
+    case ResampleFilter::Linear: return &kLinear;
     default: return nullptr;
   }
 }

@@ -15,8 +15,8 @@ struct ResampleKernel {
   long double support;  // the kernel is 0 at and beyond this distance
 };
 
-// The kernel of rfTriangle ... rfLinear; nullptr for every other filter.
-const ResampleKernel* KernelFor(TResampleFilter filter);
+// The kernel of ResampleFilter::Triangle ... ResampleFilter::Linear; nullptr for every other filter.
+const ResampleKernel* KernelFor(ResampleFilter filter);
 
 // Entries begin[i] .. begin[i + 1] - 1 are the pairs of target position i, in increasing order of
 // source position; index is already mirrored and clamped into the source.

@@ -8,21 +8,21 @@
 
 namespace mondoray {
 
-// Separable kernel resampler with integer weights: ie24RGB (horizontal pass on `workers`
-// threads, progress reported), ie8g and ie16g (calling thread, no progress). filter must have a
+// Separable kernel resampler with integer weights: PixelFormat::Rgb24 (horizontal pass on `workers`
+// threads, progress reported), PixelFormat::Grey8 and PixelFormat::Grey16 (calling thread, no progress). filter must have a
 // kernel (KernelFor).
-void KernelResample(const TIEBitmap& source, TIEBitmap& target, TResampleFilter filter,
+void KernelResample(const Bitmap& source, Bitmap& target, ResampleFilter filter,
                     const ResampleProgress& progress, int workers);
 
-// Fixed-point linear interpolation when enlarging, box mean when reducing: ie24RGB, ie8g, ie16g.
-void FastResample(const TIEBitmap& source, TIEBitmap& target, const ResampleProgress& progress);
+// Fixed-point linear interpolation when enlarging, box mean when reducing: PixelFormat::Rgb24, PixelFormat::Grey8, PixelFormat::Grey16.
+void FastResample(const Bitmap& source, Bitmap& target, const ResampleProgress& progress);
 
-// Area-weighted mean with linear (rfBilinear) or cubic (rfBicubic) sampling: ie24RGB (with the
-// alpha rule when sourceAlpha is given), ie8g, ie16g, ie48RGB.
-void AreaResample(const TIEBitmap& source, TIEBitmap& target, TResampleFilter filter, const TIEBitmap* sourceAlpha,
+// Area-weighted mean with linear (ResampleFilter::Bilinear) or cubic (ResampleFilter::Bicubic) sampling: PixelFormat::Rgb24 (with the
+// alpha rule when sourceAlpha is given), PixelFormat::Grey8, PixelFormat::Grey16, PixelFormat::Rgb48.
+void AreaResample(const Bitmap& source, Bitmap& target, ResampleFilter filter, const Bitmap* sourceAlpha,
                   const ResampleProgress& progress);
 
 // Whole source pixels by truncated coordinates, for every pixel format; copies the palette.
-void NearestCopy(const TIEBitmap& source, TIEBitmap& target, const ResampleProgress& progress);
+void NearestCopy(const Bitmap& source, Bitmap& target, const ResampleProgress& progress);
 
 }  // namespace mondoray

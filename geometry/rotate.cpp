@@ -20,7 +20,7 @@ struct TurnPlan {
   bool smooth = false;
 };
 
-TurnPlan PlanTurns(double angle, TIEAntialiasMode antialias) {
+TurnPlan PlanTurns(double angle, RotateAntialias antialias) {
   // Scaled in extended precision: 0.29 degrees are 289 thousandths, not 290.
   const long double thousandths = std::trunc(static_cast<long double>(angle) * 1000);
   if (!std::isfinite(thousandths)) throw Error("cannot rotate by a non-finite angle");
@@ -38,18 +38,18 @@ TurnPlan PlanTurns(double angle, TIEAntialiasMode antialias) {
     plan.direction = TurnDirection::Clockwise;
   }
   plan.restThousandths = a;
-  plan.smooth = antialias != ierNone;
+  plan.smooth = antialias != RotateAntialias::None;
   return plan;
 }
 
 // Runs the plan on source; the last step writes into dest. Intermediate turns ping-pong
 // between two scratch buffers.
-void RunPlan(const TIEBitmap& source, TIEBitmap& dest, const TurnPlan& plan, TColor background) {
+void RunPlan(const Bitmap& source, Bitmap& dest, const TurnPlan& plan, RgbColour background) {
   const int steps = plan.quarterTurns + (plan.restThousandths != 0 ? 1 : 0);
-  TIEBitmap scratch[2];
-  const TIEBitmap* current = &source;
+  Bitmap scratch[2];
+  const Bitmap* current = &source;
   for (int i = 0; i < plan.quarterTurns; ++i) {
-    TIEBitmap& next = i == steps - 1 ? dest : scratch[i % 2];
+    Bitmap& next = i == steps - 1 ? dest : scratch[i % 2];
     QuarterTurn(*current, next, plan.direction);
     current = &next;
   }
@@ -59,28 +59,28 @@ void RunPlan(const TIEBitmap& source, TIEBitmap& dest, const TurnPlan& plan, TCo
 
 }  // namespace
 
-void RotateBitmap(TIEBitmap& bitmap, double angle, TIEAntialiasMode antialias, TColor background) {
+void RotateBitmap(Bitmap& bitmap, double angle, RotateAntialias antialias, RgbColour background) {
   const TurnPlan plan = PlanTurns(angle, antialias);
   if (plan.quarterTurns == 0 && plan.restThousandths == 0) return;
-  TIEBitmap result;
+  Bitmap result;
   RunPlan(bitmap, result, plan, background);
-  if (const TIEBitmap* alpha = bitmap.AlphaChannelIfAny()) {
-    TIEBitmap& turnedAlpha = result.AlphaChannel();
-    RunPlan(*alpha, turnedAlpha, plan, clBlack);
+  if (const Bitmap* alpha = bitmap.AlphaChannelIfAny()) {
+    Bitmap& turnedAlpha = result.AlphaChannel();
+    RunPlan(*alpha, turnedAlpha, plan, kBlackColour);
     turnedAlpha.SetFull(alpha->Full() && plan.restThousandths == 0);
   }
   bitmap = std::move(result);
 }
 
-void Rotate(TImageProc& proc, double angle, TIEAntialiasMode antialias, TColor background) {
-  if (angle == 0 || proc.IEBitmap().IsEmpty()) return;
-  if (proc.AutoUndo) {
+void Rotate(Processor& proc, double angle, RotateAntialias antialias, RgbColour background) {
+  if (angle == 0 || proc.Picture().IsEmpty()) return;
+  if (proc.autoUndo) {
     char caption[64];
     std::snprintf(caption, sizeof caption, "Rotate %f", angle);
     proc.SaveUndoCaptioned(caption);
   }
   if (background == -1) background = proc.BackgroundColor();
-  RotateBitmap(proc.IEBitmap(), angle, antialias, background);
+  RotateBitmap(proc.Picture(), angle, antialias, background);
   proc.Update();
   proc.FinishWork();
 }

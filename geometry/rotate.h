@@ -4,17 +4,17 @@
 
 #include "engine/bitmap.h"
 #include "engine/global_settings.h"
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 
 namespace mondoray {
 
 // Turns the processor's image by angle degrees, counter-clockwise for positive angles; the
 // angle counts to thousandths of a degree. background -1 stands for the processor's background.
 // Angle 0 or no image: nothing happens, not even a refresh.
-void Rotate(TImageProc& proc, double angle, TIEAntialiasMode antialias, TColor background = -1);
+void Rotate(Processor& proc, double angle, RotateAntialias antialias, RgbColour background = -1);
 
 // The buffer rotation behind Rotate; the alpha channel turns with the colours (uncovered area
 // transparent). The buffer is replaced only once every turn has succeeded.
-void RotateBitmap(TIEBitmap& bitmap, double angle, TIEAntialiasMode antialias, TColor background);
+void RotateBitmap(Bitmap& bitmap, double angle, RotateAntialias antialias, RgbColour background);
 
 }  // namespace mondoray

@@ -25,9 +25,9 @@ struct InverseMap {
   }
 };
 
-void SampleNearest(const TIEBitmap& source, TIEBitmap& dest, const InverseMap& map) {
+void SampleNearest(const Bitmap& source, Bitmap& dest, const InverseMap& map) {
   const int w = source.Width(), h = source.Height();
-  const bool bits = source.PixelFormat() == ie1g;
+  const bool bits = source.Format() == PixelFormat::Bilevel;
   const size_t size = static_cast<size_t>(source.BitCount() / 8);
   for (int y = 0; y < dest.Height(); ++y) {
     uint8_t* out = dest.GetScanLine(y);
@@ -46,7 +46,7 @@ void SampleNearest(const TIEBitmap& source, TIEBitmap& dest, const InverseMap& m
 }
 
 // Bilinear on whole-byte channels, weights in 1/256; samples beyond the edge repeat the edge.
-void SampleBilinear(const TIEBitmap& source, TIEBitmap& dest, const InverseMap& map, int channels) {
+void SampleBilinear(const Bitmap& source, Bitmap& dest, const InverseMap& map, int channels) {
   const int w = source.Width(), h = source.Height();
   for (int y = 0; y < dest.Height(); ++y) {
     uint8_t* out = dest.GetScanLine(y);
@@ -71,7 +71,7 @@ void SampleBilinear(const TIEBitmap& source, TIEBitmap& dest, const InverseMap& 
 
 }  // namespace
 
-void RotateGeneral(const TIEBitmap& source, TIEBitmap& dest, long double angle, bool smooth, TColor background) {
+void RotateGeneral(const Bitmap& source, Bitmap& dest, long double angle, bool smooth, RgbColour background) {
   dest.RemoveAlphaChannel();
   if (source.IsEmpty()) {
     dest.FreeImage();
@@ -83,14 +83,14 @@ void RotateGeneral(const TIEBitmap& source, TIEBitmap& dest, long double angle, 
   const double ac = std::fabs(cosA), as = std::fabs(sinA);
   const int destW = static_cast<int>(std::max<int64_t>(1, Round(ac * w + as * h)));
   const int destH = static_cast<int>(std::max<int64_t>(1, Round(as * w + ac * h)));
-  if (!dest.Allocate(destW, destH, source.PixelFormat())) throw std::bad_alloc();
+  if (!dest.Allocate(destW, destH, source.Format())) throw std::bad_alloc();
   source.CopyPaletteTo(dest);
   FillWithColor(dest, background);
 
   const InverseMap map{cosA, sinA, w / 2.0, h / 2.0, destW / 2.0, destH / 2.0};
-  const TIEPixelFormat format = source.PixelFormat();
-  if (smooth && (format == ie24RGB || format == ie8g))
-    SampleBilinear(source, dest, map, format == ie24RGB ? 3 : 1);
+  const PixelFormat format = source.Format();
+  if (smooth && (format == PixelFormat::Rgb24 || format == PixelFormat::Grey8))
+    SampleBilinear(source, dest, map, format == PixelFormat::Rgb24 ? 3 : 1);
   else
     SampleNearest(source, dest, map);
 }

@@ -10,6 +10,6 @@ namespace mondoray {
 // take the background colour. smooth selects bilinear sampling for 24-bit and 8-bit grey
 // buffers; other formats (and smooth off) take the nearest source pixel. dest ends without an
 // alpha channel; source and dest must be different buffers.
-void RotateGeneral(const TIEBitmap& source, TIEBitmap& dest, long double angle, bool smooth, TColor background);
+void RotateGeneral(const Bitmap& source, Bitmap& dest, long double angle, bool smooth, RgbColour background);
 
 }  // namespace mondoray

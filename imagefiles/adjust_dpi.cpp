@@ -10,7 +10,7 @@
 
 namespace mondoray {
 
-void FilteredAdjustDPI(TIEBitmap& bitmap, TIOParamsVals& params) {
+void FilteredAdjustDPI(Bitmap& bitmap, FileInfo& params) {
   if (params.DpiX <= 0 || params.DpiY <= 0 || params.DpiX == params.DpiY || bitmap.IsEmpty()) return;
   const int density = std::max(params.DpiX, params.DpiY);
   auto stretched = [density](int size, int dpi) {
@@ -20,8 +20,8 @@ void FilteredAdjustDPI(TIEBitmap& bitmap, TIOParamsVals& params) {
   };
   const int width = stretched(bitmap.Width(), params.DpiX);
   const int height = stretched(bitmap.Height(), params.DpiY);
-  TIEBitmap adjusted;
-  ResampleImageTo(bitmap, adjusted, width, height, IEGlobalSettings().DefaultResampleFilter, false);
+  Bitmap adjusted;
+  ResampleImageTo(bitmap, adjusted, width, height, Settings().defaultResampleFilter, false);
   bitmap = std::move(adjusted);
   params.DpiX = params.DpiY = density;
 }

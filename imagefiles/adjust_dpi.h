@@ -3,13 +3,13 @@
 // 204 x 98 dpi scans): the axis of lower density is resampled up so that pixels become square.
 
 #include "engine/bitmap.h"
-#include "imagefiles/io_params.h"
+#include "imagefiles/file_info.h"
 
 namespace mondoray {
 
 // With DpiX and DpiY both set and different, resamples bitmap with the global default filter to
 // Round(width * D / DpiX) x Round(height * D / DpiY), D the larger density, and sets both
 // densities to D. Anything else leaves bitmap and params alone.
-void FilteredAdjustDPI(TIEBitmap& bitmap, TIOParamsVals& params);
+void FilteredAdjustDPI(Bitmap& bitmap, FileInfo& params);
 
 }  // namespace mondoray

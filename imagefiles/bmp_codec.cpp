@@ -20,7 +20,7 @@ bool SniffBmp(std::span<const uint8_t> head) {
   return headerSize == 12 || (headerSize >= 16 && headerSize <= 124);
 }
 
-void ReadBmp(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ReadBmp(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   if (!SniffBmp(data)) throw CodecError("not a BMP file");
   const std::span<const uint8_t> dib = data.subspan(kFileHeaderSize);
   // Some writers leave the pixel offset zero or point it into the headers; the rows then
@@ -32,13 +32,13 @@ void ReadBmp(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
   params.FileType = "BMP";
 }
 
-void WriteBmp(const std::string& path, const TIEBitmap& source, const TIOParamsVals& params) {
-  TIEBitmap converted;
-  const TIEBitmap* image = &source;
-  const TIEPixelFormat f = source.PixelFormat();
-  if (f != ie1g && f != ie8g && f != ie8p && f != ie24RGB) {
+void WriteBmp(const std::string& path, const Bitmap& source, const FileInfo& params) {
+  Bitmap converted;
+  const Bitmap* image = &source;
+  const PixelFormat f = source.Format();
+  if (f != PixelFormat::Bilevel && f != PixelFormat::Grey8 && f != PixelFormat::Palette8 && f != PixelFormat::Rgb24) {
     converted.Assign(source);
-    converted.SetPixelFormat(ie24RGB);
+    converted.SetPixelFormat(PixelFormat::Rgb24);
     image = &converted;
   }
   const int width = image->Width(), height = image->Height();
@@ -70,10 +70,10 @@ void WriteBmp(const std::string& path, const TIEBitmap& source, const TIOParamsV
   PutLE32(info + 32, static_cast<uint32_t>(tableCount));
   uint8_t* table = info + kInfoHeaderSize;
   for (int i = 0; i < tableCount; ++i) {
-    TRGB c{0, 0, 0};
-    if (image->PixelFormat() == ie8p) c = image->GetPalette(i);
-    else if (bitCount == 1) c = i ? TRGB{255, 255, 255} : TRGB{0, 0, 0};
-    else c = TRGB{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
+    Rgb c{0, 0, 0};
+    if (image->Format() == PixelFormat::Palette8) c = image->GetPalette(i);
+    else if (bitCount == 1) c = i ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+    else c = Rgb{static_cast<uint8_t>(i), static_cast<uint8_t>(i), static_cast<uint8_t>(i)};
     table[4 * i] = c.b;
     table[4 * i + 1] = c.g;
     table[4 * i + 2] = c.r;

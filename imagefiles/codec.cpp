@@ -14,7 +14,7 @@ namespace mondoray {
 void CheckImageSize(int64_t width, int64_t height) {
   if (width <= 0 || height <= 0) throw CodecError("the image has no pixels (" + std::to_string(width) + " x " +
                                                    std::to_string(height) + ")");
-  const int64_t limit = IEGlobalSettings().MaxPixels;
+  const int64_t limit = Settings().maxPixels;
   if (width > 1'000'000'000 || height > 1'000'000'000 || width * height > limit) {
     char message[200];
     std::snprintf(message, sizeof message,
@@ -25,7 +25,7 @@ void CheckImageSize(int64_t width, int64_t height) {
   }
 }
 
-void AllocateOrThrow(TIEBitmap& bitmap, int width, int height, TIEPixelFormat format) {
+void AllocateOrThrow(Bitmap& bitmap, int width, int height, PixelFormat format) {
   CheckImageSize(width, height);
   if (!bitmap.Allocate(width, height, format))
     throw CodecError("not enough memory for an image of " + std::to_string(width) + " x " + std::to_string(height) +

@@ -14,7 +14,7 @@
 
 #include "engine/bitmap.h"
 #include "engine/errors.h"
-#include "imagefiles/io_params.h"
+#include "imagefiles/file_info.h"
 
 namespace mondoray {
 
@@ -23,14 +23,14 @@ class CodecError : public Error {
   using Error::Error;
 };
 
-using CodecReader = void (*)(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params);
+using CodecReader = void (*)(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params);
 // Writes the whole file at path, a temporary the caller puts in place: an unnamed file reached as
 // /proc/self/fd/N, or a named one where the file system has no unnamed files.
-using CodecWriter = void (*)(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params);
+using CodecWriter = void (*)(const std::string& path, const Bitmap& bitmap, const FileInfo& params);
 
 // Completes the parameters just before a save writes them. Changes only the EXIF fields: the
 // save flow refreshes the thumbnail there.
-using CompleteParams = std::function<void(TIOParamsVals& params)>;
+using CompleteParams = std::function<void(FileInfo& params)>;
 
 struct ImageCodec {
   std::string_view name;                     // "PNG", "JPEG", ...
@@ -45,7 +45,7 @@ struct ImageCodec {
   // (through WriteFileAtomically) of write after complete(params), with the pixels encoded on
   // another thread while complete runs on the calling one. complete's exceptions pass unchanged;
   // the others become ImageFileError naming path.
-  void (*saveCompleting)(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals& params,
+  void (*saveCompleting)(const std::string& path, const Bitmap& bitmap, FileInfo& params,
                          const CompleteParams& complete) = nullptr;
   // The longest side the format holds; 0 when only memory limits it.
   int maxSide = 0;
@@ -56,7 +56,7 @@ struct ImageCodec {
 // Refuses a picture above the global pixel limit before any pixel memory is taken.
 void CheckImageSize(int64_t width, int64_t height);
 // Allocate that turns a failure into a CodecError.
-void AllocateOrThrow(TIEBitmap& bitmap, int width, int height, TIEPixelFormat format);
+void AllocateOrThrow(Bitmap& bitmap, int width, int height, PixelFormat format);
 
 // Writes bytes, or parts one after the other, as the whole file at path (a writer's temporary);
 // throws CodecError.

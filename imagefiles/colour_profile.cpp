@@ -113,13 +113,13 @@ Transform MakeTransform(cmsHPROFILE input, cmsUInt32Number inFormat, cmsHPROFILE
   return transform;
 }
 
-void AddWarning(TIOParamsVals& params, const std::string& problem) {
+void AddWarning(FileInfo& params, const std::string& problem) {
   const std::string text = "the embedded colour profile is not used: " + problem + "; the picture is read as sRGB";
   params.LoadWarning = params.LoadWarning.empty() ? text : params.LoadWarning + "; " + text;
 }
 
 // Rows of the picture through transform in place, on the worker threads.
-void TransformRows(TIEBitmap& bitmap, cmsHTRANSFORM transform) {
+void TransformRows(Bitmap& bitmap, cmsHTRANSFORM transform) {
   const int width = bitmap.Width();
   ParallelRows(0, bitmap.Height(), width, [&](int y) {
     uint8_t* row = bitmap.GetScanLine(y);
@@ -225,7 +225,7 @@ class MatrixShaperToSrgb : public SrgbRowConverter {
 // A grey picture's levels mapped through a table made by the transform; an RGB transform takes
 // the grey R = G = B and gives back its green.
 template <typename Sample>
-void MapGreyLevels(TIEBitmap& bitmap, cmsHTRANSFORM transform, bool rgbTransform) {
+void MapGreyLevels(Bitmap& bitmap, cmsHTRANSFORM transform, bool rgbTransform) {
   constexpr size_t levels = size_t{1} << (8 * sizeof(Sample));
   std::vector<Sample> in(levels * (rgbTransform ? 3 : 1)), out(in.size());
   for (size_t v = 0; v < levels; ++v)
@@ -275,16 +275,16 @@ std::unique_ptr<SrgbRowConverter> SrgbRowConverter::For(std::span<const uint8_t>
   return converter;
 }
 
-void ConvertToSrgb(TIEBitmap& bitmap, TIOParamsVals& params) {
+void ConvertToSrgb(Bitmap& bitmap, FileInfo& params) {
   if (params.ICC_Profile.empty() || params.ICC_Converted || bitmap.IsEmpty()) return;
-  const TIEPixelFormat format = bitmap.PixelFormat();
-  const bool grey = format == ie8g || format == ie16g;
-  if (!grey && format != ie24RGB && format != ie48RGB && format != ie8p) return;  // e.g. 1-bit: nothing to manage
+  const PixelFormat format = bitmap.Format();
+  const bool grey = format == PixelFormat::Grey8 || format == PixelFormat::Grey16;
+  if (!grey && format != PixelFormat::Rgb24 && format != PixelFormat::Rgb48 && format != PixelFormat::Palette8) return;  // e.g. 1-bit: nothing to manage
   std::string problem;
   Profile input = OpenProfile(params.ICC_Profile, grey, problem);
   if (!input) return AddWarning(params, problem);
   const bool greyProfile = cmsGetColorSpace(input.get()) == cmsSigGrayData;
-  if (format == ie24RGB && !greyProfile) {
+  if (format == PixelFormat::Rgb24 && !greyProfile) {
     auto fast = std::make_unique<MatrixShaperToSrgb>();
     if (fast->Prepare(input.get())) {
       if (fast->BehavesAsSrgb()) return;
@@ -299,21 +299,21 @@ void ConvertToSrgb(TIEBitmap& bitmap, TIOParamsVals& params) {
   Profile output = greyProfile ? SrgbGreyProfile() : SrgbProfile();
   cmsUInt32Number layout;
   if (greyProfile)
-    layout = format == ie16g ? TYPE_GRAY_16 : TYPE_GRAY_8;
+    layout = format == PixelFormat::Grey16 ? TYPE_GRAY_16 : TYPE_GRAY_8;
   else
-    layout = format == ie48RGB || format == ie16g ? TYPE_RGB_16 : format == ie8p ? TYPE_RGB_8 : TYPE_BGR_8;
+    layout = format == PixelFormat::Rgb48 || format == PixelFormat::Grey16 ? TYPE_RGB_16 : format == PixelFormat::Palette8 ? TYPE_RGB_8 : TYPE_BGR_8;
   Transform transform = MakeTransform(input.get(), layout, output.get(), layout, problem);
   if (!transform) return AddWarning(params, problem);
 
   switch (format) {
-    case ie8g: MapGreyLevels<uint8_t>(bitmap, transform.get(), !greyProfile); break;
-    case ie16g: MapGreyLevels<uint16_t>(bitmap, transform.get(), !greyProfile); break;
-    case ie8p:
+    case PixelFormat::Grey8: MapGreyLevels<uint8_t>(bitmap, transform.get(), !greyProfile); break;
+    case PixelFormat::Grey16: MapGreyLevels<uint16_t>(bitmap, transform.get(), !greyProfile); break;
+    case PixelFormat::Palette8:
       for (int i = 0; i < 256; ++i) {
-        const TRGB c = bitmap.GetPalette(i);
+        const Rgb c = bitmap.GetPalette(i);
         uint8_t rgb[3] = {c.r, c.g, c.b};
         cmsDoTransform(transform.get(), rgb, rgb, 1);
-        bitmap.SetPalette(i, TRGB{rgb[2], rgb[1], rgb[0]});
+        bitmap.SetPalette(i, Rgb{rgb[2], rgb[1], rgb[0]});
       }
       break;
     default: TransformRows(bitmap, transform.get()); break;

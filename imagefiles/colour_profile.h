@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "engine/bitmap.h"
-#include "imagefiles/io_params.h"
+#include "imagefiles/file_info.h"
 
 namespace mondoray {
 
-// Converts bitmap (ie24RGB, ie48RGB, ie8g, ie16g or ie8p) from params.ICC_Profile to sRGB,
+// Converts bitmap (PixelFormat::Rgb24, PixelFormat::Rgb48, PixelFormat::Grey8, PixelFormat::Grey16 or PixelFormat::Palette8) from params.ICC_Profile to sRGB,
 // unless there is no profile, the reader converted already (ICC_Converted) or the profile
 // behaves as sRGB: then not a byte changes. A profile that cannot be used (damaged, or of a
 // colour space the picture is not in) leaves the pixels as read and adds a warning to
 // params.LoadWarning. Sets ICC_Converted when it converted.
-void ConvertToSrgb(TIEBitmap& bitmap, TIOParamsVals& params);
+void ConvertToSrgb(Bitmap& bitmap, FileInfo& params);
 
-// Rows of ie24RGB pixels from a curves-and-matrix RGB profile (Adobe RGB, Display P3, most
+// Rows of PixelFormat::Rgb24 pixels from a curves-and-matrix RGB profile (Adobe RGB, Display P3, most
 // cameras') to sRGB by tables, agreeing with Little CMS within a level: for readers that convert
 // rows while they decode the next ones.
 class SrgbRowConverter {

@@ -115,14 +115,14 @@ struct Channel {
   }
 };
 
-bool IsGreyRamp(const std::array<TRGB, 256>& table, size_t count) {
+bool IsGreyRamp(const std::array<Rgb, 256>& table, size_t count) {
   if (count != 256) return false;
   for (size_t i = 0; i < 256; ++i)
     if (table[i].r != i || table[i].g != i || table[i].b != i) return false;
   return true;
 }
 
-void DecodeRle(std::span<const uint8_t> dib, size_t start, const DibHeader& h, TIEBitmap& bitmap) {
+void DecodeRle(std::span<const uint8_t> dib, size_t start, const DibHeader& h, Bitmap& bitmap) {
   const bool rle4 = h.compression == kRLE4;
   const int width = bitmap.Width(), height = bitmap.Height();
   for (int y = 0; y < height; ++y) std::memset(bitmap.GetScanLine(y), 0, static_cast<size_t>(width));
@@ -164,10 +164,10 @@ void DecodeRle(std::span<const uint8_t> dib, size_t start, const DibHeader& h, T
 
 // Decodes one stored row of an uncompressed bitmap; alpha is null unless the pixels carry it.
 void DecodeRow(const uint8_t* src, const DibHeader& h, bool invertBits, const std::array<Channel, 4>& channels,
-               uint8_t* dst, uint8_t* alpha, int width, TIEPixelFormat format) {
+               uint8_t* dst, uint8_t* alpha, int width, PixelFormat format) {
   switch (h.bitCount) {
     case 1:
-      if (format == ie1g) {
+      if (format == PixelFormat::Bilevel) {
         const size_t bytes = (static_cast<size_t>(width) + 7) / 8;
         for (size_t i = 0; i < bytes; ++i) dst[i] = invertBits ? static_cast<uint8_t>(~src[i]) : src[i];
       } else {
@@ -194,7 +194,7 @@ void DecodeRow(const uint8_t* src, const DibHeader& h, bool invertBits, const st
 }
 
 // Applies an icon's AND mask (1 = transparent) when it is present in full and hides anything.
-void ApplyIconMask(std::span<const uint8_t> dib, size_t maskStart, TIEBitmap& bitmap) {
+void ApplyIconMask(std::span<const uint8_t> dib, size_t maskStart, Bitmap& bitmap) {
   const int width = bitmap.Width(), height = bitmap.Height();
   const size_t stride = (static_cast<size_t>(width) + 31) / 32 * 4;
   if (maskStart > dib.size() || (dib.size() - maskStart) / stride < static_cast<size_t>(height)) return;
@@ -202,7 +202,7 @@ void ApplyIconMask(std::span<const uint8_t> dib, size_t maskStart, TIEBitmap& bi
   for (int r = 0; r < height && !anyHidden; ++r)
     for (int x = 0; x < width && !anyHidden; ++x) anyHidden = GetBit(dib.data() + maskStart + r * stride, x);
   if (!anyHidden) return;
-  TIEBitmap& alpha = bitmap.AlphaChannel();
+  Bitmap& alpha = bitmap.AlphaChannel();
   for (int r = 0; r < height; ++r) {
     const uint8_t* bits = dib.data() + maskStart + r * stride;
     uint8_t* a = alpha.GetScanLine(height - 1 - r);
@@ -213,12 +213,12 @@ void ApplyIconMask(std::span<const uint8_t> dib, size_t maskStart, TIEBitmap& bi
 
 }  // namespace
 
-void DecodeDib(std::span<const uint8_t> dib, std::optional<size_t> pixelOffset, DibKind kind, TIEBitmap& bitmap,
-               TIOParamsVals& params) {
+void DecodeDib(std::span<const uint8_t> dib, std::optional<size_t> pixelOffset, DibKind kind, Bitmap& bitmap,
+               FileInfo& params) {
   const DibHeader h = ParseHeader(dib, kind);
 
   // Colour table, limited to what lies before the pixels.
-  std::array<TRGB, 256> table{};
+  std::array<Rgb, 256> table{};
   size_t tableCount = 0;
   if (h.bitCount <= 8) {
     const size_t full = size_t{1} << h.bitCount;
@@ -229,24 +229,24 @@ void DecodeDib(std::span<const uint8_t> dib, std::optional<size_t> pixelOffset, 
     if (tableCount == 0) throw CodecError("the bitmap's colour table is missing");
     for (size_t i = 0; i < tableCount; ++i) {
       const uint8_t* e = dib.data() + h.tableStart + i * h.tableEntrySize;
-      table[i] = TRGB{e[0], e[1], e[2]};
+      table[i] = Rgb{e[0], e[1], e[2]};
     }
   }
   const size_t pixelStart = pixelOffset.value_or(h.tableStart + tableCount * h.tableEntrySize);
   if (pixelStart > dib.size()) throw CodecError("the pixel data is missing");
 
-  TIEPixelFormat format = ie24RGB;
+  PixelFormat format = PixelFormat::Rgb24;
   bool invertBits = false;
   if (h.bitCount <= 8) {
-    format = ie8p;
+    format = PixelFormat::Palette8;
     if (kind == DibKind::File) {
-      const TRGB black{0, 0, 0}, white{255, 255, 255};
+      const Rgb black{0, 0, 0}, white{255, 255, 255};
       if (h.bitCount == 1 && tableCount == 2 && ((table[0] == black && table[1] == white) ||
                                                  (table[0] == white && table[1] == black))) {
-        format = ie1g;
+        format = PixelFormat::Bilevel;
         invertBits = table[0] == white;
       } else if (h.bitCount == 8 && IsGreyRamp(table, tableCount)) {
-        format = ie8g;
+        format = PixelFormat::Grey8;
       }
     }
   }
@@ -261,7 +261,7 @@ void DecodeDib(std::span<const uint8_t> dib, std::optional<size_t> pixelOffset, 
   }
   const int width = static_cast<int>(h.width), height = static_cast<int>(h.height);
   AllocateOrThrow(bitmap, width, height, format);
-  if (format == ie8p)
+  if (format == PixelFormat::Palette8)
     for (int i = 0; i < 256; ++i) bitmap.SetPalette(i, table[static_cast<size_t>(i)]);
 
   if (rle) {
@@ -270,7 +270,7 @@ void DecodeDib(std::span<const uint8_t> dib, std::optional<size_t> pixelOffset, 
     const std::array<Channel, 4> channels = {Channel(h.masks[0]), Channel(h.masks[1]), Channel(h.masks[2]),
                                              Channel(h.masks[3])};
     const bool pixelAlpha = h.bitCount >= 16 && h.masks[3] != 0;
-    TIEBitmap* alpha = pixelAlpha ? &bitmap.AlphaChannel() : nullptr;
+    Bitmap* alpha = pixelAlpha ? &bitmap.AlphaChannel() : nullptr;
     for (int r = 0; r < height; ++r) {
       const int row = h.topDown ? r : height - 1 - r;
       DecodeRow(dib.data() + pixelStart + static_cast<size_t>(stride) * r, h, invertBits, channels,

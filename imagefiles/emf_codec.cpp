@@ -12,7 +12,7 @@ bool SniffEmf(std::span<const uint8_t> head) {
 
 namespace {
 
-void ReadEmf(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ReadEmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   ModuleReader(MONDORAY_METAFILE_MODULE, "EMF")(data, bitmap, params);
 }
 

@@ -7,7 +7,7 @@
 
 namespace mondoray {
 
-// Enhanced metafiles, drawn on white at the picture frame's size at 96 dpi (ie24RGB). Read by
+// Enhanced metafiles, drawn on white at the picture frame's size at 96 dpi (PixelFormat::Rgb24). Read by
 // the metafile module.
 ImageCodec EmfCodec();
 

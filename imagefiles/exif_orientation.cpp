@@ -7,7 +7,7 @@
 
 namespace mondoray {
 
-void ApplyExifOrientation(TIEBitmap& bitmap, int orientation) {
+void ApplyExifOrientation(Bitmap& bitmap, int orientation) {
   if (orientation < 2 || orientation > 8 || bitmap.IsEmpty()) return;
   if (bitmap.BitCount() % 8 != 0) throw UnsupportedConversion("cannot turn an image of 1 bit per pixel upright");
   const int w = bitmap.Width(), h = bitmap.Height();
@@ -15,8 +15,8 @@ void ApplyExifOrientation(TIEBitmap& bitmap, int orientation) {
   const int outW = swaps ? h : w, outH = swaps ? w : h;
   const size_t bytes = static_cast<size_t>(bitmap.BitCount() / 8);
 
-  TIEBitmap turned;
-  if (!turned.Allocate(outW, outH, bitmap.PixelFormat())) throw std::bad_alloc();
+  Bitmap turned;
+  if (!turned.Allocate(outW, outH, bitmap.Format())) throw std::bad_alloc();
   bitmap.CopyPaletteTo(turned);
   for (int y = 0; y < outH; ++y) {
     uint8_t* out = turned.GetScanLine(y);
@@ -35,11 +35,11 @@ void ApplyExifOrientation(TIEBitmap& bitmap, int orientation) {
       std::memcpy(out + bytes * x, bitmap.GetScanLine(sy) + bytes * sx, bytes);
     }
   }
-  if (const TIEBitmap* alpha = bitmap.AlphaChannelIfAny()) {
-    TIEBitmap turnedAlpha;
+  if (const Bitmap* alpha = bitmap.AlphaChannelIfAny()) {
+    Bitmap turnedAlpha;
     turnedAlpha.AssignImage(*alpha);
     ApplyExifOrientation(turnedAlpha, orientation);
-    TIEBitmap& target = turned.AlphaChannel();
+    Bitmap& target = turned.AlphaChannel();
     target = std::move(turnedAlpha);
     target.SetFull(alpha->Full());
   }

@@ -8,7 +8,7 @@ namespace mondoray {
 
 // orientation: the EXIF value 1..8 (1, or any value outside 2..8, leaves the image as it is).
 // 5 to 8 swap width and height. Works on formats of whole bytes per pixel and on the alpha
-// channel; ie1g is not supported (throws UnsupportedConversion).
-void ApplyExifOrientation(TIEBitmap& bitmap, int orientation);
+// channel; PixelFormat::Bilevel is not supported (throws UnsupportedConversion).
+void ApplyExifOrientation(Bitmap& bitmap, int orientation);
 
 }  // namespace mondoray

@@ -4,10 +4,10 @@
 
 namespace mondoray {
 
-void UpdateEXIFThumbnail(TIOParamsVals& params, const TIEBitmap& image, int width, int height,
-                         TResampleFilter filter) {
+void UpdateEXIFThumbnail(FileInfo& params, const Bitmap& image, int width, int height,
+                         ResampleFilter filter) {
   // Built aside so that a failure leaves the old thumbnail whole.
-  TIEBitmap thumbnail;
+  Bitmap thumbnail;
   if (ResampleImageTo(image, thumbnail, width, height, filter, true)) params.EXIF_Bitmap = std::move(thumbnail);
 }
 

@@ -4,7 +4,7 @@
 
 #include "engine/bitmap.h"
 #include "engine/global_settings.h"
-#include "imagefiles/io_params.h"
+#include "imagefiles/file_info.h"
 
 namespace mondoray {
 
@@ -15,8 +15,8 @@ constexpr int kExifThumbnailWidth = 160, kExifThumbnailMaxHeight = 640;
 // params.EXIF_Bitmap becomes image resampled to the largest size of its proportions inside
 // width x height, at least 1 pixel a side (-1 for a side: it follows the other), in the image's
 // pixel format. An empty image leaves the thumbnail as it was. The save flow calls it with
-// kExifThumbnailWidth, kExifThumbnailMaxHeight, rfTriangle.
-void UpdateEXIFThumbnail(TIOParamsVals& params, const TIEBitmap& image, int width, int height,
-                         TResampleFilter filter);
+// kExifThumbnailWidth, kExifThumbnailMaxHeight, ResampleFilter::Triangle.
+void UpdateEXIFThumbnail(FileInfo& params, const Bitmap& image, int width, int height,
+                         ResampleFilter filter);
 
 }  // namespace mondoray

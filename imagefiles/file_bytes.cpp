@@ -35,7 +35,7 @@ uint64_t LargestImageFileSize() {
   // Sixteen bytes a pixel holds the widest uncompressed layout of any reader (eight 16-bit
   // samples); the margin is for headers, metadata and previews.
   constexpr uint64_t kBytesPerPixel = 16, kMargin = uint64_t{64} << 20;
-  return static_cast<uint64_t>(IEGlobalSettings().MaxPixels) * kBytesPerPixel + kMargin;
+  return static_cast<uint64_t>(Settings().maxPixels) * kBytesPerPixel + kMargin;
 }
 
 ByteBuffer ReadFileBytes(const std::string& path) {
@@ -54,7 +54,7 @@ ByteBuffer ReadFileBytes(const std::string& path) {
   const uint64_t limit = LargestImageFileSize();
   const auto tooLarge = [&](uint64_t size) {
     return ImageFileError(path, "the file is " + std::to_string(size) + " bytes, larger than any image within the limit of " +
-                                    std::to_string(IEGlobalSettings().MaxPixels / 1'000'000) + " megapixels can be");
+                                    std::to_string(Settings().maxPixels / 1'000'000) + " megapixels can be");
   };
   if (static_cast<uint64_t>(info.st_size) > limit) throw tooLarge(static_cast<uint64_t>(info.st_size));
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -12,7 +12,7 @@
 #include "imagefiles/file_bytes.h"
 #include "imagefiles/format_table.h"
 #include "imagefiles/image_io.h"
-#include "imagefiles/io_params.h"
+#include "imagefiles/file_info.h"
 
 namespace mondoray {
 
@@ -53,24 +53,24 @@ std::optional<JpegHead> ReadJpegHead(std::span<const uint8_t> data) {
 }
 
 // Reduced to fit maxSide; a picture already small enough stays as it is.
-void Fit(TIEBitmap& picture, int maxSide) {
+void Fit(Bitmap& picture, int maxSide) {
   const int longer = std::max(picture.Width(), picture.Height());
   if (longer <= maxSide || longer == 0) return;
   const int w = std::max(1, static_cast<int>(static_cast<int64_t>(picture.Width()) * maxSide / longer));
   const int h = std::max(1, static_cast<int>(static_cast<int64_t>(picture.Height()) * maxSide / longer));
-  TIEBitmap reduced;
-  if (ResampleImageTo(picture, reduced, w, h, rfTriangle, false)) picture = std::move(reduced);
+  Bitmap reduced;
+  if (ResampleImageTo(picture, reduced, w, h, ResampleFilter::Triangle, false)) picture = std::move(reduced);
 }
 
 // The EXIF thumbnail of a JPEG and its size, upright; nothing without a usable one.
-std::optional<TFilePreview> JpegThumbnail(std::span<const uint8_t> data, const std::string& path) {
+std::optional<FilePreview> JpegThumbnail(std::span<const uint8_t> data, const std::string& path) {
   const std::optional<JpegHead> head = ReadJpegHead(data);
   if (!head || head->exif.empty() || head->width == 0 || head->height == 0) return std::nullopt;
   const std::optional<ExifContents> exif = ReadExifBlock(head->exif);
   if (!exif || exif->thumbnail.empty()) return std::nullopt;
-  TFilePreview preview;
+  FilePreview preview;
   try {
-    TIOParamsVals params;
+    FileInfo params;
     LoadFromMemory(exif->thumbnail, path, preview.picture, params);
   } catch (const Error&) {
     return std::nullopt;  // a damaged thumbnail: the photo itself is decoded instead
@@ -85,17 +85,17 @@ std::optional<TFilePreview> JpegThumbnail(std::span<const uint8_t> data, const s
 
 }  // namespace
 
-TFilePreview ReadFilePreview(const std::string& path, int maxSide, const std::function<void()>& wholeDecode) {
+FilePreview ReadFilePreview(const std::string& path, int maxSide, const std::function<void()>& wholeDecode) {
   const ByteBuffer data = ReadFileBytes(path);
   const ImageCodec* codec = CodecForFile(data.Bytes(), LowerExtension(path));
   if (codec && codec->name == "JPEG")
-    if (std::optional<TFilePreview> preview = JpegThumbnail(data.Bytes(), path)) {
+    if (std::optional<FilePreview> preview = JpegThumbnail(data.Bytes(), path)) {
       Fit(preview->picture, maxSide);
       return std::move(*preview);
     }
   if (wholeDecode) wholeDecode();
-  TFilePreview preview;
-  TIOParamsVals params;
+  FilePreview preview;
+  FileInfo params;
   LoadFromMemory(data.Bytes(), path, preview.picture, params);
   preview.width = preview.picture.Width();
   preview.height = preview.picture.Height();

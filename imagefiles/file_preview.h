@@ -10,14 +10,14 @@
 
 namespace mondoray {
 
-struct TFilePreview {
-  TIEBitmap picture;          // at most maxSide pixels on its longer side
+struct FilePreview {
+  Bitmap picture;          // at most maxSide pixels on its longer side
   int width = 0, height = 0;  // the file's picture, upright
   std::string format;         // "JPEG", "PNG", ...
 };
 
 // Throws ImageFileError for a file that cannot be read. wholeDecode, when set, is told each time
 // the whole picture has to be decoded (a file without a usable thumbnail).
-TFilePreview ReadFilePreview(const std::string& path, int maxSide, const std::function<void()>& wholeDecode = {});
+FilePreview ReadFilePreview(const std::string& path, int maxSide, const std::function<void()>& wholeDecode = {});
 
 }  // namespace mondoray

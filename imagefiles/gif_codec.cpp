@@ -39,7 +39,7 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
   throw CodecError(std::string("corrupt GIF data (") + (cause ? cause : "unknown error") + ")");
 }
 
-void ReadGif(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ReadGif(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   if (!SniffGif(data)) throw CodecError("not a GIF file");
   MemoryInput input{data, 0};
   int error = 0;
@@ -76,18 +76,18 @@ void ReadGif(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
   const GifImageDesc& frame = gif->Image;
   const int width = frame.Width, height = frame.Height;
   CheckImageSize(width, height);
-  AllocateOrThrow(bitmap, width, height, ie8p);
+  AllocateOrThrow(bitmap, width, height, PixelFormat::Palette8);
 
   const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
   for (int i = 0; i < 256; ++i) {
     if (colors && i < colors->ColorCount) {
       const GifColorType& c = colors->Colors[i];
-      bitmap.SetPalette(i, TRGB{c.Blue, c.Green, c.Red});
+      bitmap.SetPalette(i, Rgb{c.Blue, c.Green, c.Red});
     } else if (colors) {
-      bitmap.SetPalette(i, TRGB{0, 0, 0});
+      bitmap.SetPalette(i, Rgb{0, 0, 0});
     } else {  // no colour table at all: grey levels
       const auto v = static_cast<uint8_t>(i);
-      bitmap.SetPalette(i, TRGB{v, v, v});
+      bitmap.SetPalette(i, Rgb{v, v, v});
     }
   }
 
@@ -105,7 +105,7 @@ void ReadGif(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
     if (DGifGetLine(gif.get(), bitmap.GetScanLine(y), width) == GIF_ERROR) Fail(gif.get());
 
   if (transparent >= 0 && transparent < 256) {
-    TIEBitmap& alpha = bitmap.AlphaChannel();
+    Bitmap& alpha = bitmap.AlphaChannel();
     for (int y = 0; y < height; ++y) {
       uint8_t* a = alpha.GetScanLine(y);
       const uint8_t* p = bitmap.GetScanLine(y);

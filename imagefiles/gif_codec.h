@@ -4,7 +4,7 @@
 
 namespace mondoray {
 
-// GIF through giflib: the first frame, placed on the logical screen, as ie8p; its transparent
+// GIF through giflib: the first frame, placed on the logical screen, as PixelFormat::Palette8; its transparent
 // colour and any screen area it leaves uncovered become the alpha channel.
 ImageCodec GifCodec();
 

@@ -9,7 +9,7 @@ namespace mondoray {
 
 // HEIF (HEVC-coded, .heic) and AVIF (AV1-coded) through libheif, read by the HEIF module: the
 // primary picture with its crop, rotation and mirror applied, grids and overlays whole. 8-bit
-// colour as ie24RGB, pictures whose every pixel is grey (monochrome coding) as ie8g, 10 and 12
+// colour as PixelFormat::Rgb24, pictures whose every pixel is grey (monochrome coding) as PixelFormat::Grey8, 10 and 12
 // bits reduced to 8 (converted to sRGB first when they carry a colour profile); alpha as the
 // alpha channel. Not written.
 ImageCodec HeifCodec();

@@ -20,7 +20,7 @@ bool SniffIco(std::span<const uint8_t> head) {
   return LE32(head.data() + kHeaderSize + 12) >= kHeaderSize + kEntrySize * count;
 }
 
-void ReadIco(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ReadIco(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   if (!SniffIco(data)) throw CodecError("not an icon file");
   const size_t count = LE16(data.data() + 4);
   if (data.size() < kHeaderSize + kEntrySize * count) throw CodecError("the icon directory is truncated");

@@ -7,7 +7,7 @@
 
 namespace mondoray {
 
-void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, TIEBitmap& bitmap, TIOParamsVals& params) {
+void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, Bitmap& bitmap, FileInfo& params) {
   if (data.empty()) throw ImageFileError(name, "the file is empty");
   const ImageCodec* codec = CodecForFile(data, LowerExtension(name));
   if (!codec || !codec->read) throw ImageFileError(name, "unknown image format");
@@ -27,7 +27,7 @@ void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, TIEB
   }
 }
 
-void LoadFromFileAuto(const std::string& path, TIEBitmap& bitmap, TIOParamsVals& params) {
+void LoadFromFileAuto(const std::string& path, Bitmap& bitmap, FileInfo& params) {
   const ByteBuffer data = ReadFileBytes(path);
   LoadFromMemory(data.Bytes(), path, bitmap, params);
 }
@@ -37,7 +37,7 @@ bool CanSaveExtension(const std::string& path) {
   return codec && codec->write;
 }
 
-bool SaveCarriesExifThumbnail(const std::string& path, const TIOParamsVals& params) {
+bool SaveCarriesExifThumbnail(const std::string& path, const FileInfo& params) {
   const ImageCodec* codec = CodecForExtension(LowerExtension(path));
   return codec && codec->exifThumbnail && params.EXIF_HasEXIFData;
 }
@@ -49,7 +49,7 @@ std::string SaveSizeProblem(const std::string& path, int width, int height) {
          std::string(codec->name) + " file holds (" + std::to_string(codec->maxSide) + " pixels a side)";
 }
 
-void SaveToFile(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params) {
+void SaveToFile(const std::string& path, const Bitmap& bitmap, const FileInfo& params) {
   const ImageCodec* codec = CodecForExtension(LowerExtension(path));
   if (!codec || !codec->write)
     throw ImageFileError(path, "cannot write files with the extension \"" + LowerExtension(path) + "\"");
@@ -59,7 +59,7 @@ void SaveToFile(const std::string& path, const TIEBitmap& bitmap, const TIOParam
   WriteFileAtomically(path, [&](const std::string& tempPath) { codec->write(tempPath, bitmap, params); });
 }
 
-void SaveToFile(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals& params, const CompleteParams& complete) {
+void SaveToFile(const std::string& path, const Bitmap& bitmap, FileInfo& params, const CompleteParams& complete) {
   const ImageCodec* codec = CodecForExtension(LowerExtension(path));
   if (const std::string problem = SaveSizeProblem(path, bitmap.Width(), bitmap.Height()); !problem.empty())
     throw ImageFileError(path, problem);

@@ -8,25 +8,25 @@
 
 #include "engine/bitmap.h"
 #include "imagefiles/codec.h"
-#include "imagefiles/io_params.h"
+#include "imagefiles/file_info.h"
 
 namespace mondoray {
 
 // Throws ImageFileError naming the file and the cause; the bitmap is then left empty.
-void LoadFromFileAuto(const std::string& path, TIEBitmap& bitmap, TIOParamsVals& params);
+void LoadFromFileAuto(const std::string& path, Bitmap& bitmap, FileInfo& params);
 // The same on bytes already in memory; name is only used in messages and as the extension hint.
-void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, TIEBitmap& bitmap, TIOParamsVals& params);
+void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, Bitmap& bitmap, FileInfo& params);
 
 // Writes through WriteFileAtomically; never leaves a partial file behind.
-void SaveToFile(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params);
+void SaveToFile(const std::string& path, const Bitmap& bitmap, const FileInfo& params);
 // The same after complete(params), which the formats that can (JPEG) run while they encode the
 // pixels on another thread. complete's exceptions pass unchanged.
-void SaveToFile(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals& params, const CompleteParams& complete);
+void SaveToFile(const std::string& path, const Bitmap& bitmap, FileInfo& params, const CompleteParams& complete);
 
 bool CanSaveExtension(const std::string& path);
 
 // Whether a file saved as path with params carries params.EXIF_Bitmap as its EXIF thumbnail.
-bool SaveCarriesExifThumbnail(const std::string& path, const TIOParamsVals& params);
+bool SaveCarriesExifThumbnail(const std::string& path, const FileInfo& params);
 
 // Why the format of path's extension cannot hold a picture of width x height (a side longer
 // than the format allows), or "" when it can. The saves check it before encoding.

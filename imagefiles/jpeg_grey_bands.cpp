@@ -136,7 +136,7 @@ struct Geometry {
   int paddedWidth;  // luma bytes kept of a row: the batches' width
 };
 
-Geometry GeometryOf(const TIEBitmap& image, int components) {
+Geometry GeometryOf(const Bitmap& image, int components) {
   Geometry g{};
   g.width = image.Width();
   g.height = image.Height();
@@ -170,9 +170,9 @@ const Permutes& PermuteTables() {
 
 // Luma row y (the last row stands in below the picture), repeated right of the picture to the
 // padded width as the encoder's edge blocks have it.
-bool LumaRow(const TIEBitmap& image, const Geometry& g, int y, uint8_t* out) {
+bool LumaRow(const Bitmap& image, const Geometry& g, int y, uint8_t* out) {
   const uint8_t* row = image.GetScanLine(std::min(y, g.height - 1));
-  if (g.components == 1 && image.PixelFormat() == ie8g) {
+  if (g.components == 1 && image.Format() == PixelFormat::Grey8) {
     std::memcpy(out, row, static_cast<size_t>(g.width));
   } else if (!GreyChannel(row, static_cast<size_t>(g.width), out)) {
     return false;
@@ -337,7 +337,7 @@ inline void CodeFillBlock(auto& bits, const Coding& c) {
 // The rows of blocks of one unit row (two for colour), transformed as each band needs them.
 class Band {
  public:
-  Band(const TIEBitmap& image, const Geometry& g, const Coding& coding)
+  Band(const Bitmap& image, const Geometry& g, const Coding& coding)
       : image_(image), g_(g), coding_(coding), luma_(static_cast<size_t>(8) * g.paddedWidth), rows_{BlockRow(g), BlockRow(g)} {}
 
   // Transforms block row r into slot `slot`; false where the picture has colour.
@@ -395,7 +395,7 @@ class Band {
   }
 
  private:
-  const TIEBitmap& image_;
+  const Bitmap& image_;
   const Geometry& g_;
   const Coding& coding_;
   std::vector<uint8_t> luma_;  // eight rows of the padded width
@@ -408,7 +408,7 @@ enum class Outcome { Done, Colour, NoRoom };
 // header: band 0 as the stream's bytes, the others' bits unstuffed until their place in the
 // stream is known, then joined behind band 0 in order. NoRoom where several bands do not fit
 // their parts (one band grows out as it needs).
-Outcome CodeInBands(const TIEBitmap& image, const Geometry& g, const Coding& coding, int threads, ByteBuffer& out) {
+Outcome CodeInBands(const Bitmap& image, const Geometry& g, const Coding& coding, int threads, ByteBuffer& out) {
   const size_t header = out.Size();
   const size_t most = [&] {
     const size_t blocks = g.components == 3 ? 6 * static_cast<size_t>(g.mcusWide) : static_cast<size_t>(g.blocksWide);
@@ -507,10 +507,10 @@ Outcome CodeInBands(const TIEBitmap& image, const Geometry& g, const Coding& cod
 
 bool GreyBandsAvailable() { return HaveAvx512Bytes(); }
 
-bool AppendGreyJpegScan(const TIEBitmap& image, const JpegGreyTables& tables, ByteBuffer& out) {
+bool AppendGreyJpegScan(const Bitmap& image, const JpegGreyTables& tables, ByteBuffer& out) {
   const int components = tables.components;
   if ((components != 1 && components != 3) || image.IsEmpty()) return false;
-  if (image.PixelFormat() != ie24RGB && !(image.PixelFormat() == ie8g && components == 1)) return false;
+  if (image.Format() != PixelFormat::Rgb24 && !(image.Format() == PixelFormat::Grey8 && components == 1)) return false;
   Coding coding;
   coding.dc = Codes(tables.lumaDc);
   coding.ac = Codes(tables.lumaAc);

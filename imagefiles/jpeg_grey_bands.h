@@ -32,10 +32,10 @@ struct JpegGreyTables {
 // Whether this processor runs the band encoder (it needs AVX-512 with byte permutes).
 bool GreyBandsAvailable();
 
-// Appends the entropy-coded data and the end-of-image marker of image (ie8g, or ie24RGB) to out,
+// Appends the entropy-coded data and the end-of-image marker of image (PixelFormat::Grey8, or PixelFormat::Rgb24) to out,
 // which holds the stream's header up to its start-of-scan segment. Returns false, out unchanged,
-// when an ie24RGB pixel has colour. Throws OperationCancelled when cancelled. Only where
+// when an PixelFormat::Rgb24 pixel has colour. Throws OperationCancelled when cancelled. Only where
 // GreyBandsAvailable().
-bool AppendGreyJpegScan(const TIEBitmap& image, const JpegGreyTables& tables, ByteBuffer& out);
+bool AppendGreyJpegScan(const Bitmap& image, const JpegGreyTables& tables, ByteBuffer& out);
 
 }  // namespace mondoray

@@ -31,10 +31,10 @@ void SetUpErrors(JpegErrors& errors);
 
 bool SniffJpeg(std::span<const uint8_t> head);
 // jpeg_reader.cpp
-void ReadJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params);
+void ReadJpeg(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params);
 // jpeg_writer.cpp
-void WriteJpeg(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params);
-void SaveJpegCompleting(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals& params,
+void WriteJpeg(const std::string& path, const Bitmap& bitmap, const FileInfo& params);
+void SaveJpegCompleting(const std::string& path, const Bitmap& bitmap, FileInfo& params,
                         const CompleteParams& complete);
 
 }  // namespace mondoray::jpeg

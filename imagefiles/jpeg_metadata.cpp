@@ -61,7 +61,7 @@ std::vector<uint8_t> IptcRecords(const JpegMetadata& metadata) {
 
 // The APP1 contents a file of image gets from params: the source's EXIF block with the
 // thumbnail EXIF_Bitmap (where it fits), or nothing without EXIF_HasEXIFData.
-std::vector<uint8_t> FileExifSegment(const TIEBitmap& image, const TIOParamsVals& params) {
+std::vector<uint8_t> FileExifSegment(const Bitmap& image, const FileInfo& params) {
   if (!params.EXIF_HasEXIFData) return {};
   std::vector<uint8_t> thumbnail;
   if (!params.EXIF_Bitmap.IsEmpty()) thumbnail = EncodeJpeg(params.EXIF_Bitmap, kThumbnailQuality);
@@ -108,7 +108,7 @@ std::vector<uint8_t> JoinIccChunks(const JpegMetadata& metadata, std::string& wa
   return profile;
 }
 
-void TakeMetadata(const JpegMetadata& metadata, TIOParamsVals& params) {
+void TakeMetadata(const JpegMetadata& metadata, FileInfo& params) {
   for (const auto& s : metadata.segments) {
     if (s.marker != JPEG_APP0 + 1) continue;
     if (HasSignature(s.data, kXmpHeader) && params.XMP_Data.empty())
@@ -133,7 +133,7 @@ std::vector<uint8_t> ExifSegment(std::span<const uint8_t> exifTiff) {
   return app1;
 }
 
-std::vector<uint8_t> FileSegments(const TIEBitmap& image, const TIOParamsVals& params) {
+std::vector<uint8_t> FileSegments(const Bitmap& image, const FileInfo& params) {
   std::vector<uint8_t> out;
   const std::vector<uint8_t> exif = FileExifSegment(image, params);
   if (!exif.empty()) AppendSegment(out, JPEG_APP0 + 1, {exif});

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/bitmap.h"
-#include "imagefiles/io_params.h"
+#include "imagefiles/file_info.h"
 
 namespace mondoray::jpeg {
 
@@ -33,7 +33,7 @@ std::vector<uint8_t> JoinIccChunks(const JpegMetadata& metadata, std::string& wa
 
 // The XMP packet and its extension parts, the IPTC records and, unless the picture is CMYK,
 // the profile (a warning for an unusable one goes to LoadWarning).
-void TakeMetadata(const JpegMetadata& metadata, TIOParamsVals& params);
+void TakeMetadata(const JpegMetadata& metadata, FileInfo& params);
 
 // The APP1 contents for an EXIF block: "Exif\0\0" and the block; nothing for no block.
 std::vector<uint8_t> ExifSegment(std::span<const uint8_t> exifTiff);
@@ -41,6 +41,6 @@ std::vector<uint8_t> ExifSegment(std::span<const uint8_t> exifTiff);
 // The segments a file of image gets from params after the file header: EXIF, then the source's
 // XMP (corrected, with its extension parts) and IPTC records. No colour profile: the picture is
 // sRGB, which an untagged JPEG means.
-std::vector<uint8_t> FileSegments(const TIEBitmap& image, const TIOParamsVals& params);
+std::vector<uint8_t> FileSegments(const Bitmap& image, const FileInfo& params);
 
 }  // namespace mondoray::jpeg

@@ -45,7 +45,7 @@ void OnJpegProgress(j_common_ptr cinfo) {
 // while it decodes the next ones: the decoder runs alone, and the conversion costs nothing then.
 class ConvertBehind {
  public:
-  ConvertBehind(const SrgbRowConverter& converter, TIEBitmap& bitmap)
+  ConvertBehind(const SrgbRowConverter& converter, Bitmap& bitmap)
       : thread_([this, &converter, &bitmap] { Run(converter, bitmap); }) {}
   ~ConvertBehind() {
     stop_.store(true);
@@ -69,7 +69,7 @@ class ConvertBehind {
  private:
   static constexpr int kStopped = -1;
 
-  void Run(const SrgbRowConverter& converter, TIEBitmap& bitmap) {
+  void Run(const SrgbRowConverter& converter, Bitmap& bitmap) {
     const int width = bitmap.Width(), height = bitmap.Height();
     int converted = 0;
     while (converted < height) {
@@ -126,7 +126,7 @@ struct BottomPart {
 };
 
 // Everything that may longjmp runs here.
-void DecodeBottom(BottomPart& part, std::span<const uint8_t> data, J_COLOR_SPACE space, TIEBitmap& bitmap, int first) {
+void DecodeBottom(BottomPart& part, std::span<const uint8_t> data, J_COLOR_SPACE space, Bitmap& bitmap, int first) {
   if (setjmp(part.job.errors.jump)) return;
   jpeg_decompress_struct& cinfo = part.job.cinfo;
   StartReading(part.job, data);
@@ -159,7 +159,7 @@ void DecodeBottom(BottomPart& part, std::span<const uint8_t> data, J_COLOR_SPACE
 }
 
 // Adobe applications store CMYK inverted (0 = full ink); others store the ink amount.
-void CmykRowToRGB(const uint8_t* cmyk, TRGB* rgb, int width, bool inverted) {
+void CmykRowToRGB(const uint8_t* cmyk, Rgb* rgb, int width, bool inverted) {
   for (int x = 0; x < width; ++x, cmyk += 4) {
     auto paper = [&](int i) { return inverted ? cmyk[i] : 255 - cmyk[i]; };
     const int k = paper(3);
@@ -170,7 +170,7 @@ void CmykRowToRGB(const uint8_t* cmyk, TRGB* rgb, int width, bool inverted) {
 }
 
 // Everything that may longjmp runs here; objects with destructors live in the caller's frame.
-bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bitmap, std::vector<uint8_t>& cmykRow,
+bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, Bitmap& bitmap, std::vector<uint8_t>& cmykRow,
                   std::vector<uint8_t>& exifTiff, JpegMetadata* metadata,
                   std::optional<PrefaultInBackground>& prefault, std::unique_ptr<SrgbRowConverter>& converter,
                   std::optional<ConvertBehind>& behind, std::optional<BottomPart>& bottom, std::string& failure) {
@@ -211,7 +211,7 @@ bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bi
     case JCS_YCbCr:
     case JCS_RGB:
       layout = Layout::Color;
-      cinfo.out_color_space = JCS_EXT_BGR;  // the byte order of ie24RGB
+      cinfo.out_color_space = JCS_EXT_BGR;  // the byte order of PixelFormat::Rgb24
       break;
     case JCS_CMYK:
     case JCS_YCCK:
@@ -226,7 +226,7 @@ bool DecodeStream(JpegReadJob& job, std::span<const uint8_t> data, TIEBitmap& bi
   }
   jpeg_start_decompress(&cinfo);
   const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
-  if (!bitmap.Allocate(width, height, layout == Layout::Gray ? ie8g : ie24RGB)) {
+  if (!bitmap.Allocate(width, height, layout == Layout::Gray ? PixelFormat::Grey8 : PixelFormat::Rgb24)) {
     failure = "not enough memory for the image";
     return false;
   }
@@ -290,7 +290,7 @@ struct Density {
 // Decodes one stream; returns its EXIF block (without the "Exif" header), densities and the
 // decoder's warnings about damaged data ("" for none); metadata, when given, gets the APP1,
 // APP2 and APP13 segments.
-std::vector<uint8_t> DecodeJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap, Density& density,
+std::vector<uint8_t> DecodeJpeg(std::span<const uint8_t> data, Bitmap& bitmap, Density& density,
                                 std::string& warning, JpegMetadata* metadata = nullptr) {
   if (!SniffJpeg(data)) throw CodecError("not a JPEG file");
   JpegReadJob job;
@@ -326,7 +326,7 @@ std::vector<uint8_t> DecodeJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap
 
 }  // namespace
 
-void ReadJpeg(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ReadJpeg(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   Density density;
   JpegMetadata metadata;
   std::vector<uint8_t> exifTiff = DecodeJpeg(data, bitmap, density, params.LoadWarning, &metadata);

@@ -69,7 +69,7 @@ struct JpegWriteJob {
 };
 
 // Everything up to the first row; the caller has set the jump target.
-void StartStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dpiX, int dpiY,
+void StartStream(JpegWriteJob& job, const Bitmap& image, int quality, int dpiX, int dpiY,
                  std::span<const uint8_t> app1) {
   jpeg_compress_struct& cinfo = job.cinfo;
   cinfo.err = &job.errors.manager;
@@ -80,7 +80,7 @@ void StartStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dpi
   job.destination.out = &job.out;
   cinfo.dest = &job.destination.manager;
 
-  const bool gray = image.PixelFormat() == ie8g;
+  const bool gray = image.Format() == PixelFormat::Grey8;
   cinfo.image_width = static_cast<JDIMENSION>(image.Width());
   cinfo.image_height = static_cast<JDIMENSION>(image.Height());
   cinfo.input_components = gray ? 1 : 3;
@@ -98,7 +98,7 @@ void StartStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dpi
   if (!app1.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
 }
 
-bool EncodeStream(JpegWriteJob& job, const TIEBitmap& image, int quality, int dpiX, int dpiY,
+bool EncodeStream(JpegWriteJob& job, const Bitmap& image, int quality, int dpiX, int dpiY,
                   std::span<const uint8_t> app1) {
   if (setjmp(job.errors.jump)) return false;
   StartStream(job, image, quality, dpiX, dpiY, app1);
@@ -126,7 +126,7 @@ JpegHuffmanTable HuffmanTable(const JHUFF_TBL* table) {
 // chose, for the band encoder of grey pictures: libjpeg writes the header on the first row it
 // is handed and only buffers that row. False where libjpeg's set-up is not the one the band
 // encoder reproduces.
-bool WriteGreyHeader(JpegWriteJob& job, const TIEBitmap& image, int quality, int dpiX, int dpiY,
+bool WriteGreyHeader(JpegWriteJob& job, const Bitmap& image, int quality, int dpiX, int dpiY,
                      std::span<const uint8_t> app1, JpegGreyTables& tables) {
   if (setjmp(job.errors.jump)) return false;
   StartStream(job, image, quality, dpiX, dpiY, app1);
@@ -166,21 +166,21 @@ struct JpegStream {
 
 // Room for a stream of as many bytes as the pixels: only the memory written is claimed, and a
 // block of an image freed earlier can serve it, whose pages need no first-touch faults.
-size_t StreamRoom(const TIEBitmap& image) {
+size_t StreamRoom(const Bitmap& image) {
   return static_cast<size_t>(image.RowLen()) * static_cast<size_t>(image.Height()) + (size_t{1} << 16);
 }
 
 // out may bring the room already.
-JpegStream EncodeJpegToBuffer(const TIEBitmap& image, int quality, int dpiX, int dpiY, std::span<const uint8_t> app1,
+JpegStream EncodeJpegToBuffer(const Bitmap& image, int quality, int dpiX, int dpiY, std::span<const uint8_t> app1,
                               ByteBuffer out = {}) {
   if (image.IsEmpty()) throw CodecError("there is no image to write");
   // JPEG holds 8-bit grey or colour; other formats are written through a converted copy.
-  TIEBitmap converted;
-  const TIEBitmap* source = &image;
-  const TIEPixelFormat f = image.PixelFormat();
-  if (f != ie8g && f != ie24RGB) {
+  Bitmap converted;
+  const Bitmap* source = &image;
+  const PixelFormat f = image.Format();
+  if (f != PixelFormat::Grey8 && f != PixelFormat::Rgb24) {
     converted.AssignImage(image);
-    converted.SetPixelFormat(f == ie1g || f == ie16g || f == ie32f ? ie8g : ie24RGB);
+    converted.SetPixelFormat(f == PixelFormat::Bilevel || f == PixelFormat::Grey16 || f == PixelFormat::Float32 ? PixelFormat::Grey8 : PixelFormat::Rgb24);
     source = &converted;
   }
   out.Reserve(StreamRoom(*source) + app1.size());
@@ -216,7 +216,7 @@ void WriteJpegFile(const std::string& path, const JpegStream& stream, std::span<
 
 }  // namespace
 
-void WriteJpeg(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params) {
+void WriteJpeg(const std::string& path, const Bitmap& bitmap, const FileInfo& params) {
   const std::vector<uint8_t> segments = FileSegments(bitmap, params);
   WriteJpegFile(path, EncodeJpegToBuffer(bitmap, params.JPEG_Quality, params.DpiX, params.DpiY, {}), segments);
 }
@@ -225,7 +225,7 @@ void WriteJpeg(const std::string& path, const TIEBitmap& bitmap, const TIOParams
 // thread of their own while the calling thread, with the remaining worker threads, runs complete
 // and builds the EXIF block. Failures surface in the order of the one-pass save: complete's
 // exception unchanged, then the EXIF block's, then the encoder's, both naming the file.
-void SaveJpegCompleting(const std::string& path, const TIEBitmap& bitmap, TIOParamsVals& params,
+void SaveJpegCompleting(const std::string& path, const Bitmap& bitmap, FileInfo& params,
                         const CompleteParams& complete) {
   const int quality = params.JPEG_Quality, dpiX = params.DpiX, dpiY = params.DpiY;
   // Taken before complete allocates anything, so that a block freed by the last operation on
@@ -271,7 +271,7 @@ void SaveJpegCompleting(const std::string& path, const TIEBitmap& bitmap, TIOPar
 
 void UseGreyJpegBands(bool use) { jpeg::greyBands = use; }
 
-std::vector<uint8_t> EncodeJpeg(const TIEBitmap& image, int quality, int dpiX, int dpiY,
+std::vector<uint8_t> EncodeJpeg(const Bitmap& image, int quality, int dpiX, int dpiY,
                                 std::span<const uint8_t> exifTiff) {
   const jpeg::JpegStream stream = jpeg::EncodeJpegToBuffer(image, quality, dpiX, dpiY, jpeg::ExifSegment(exifTiff));
   return {stream.bytes.Bytes().begin(), stream.bytes.Bytes().end()};

@@ -6,7 +6,7 @@ namespace mondoray {
 
 namespace {
 
-void WritePdf(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params) {
+void WritePdf(const std::string& path, const Bitmap& bitmap, const FileInfo& params) {
   ModuleWriter(MONDORAY_PDF_MODULE, "PDF")(path, bitmap, params);
 }
 

@@ -60,7 +60,7 @@ struct PngReadJob {
 
 // The colour description: an sRGB chunk says sRGB; else an embedded profile; else the
 // chromaticities and gamma, where they say something other than sRGB. May longjmp.
-void TakeColourChunks(PngReadJob& job, bool grey, TIOParamsVals& params) {
+void TakeColourChunks(PngReadJob& job, bool grey, FileInfo& params) {
   if (png_get_valid(job.png, job.info, PNG_INFO_sRGB)) return;
   png_charp name = nullptr;
   int compression = 0;
@@ -80,8 +80,8 @@ void TakeColourChunks(PngReadJob& job, bool grey, TIOParamsVals& params) {
 }
 
 // Everything that may longjmp runs here; objects with destructors live in the caller's frame.
-bool DecodePng(PngReadJob& job, MemoryReader& reader, TIEBitmap& bitmap,
-               TIOParamsVals& params, std::vector<uint8_t>& interleaved, std::vector<png_bytep>& rows,
+bool DecodePng(PngReadJob& job, MemoryReader& reader, Bitmap& bitmap,
+               FileInfo& params, std::vector<uint8_t>& interleaved, std::vector<png_bytep>& rows,
                std::string& failure) {
   if (setjmp(png_jmpbuf(job.png))) return false;
   png_set_read_fn(job.png, &reader, ReadFromMemory);
@@ -137,14 +137,14 @@ bool DecodePng(PngReadJob& job, MemoryReader& reader, TIEBitmap& bitmap,
   png_read_update_info(job.png, job.info);
   const size_t rowBytes = png_get_rowbytes(job.png, job.info);
 
-  TIEPixelFormat format = ie24RGB;
+  PixelFormat format = PixelFormat::Rgb24;
   switch (layout) {
-    case Layout::Gray1: format = ie1g; break;
-    case Layout::Gray8: format = ie8g; break;
-    case Layout::Gray16: format = ie16g; break;
-    case Layout::RGB8: format = ie24RGB; break;
-    case Layout::RGB16: format = ie48RGB; break;
-    case Layout::Palette: format = ie8p; break;
+    case Layout::Gray1: format = PixelFormat::Bilevel; break;
+    case Layout::Gray8: format = PixelFormat::Grey8; break;
+    case Layout::Gray16: format = PixelFormat::Grey16; break;
+    case Layout::RGB8: format = PixelFormat::Rgb24; break;
+    case Layout::RGB16: format = PixelFormat::Rgb48; break;
+    case Layout::Palette: format = PixelFormat::Palette8; break;
   }
   if (!bitmap.Allocate(static_cast<int>(width), static_cast<int>(height), format)) {
     failure = "not enough memory for the image";
@@ -168,7 +168,7 @@ bool DecodePng(PngReadJob& job, MemoryReader& reader, TIEBitmap& bitmap,
     png_colorp palette = nullptr;
     int count = 0;
     png_get_PLTE(job.png, job.info, &palette, &count);
-    for (int i = 0; i < count && i < 256; ++i) bitmap.SetPalette(i, TRGB{palette[i].blue, palette[i].green, palette[i].red});
+    for (int i = 0; i < count && i < 256; ++i) bitmap.SetPalette(i, Rgb{palette[i].blue, palette[i].green, palette[i].red});
   }
   TakeColourChunks(job, layout == Layout::Gray8 || layout == Layout::Gray16 || layout == Layout::Gray1, params);
   png_uint_32 resX = 0, resY = 0;
@@ -187,7 +187,7 @@ bool DecodePng(PngReadJob& job, MemoryReader& reader, TIEBitmap& bitmap,
       std::fill(std::begin(alphaOf), std::end(alphaOf), uint8_t{255});
       for (int i = 0; i < transCount && i < 256; ++i) alphaOf[i] = trans[i];
       for (png_uint_32 y = 0; y < height; ++y) std::memcpy(bitmap.GetScanLine(static_cast<int>(y)), rows[y], width);
-      TIEBitmap& a = bitmap.AlphaChannel();
+      Bitmap& a = bitmap.AlphaChannel();
       for (png_uint_32 y = 0; y < height; ++y) {
         uint8_t* d = a.GetScanLine(static_cast<int>(y));
         for (png_uint_32 x = 0; x < width; ++x) d[x] = alphaOf[rows[y][x]];
@@ -196,7 +196,7 @@ bool DecodePng(PngReadJob& job, MemoryReader& reader, TIEBitmap& bitmap,
       const int channels = png_get_channels(job.png, job.info);  // colour samples + alpha
       const int sampleBytes = bitDepth == 16 ? 2 : 1;
       const int colorBytes = (channels - 1) * sampleBytes;
-      TIEBitmap& a = bitmap.AlphaChannel();
+      Bitmap& a = bitmap.AlphaChannel();
       for (png_uint_32 y = 0; y < height; ++y) {
         uint8_t* d = bitmap.GetScanLine(static_cast<int>(y));
         uint8_t* ad = a.GetScanLine(static_cast<int>(y));
@@ -214,7 +214,7 @@ bool DecodePng(PngReadJob& job, MemoryReader& reader, TIEBitmap& bitmap,
   return true;
 }
 
-void ReadPng(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ReadPng(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   if (!SniffPng(data)) throw CodecError("not a PNG file");
   PngErrorState errors;
   PngReadJob job;
@@ -263,7 +263,7 @@ struct PngMetadata {
   std::string xmp;
 };
 
-bool EncodePng(PngWriteJob& job, const TIEBitmap& image, const std::vector<png_bytep>& rows, int colorType,
+bool EncodePng(PngWriteJob& job, const Bitmap& image, const std::vector<png_bytep>& rows, int colorType,
                int bitDepth, int paletteCount, PngMetadata& metadata) {
   if (setjmp(png_jmpbuf(job.png))) return false;
   png_set_write_fn(job.png, &job, WriteToMemory, FlushMemory);
@@ -272,7 +272,7 @@ bool EncodePng(PngWriteJob& job, const TIEBitmap& image, const std::vector<png_b
   if (colorType == PNG_COLOR_TYPE_PALETTE) {
     png_color palette[256];
     for (int i = 0; i < paletteCount; ++i) {
-      TRGB c = image.GetPalette(i);
+      Rgb c = image.GetPalette(i);
       palette[i] = png_color{c.r, c.g, c.b};
     }
     png_set_PLTE(job.png, job.info, palette, paletteCount);
@@ -305,27 +305,27 @@ bool EncodePng(PngWriteJob& job, const TIEBitmap& image, const std::vector<png_b
   return true;
 }
 
-void WritePng(const std::string& path, const TIEBitmap& source, const TIOParamsVals& params) {
+void WritePng(const std::string& path, const Bitmap& source, const FileInfo& params) {
   // Formats PNG cannot hold as they are are written through a 24-bit copy.
-  TIEBitmap converted;
-  const TIEBitmap* image = &source;
-  const TIEPixelFormat f = source.PixelFormat();
-  if (f != ie1g && f != ie8g && f != ie16g && f != ie24RGB && f != ie48RGB && f != ie8p) {
+  Bitmap converted;
+  const Bitmap* image = &source;
+  const PixelFormat f = source.Format();
+  if (f != PixelFormat::Bilevel && f != PixelFormat::Grey8 && f != PixelFormat::Grey16 && f != PixelFormat::Rgb24 && f != PixelFormat::Rgb48 && f != PixelFormat::Palette8) {
     converted.Assign(source);
-    converted.SetPixelFormat(ie24RGB);
+    converted.SetPixelFormat(PixelFormat::Rgb24);
     image = &converted;
   }
   const int w = image->Width(), h = image->Height();
-  const TIEBitmap* alpha = image->AlphaChannelIfAny();
-  if (image->PixelFormat() == ie1g || image->PixelFormat() == ie8p) alpha = nullptr;
+  const Bitmap* alpha = image->AlphaChannelIfAny();
+  if (image->Format() == PixelFormat::Bilevel || image->Format() == PixelFormat::Palette8) alpha = nullptr;
 
   int colorType = PNG_COLOR_TYPE_RGB, bitDepth = 8;
-  switch (image->PixelFormat()) {
-    case ie1g: colorType = PNG_COLOR_TYPE_GRAY; bitDepth = 1; break;
-    case ie8g: colorType = alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY; break;
-    case ie16g: colorType = alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY; bitDepth = 16; break;
-    case ie48RGB: colorType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB; bitDepth = 16; break;
-    case ie8p: colorType = PNG_COLOR_TYPE_PALETTE; break;
+  switch (image->Format()) {
+    case PixelFormat::Bilevel: colorType = PNG_COLOR_TYPE_GRAY; bitDepth = 1; break;
+    case PixelFormat::Grey8: colorType = alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY; break;
+    case PixelFormat::Grey16: colorType = alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY; bitDepth = 16; break;
+    case PixelFormat::Rgb48: colorType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB; bitDepth = 16; break;
+    case PixelFormat::Palette8: colorType = PNG_COLOR_TYPE_PALETTE; break;
     default: colorType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB; break;
   }
   // The palette is written up to its last non-black entry or the highest index used, whichever
@@ -337,7 +337,7 @@ void WritePng(const std::string& path, const TIEBitmap& source, const TIOParamsV
       for (int x = 0; x < w; ++x) paletteCount = std::max(paletteCount, row[x] + 1);
     }
     for (int i = 255; i >= paletteCount; --i)
-      if (!(image->GetPalette(i) == TRGB{0, 0, 0})) {
+      if (!(image->GetPalette(i) == Rgb{0, 0, 0})) {
         paletteCount = i + 1;
         break;
       }
@@ -348,7 +348,7 @@ void WritePng(const std::string& path, const TIEBitmap& source, const TIOParamsV
   std::vector<uint8_t> interleaved;
   if (alpha) {
     const int sampleBytes = bitDepth / 8;
-    const int colorSamples = image->PixelFormat() == ie8g || image->PixelFormat() == ie16g ? 1 : 3;
+    const int colorSamples = image->Format() == PixelFormat::Grey8 || image->Format() == PixelFormat::Grey16 ? 1 : 3;
     const size_t pixelBytes = static_cast<size_t>((colorSamples + 1) * sampleBytes);
     const size_t colorBytes = static_cast<size_t>(colorSamples * sampleBytes);
     interleaved.resize(pixelBytes * w * h);

@@ -23,7 +23,7 @@ bool SniffRaw(std::span<const uint8_t> head) {
          StartsWith(head, 0, "MMOR"sv);
 }
 
-void ReadRaw(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ReadRaw(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   ModuleReader(MONDORAY_RAW_MODULE, "RAW")(data, bitmap, params);
 }
 

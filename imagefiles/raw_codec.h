@@ -4,7 +4,7 @@
 
 namespace mondoray {
 
-// Camera raw files, developed to 8 bits per channel (ie24RGB) with the camera's white balance
+// Camera raw files, developed to 8 bits per channel (PixelFormat::Rgb24) with the camera's white balance
 // when RAW_UseCameraWB and automatic brightness when RAW_AutoAdjustColors. Read by the raw
 // module.
 ImageCodec RawCodec();

@@ -14,7 +14,7 @@ bool SniffWmf(std::span<const uint8_t> head) {
 
 namespace {
 
-void ReadWmf(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ReadWmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   ModuleReader(MONDORAY_METAFILE_MODULE, "WMF")(data, bitmap, params);
 }
 

@@ -8,7 +8,7 @@
 namespace mondoray {
 
 // Windows metafiles, drawn on white at the picture's own size (a placeable file's bounding box
-// at 96 dpi) as ie24RGB. Read by the metafile module.
+// at 96 dpi) as PixelFormat::Rgb24. Read by the metafile module.
 ImageCodec WmfCodec();
 
 // A placeable file starts with this key and a header of this size before the metafile proper.

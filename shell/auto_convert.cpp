@@ -22,17 +22,17 @@ class EndGuard {
 
 }  // namespace
 
-void AutoConvert(TImageProc& proc, const TConversionHooks& hooks) {
+void AutoConvert(Processor& proc, const ConversionHooks& hooks) {
   if (hooks.begin) hooks.begin();
   EndGuard guard(hooks.end);
-  AdjustGainOffset(proc);
-  FilterImage(proc, TFilterType::AutoImageEnhance3, 20);
-  FilterImage(proc, TFilterType::WhiteBalance_GrayWorld, 20);
-  ConvertToAHGray(proc);
-  const TIEBitmap& picture = proc.IEBitmap();
+  GainOffsetStretch(proc);
+  FilterImage(proc, FilterType::ConversionDepthCorrection, 20);
+  FilterImage(proc, FilterType::ConversionGreyWorld, 20);
+  GreyByLuminance(proc);
+  const Bitmap& picture = proc.Picture();
   std::function<void(int)> rowDone;
   if (hooks.rowDone) rowDone = [&](int y) { hooks.rowDone(picture, y); };
-  Contrast2(proc, 0.37, rowDone);
+  ContrastEqualize(proc, 0.37, rowDone);
 }
 
 }  // namespace mondoray

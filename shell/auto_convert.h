@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 
 namespace mondoray {
 
@@ -13,16 +13,16 @@ namespace mondoray {
 // not throw. rowDone(picture, y) follows each row of the picture as soon as the last step has
 // written it, on several threads at once (the desktop program copies it for the screen while it
 // is at hand).
-struct TConversionHooks {
+struct ConversionHooks {
   std::function<void()> begin = {};
   std::function<void()> end = {};
-  std::function<void(const TIEBitmap& picture, int y)> rowDone = {};
+  std::function<void(const Bitmap& picture, int y)> rowDone = {};
 };
 
 // On the processor's image, in this order: gain/offset spread; depth correction (gamma 0.35,
 // saturation 85) blended in at 20 %; grey-world balance blended in at 20 %; grey conversion;
 // contrast 0.37. Each step reports its own progress through the processor.
-void AutoConvert(TImageProc& proc, const TConversionHooks& hooks = {});
+void AutoConvert(Processor& proc, const ConversionHooks& hooks = {});
 // The parts of AutoConvert that each report 0..100 and then finish: the five operations and the
 // two blends.
 inline constexpr int kConversionStages = 7;

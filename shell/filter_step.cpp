@@ -12,75 +12,75 @@ namespace mondoray {
 
 namespace {
 
-const std::array<TFilterInfo, kFilterTypeCount> kFilters = {{
-    {TFilterType::Contrast, "Contrast", UI_TEXT("Filters", "Kontrast"),
-     [](TImageProc& p, int strength) { Contrast2(p, static_cast<double>(static_cast<long double>(strength) / 10)); }},
-    {TFilterType::Tiefen, "Tiefen", UI_TEXT("Filters", "Tiefen Korrektur"),
-     [](TImageProc& p, int) { AutoImageEnhance3(p, kTiefenSettings.gamma, kTiefenSettings.saturation); },
-     [](TImageProc& p, int opacity) {
-       AutoImageEnhance3Blended(p, kTiefenSettings.gamma, kTiefenSettings.saturation, opacity);
+const std::array<FilterInfo, kFilterTypeCount> kFilters = {{
+    {FilterType::ContrastEqualize, "Contrast", UI_TEXT("Filters", "Kontrast"),
+     [](Processor& p, int strength) { ContrastEqualize(p, static_cast<double>(static_cast<long double>(strength) / 10)); }},
+    {FilterType::DepthCorrection, "Tiefen", UI_TEXT("Filters", "Tiefen Korrektur"),
+     [](Processor& p, int) { DepthCorrection(p, kTiefenSettings.gamma, kTiefenSettings.saturation); },
+     [](Processor& p, int opacity) {
+       DepthCorrectionBlended(p, kTiefenSettings.gamma, kTiefenSettings.saturation, opacity);
      }},
-    {TFilterType::AutoEqualize, "AutoEqualize", UI_TEXT("Filters", "Auto Equalize"), [](TImageProc& p, int) { HistAutoEqualize(p); }},
-    {TFilterType::AutoSharp, "AutoSharp", UI_TEXT("Filters", "Schärfen"), [](TImageProc& p, int) { AutoSharp(p, kSharpSettings.intensity, kSharpSettings.rate); }},
-    {TFilterType::WallisFilter, "WallisFilter", UI_TEXT("Filters", "Wallis Filter"),
-     [](TImageProc& p, int) {
-       const TWallisSettings& w = kWallisSettings;
+    {FilterType::AutoEqualize, "AutoEqualize", UI_TEXT("Filters", "Auto Equalize"), [](Processor& p, int) { AutoEqualize(p); }},
+    {FilterType::EdgeSharpen, "AutoSharp", UI_TEXT("Filters", "Schärfen"), [](Processor& p, int) { EdgeSharpen(p, kSharpSettings.intensity, kSharpSettings.rate); }},
+    {FilterType::WallisFilter, "WallisFilter", UI_TEXT("Filters", "Wallis Filter"),
+     [](Processor& p, int) {
+       const WallisSettings& w = kWallisSettings;
        WallisFilter(p, w.winWidth, w.winHeight, w.mean, w.stDev, w.inGain, w.edge, w.limit, w.thresholding);
      }},
-    {TFilterType::WhiteBalance_GrayWorld, "WhiteBalance_GrayWorld", "", [](TImageProc& p, int) { WhiteBalance_GrayWorld(p); },
-     [](TImageProc& p, int opacity) { WhiteBalance_GrayWorldBlended(p, opacity); }},
-    {TFilterType::AutoImageEnhance3, "AutoImageEnhance3", "",
-     [](TImageProc& p, int) {
-       AutoImageEnhance3(p, kConversionDepthSettings.gamma, kConversionDepthSettings.saturation);
+    {FilterType::ConversionGreyWorld, "WhiteBalance_GrayWorld", "", [](Processor& p, int) { GreyWorldBalance(p); },
+     [](Processor& p, int opacity) { GreyWorldBalanceBlended(p, opacity); }},
+    {FilterType::ConversionDepthCorrection, "AutoImageEnhance3", "",
+     [](Processor& p, int) {
+       DepthCorrection(p, kConversionDepthSettings.gamma, kConversionDepthSettings.saturation);
      },
-     [](TImageProc& p, int opacity) {
-       AutoImageEnhance3Blended(p, kConversionDepthSettings.gamma, kConversionDepthSettings.saturation, opacity);
+     [](Processor& p, int opacity) {
+       DepthCorrectionBlended(p, kConversionDepthSettings.gamma, kConversionDepthSettings.saturation, opacity);
      }},
 }};
 
 
 // The image as the filter will find it: with a selection, only its bounding box, so that the
 // blend puts every pixel over its own earlier value.
-void TakeBeforeCopy(TImageProc& proc, TIEBitmap& before) {
-  TIEBitmap& image = proc.IEBitmap();
-  const TIEMask* mask = proc.Selection();
+void TakeBeforeCopy(Processor& proc, Bitmap& before) {
+  Bitmap& image = proc.Picture();
+  const SelectionMask* mask = proc.Selection();
   if (!mask) {
     before.Assign(image);
     return;
   }
-  const int w = mask->X2 - mask->X1 + 1, h = mask->Y2 - mask->Y1 + 1;
-  if (!before.Allocate(w, h, image.PixelFormat())) throw std::bad_alloc();
+  const int w = mask->x2 - mask->x1 + 1, h = mask->y2 - mask->y1 + 1;
+  if (!before.Allocate(w, h, image.Format())) throw std::bad_alloc();
   image.CopyPaletteTo(before);
-  image.CopyRectTo(before, mask->X1, mask->Y1, 0, 0, w, h);
+  image.CopyRectTo(before, mask->x1, mask->y1, 0, 0, w, h);
 }
 
 }  // namespace
 
-const std::array<TFilterInfo, kFilterTypeCount>& Filters() { return kFilters; }
+const std::array<FilterInfo, kFilterTypeCount>& Filters() { return kFilters; }
 
-const TFilterInfo& FilterInfo(TFilterType filter) { return kFilters[static_cast<size_t>(filter)]; }
+const FilterInfo& FilterInfoOf(FilterType filter) { return kFilters[static_cast<size_t>(filter)]; }
 
-std::optional<TFilterType> FilterTypeFromName(std::string_view name) {
-  for (const TFilterInfo& info : kFilters)
+std::optional<FilterType> FilterTypeFromName(std::string_view name) {
+  for (const FilterInfo& info : kFilters)
     if (EqualsIgnoringCase(name, info.name)) return info.type;
   return std::nullopt;
 }
 
-void FilterImage(TImageProc& proc, TFilterType filter, int opacityPercent, int contrastStrength) {
-  const TFilterInfo& info = FilterInfo(filter);
+void FilterImage(Processor& proc, FilterType filter, int opacityPercent, int contrastStrength) {
+  const FilterInfo& info = FilterInfoOf(filter);
   // Blending in the filter's last stage gives the same image and events when nothing else needs
   // the filtered image whole: no undo snapshot of it, no selection to write back, no conversion.
-  if (info.runBlended && !proc.AutoUndo && !proc.Selection() && proc.IEBitmap().PixelFormat() == ie24RGB) {
+  if (info.runBlended && !proc.autoUndo && !proc.Selection() && proc.Picture().Format() == PixelFormat::Rgb24) {
     info.runBlended(proc, opacityPercent);
     return;
   }
-  TIEBitmap before;
+  Bitmap before;
   TakeBeforeCopy(proc, before);
   info.run(proc, contrastStrength);
-  MergeIEBitmap(proc, before, opacityPercent);
+  MergeWithOpacity(proc, before, opacityPercent);
 }
 
-TPreviewSize OptimizePreviewSize(int width, int height) {
+PreviewSize OptimizePreviewSize(int width, int height) {
   if (width <= 0 || height <= 0) return {0, 0};
   // The short side may come out 0: the resampler then keeps the picture's own side.
   const auto side = [](int64_t a, int64_t b) { return static_cast<int>(a * 400 / b); };

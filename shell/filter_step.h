@@ -8,74 +8,74 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 
 namespace mondoray {
 
-enum class TFilterType : uint8_t {
-  Contrast,
-  Tiefen,
+enum class FilterType : uint8_t {
+  ContrastEqualize,
+  DepthCorrection,
   AutoEqualize,
-  AutoSharp,
+  EdgeSharpen,
   WallisFilter,
-  WhiteBalance_GrayWorld,  // used only by the conversion on open
-  AutoImageEnhance3,       // used only by the conversion on open
+  ConversionGreyWorld,         // used only by the conversion on open
+  ConversionDepthCorrection,  // used only by the conversion on open
 };
 inline constexpr int kFilterTypeCount = 7;
 
-struct TFilterInfo {
-  TFilterType type;
+struct FilterInfo {
+  FilterType type;
   std::string_view name;     // as the type spells it; the command line takes it
   // The optimise dialog's caption in German (the window translates it under "Filters"); empty
   // for entries it never shows.
   std::string_view caption;
   // Runs the filter in place; contrastStrength (1..10) matters to Contrast only.
-  void (*run)(TImageProc& proc, int contrastStrength);
+  void (*run)(Processor& proc, int contrastStrength);
   // If set: runs the filter and the blend over the image as it was in one go, without a copy of
-  // the image, where FilterImage allows (the whole image in ie24RGB, no undo snapshots).
-  void (*runBlended)(TImageProc& proc, int opacityPercent) = nullptr;
+  // the image, where FilterImage allows (the whole image in PixelFormat::Rgb24, no undo snapshots).
+  void (*runBlended)(Processor& proc, int opacityPercent) = nullptr;
 };
 
 // The settings the table runs its operations with; the command line's steps show them as examples.
-struct TSharpSettings {
+struct SharpenSettings {
   int intensity;
   double rate;
 };
-struct TDepthSettings {
+struct DepthSettings {
   double gamma;
   int saturation;
 };
-struct TWallisSettings {
+struct WallisSettings {
   int winWidth, winHeight, mean, stDev, inGain, edge, limit;
   bool thresholding;
 };
-inline constexpr TSharpSettings kSharpSettings{68, 0.035};
-inline constexpr TDepthSettings kTiefenSettings{0.35, 80};
-inline constexpr TDepthSettings kConversionDepthSettings{0.35, 85};  // AutoImageEnhance3
-inline constexpr TWallisSettings kWallisSettings{2, 2, 50, 50, 50, 10, 50, false};
+inline constexpr SharpenSettings kSharpSettings{68, 0.035};
+inline constexpr DepthSettings kTiefenSettings{0.35, 80};
+inline constexpr DepthSettings kConversionDepthSettings{0.35, 85};  // DepthCorrection
+inline constexpr WallisSettings kWallisSettings{2, 2, 50, 50, 50, 10, 50, false};
 // Contrast's strength: the range of the optimise dialog's bar and of the command line's argument,
 // and where both start.
 inline constexpr int kMinContrastStrength = 1;
 inline constexpr int kMaxContrastStrength = 10;
 inline constexpr int kDefaultContrastStrength = 5;
 
-const std::array<TFilterInfo, kFilterTypeCount>& Filters();
-const TFilterInfo& FilterInfo(TFilterType filter);
+const std::array<FilterInfo, kFilterTypeCount>& Filters();
+const FilterInfo& FilterInfoOf(FilterType filter);
 // Case-insensitive.
-std::optional<TFilterType> FilterTypeFromName(std::string_view name);
+std::optional<FilterType> FilterTypeFromName(std::string_view name);
 
 // The filter's result becomes opacityPercent (0..100) of the image, the rest is the image before
 // the filter. With a selection, the filter and the blend change only the selection.
-void FilterImage(TImageProc& proc, TFilterType filter, int opacityPercent,
+void FilterImage(Processor& proc, FilterType filter, int opacityPercent,
                  int contrastStrength = kDefaultContrastStrength);
 
-struct TPreviewSize {
+struct PreviewSize {
   int width;
   int height;
-  friend bool operator==(const TPreviewSize&, const TPreviewSize&) = default;
+  friend bool operator==(const PreviewSize&, const PreviewSize&) = default;
 };
 // The optimise dialog's preview: 400 pixels on the longer side, the other side in proportion,
 // truncated; 0 for a very thin picture, which resampling reads as the picture's own side.
-TPreviewSize OptimizePreviewSize(int width, int height);
+PreviewSize OptimizePreviewSize(int width, int height);
 
 }  // namespace mondoray

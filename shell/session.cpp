@@ -17,23 +17,23 @@
 namespace mondoray {
 
 template <typename F>
-void TSession::Edit(F&& edit, std::optional<GeometryStep> step) {
-  TImageProc::UndoState before = MainImageProc.SaveUndoKeeping();
+void Session::Edit(F&& edit, std::optional<GeometryStep> step) {
+  Processor::UndoState before = processor.SaveUndoKeeping();
   try {
     edit();
   } catch (...) {
-    if (before.Saved()) MainImageProc.Undo();
-    MainImageProc.RestoreUndo(std::move(before));
+    if (before.Saved()) processor.Undo();
+    processor.RestoreUndo(std::move(before));
     throw;
   }
   if (before.Saved()) stepsAtUndo_ = steps_;
   if (step && !original_.IsEmpty()) steps_.push_back(std::move(*step));
 }
 
-void TSession::Open(const std::string& path) {
+void Session::Open(const std::string& path) {
   // These options stay on for the rest of the run.
-  Params.RAW_AutoAdjustColors = true;
-  Params.RAW_UseCameraWB = true;
+  fileInfo.RAW_AutoAdjustColors = true;
+  fileInfo.RAW_UseCameraWB = true;
 
   // Read once, through the checks of ReadFileBytes, for the estimate and the picture.
   ByteBuffer data = ReadFileBytes(path);
@@ -43,14 +43,14 @@ void TSession::Open(const std::string& path) {
 
   // The picture loads into fresh storage and the old file information is set aside, so that
   // a failed load leaves the current picture and its EXIF data as they were.
-  TIEBitmap loaded;
-  TIOParamsVals previous;
-  previous.SwapFileInfo(Params);
+  Bitmap loaded;
+  FileInfo previous;
+  previous.SwapFileInfo(fileInfo);
   try {
-    LoadFromMemory(data.Bytes(), path, loaded, Params);
-    FilteredAdjustDPI(loaded, Params);
+    LoadFromMemory(data.Bytes(), path, loaded, fileInfo);
+    FilteredAdjustDPI(loaded, fileInfo);
   } catch (...) {
-    Params.SwapFileInfo(previous);
+    fileInfo.SwapFileInfo(previous);
     throw;
   }
   data = ByteBuffer();  // the conversion after the load does not need the file's bytes
@@ -60,40 +60,40 @@ void TSession::Open(const std::string& path) {
   struct Before {
     std::string fileName, openDir, saveDir;
     int jpegQuality;
-    TImageProc::UndoState undo;
+    Processor::UndoState undo;
     BitmapView::Saved picture;
-    TIEBitmap original;
+    Bitmap original;
     std::vector<GeometryStep> steps, stepsAtUndo;
-  } before{FileName,
-           OpenDir,
-           SaveDir,
-           Params.JPEG_Quality,
-           MainImageProc.TakeUndo(),
+  } before{fileName,
+           openDir,
+           saveDir,
+           fileInfo.JPEG_Quality,
+           processor.TakeUndo(),
            {std::move(loaded), {}, false},
            std::move(original_),
            std::move(steps_),
            std::move(stepsAtUndo_)};
-  original_ = TIEBitmap();
+  original_ = Bitmap();
   steps_.clear();
   stepsAtUndo_.clear();
-  if (quality) Params.JPEG_Quality = *quality;
-  FileName = path;
-  OpenDir = FolderPart(path);
-  if (SaveDir.empty()) SaveDir = OpenDir;
+  if (quality) fileInfo.JPEG_Quality = *quality;
+  fileName = path;
+  openDir = FolderPart(path);
+  if (saveDir.empty()) saveDir = openDir;
   view_.Swap(before.picture);
-  if (KeepOriginal) original_.Assign(view_.IEBitmap());
+  if (keepOriginal) original_.Assign(view_.Picture());
   view_.Deselect();
   view_.Update();  // tells the window of the new picture
-  if (!AfterLoad) return;
+  if (!afterLoad) return;
   try {
-    AfterLoad(MainImageProc);
+    afterLoad(processor);
   } catch (const OperationCancelled&) {
-    FileName = std::move(before.fileName);
-    OpenDir = std::move(before.openDir);
-    SaveDir = std::move(before.saveDir);
-    Params.SwapFileInfo(previous);
-    Params.JPEG_Quality = before.jpegQuality;
-    MainImageProc.RestoreUndo(std::move(before.undo));
+    fileName = std::move(before.fileName);
+    openDir = std::move(before.openDir);
+    saveDir = std::move(before.saveDir);
+    fileInfo.SwapFileInfo(previous);
+    fileInfo.JPEG_Quality = before.jpegQuality;
+    processor.RestoreUndo(std::move(before.undo));
     original_ = std::move(before.original);
     steps_ = std::move(before.steps);
     stepsAtUndo_ = std::move(before.stepsAtUndo);
@@ -103,84 +103,84 @@ void TSession::Open(const std::string& path) {
   }
 }
 
-void TSession::Save(const std::string& name) {
-  const TIEBitmap& image = view_.IEBitmap();
+void Session::Save(const std::string& name) {
+  const Bitmap& image = view_.Picture();
   // The thumbnail is made only for a file that carries it, while the writer encodes the pixels
   // where the format allows.
-  SaveToFile(name, image, Params, [&image, &name](TIOParamsVals& params) {
+  SaveToFile(name, image, fileInfo, [&image, &name](FileInfo& params) {
     if (!SaveCarriesExifThumbnail(name, params)) return;
     params.EXIF_Bitmap.FreeImage();
-    UpdateEXIFThumbnail(params, image, kExifThumbnailWidth, kExifThumbnailMaxHeight, rfTriangle);
+    UpdateEXIFThumbnail(params, image, kExifThumbnailWidth, kExifThumbnailMaxHeight, ResampleFilter::Triangle);
   });
-  SaveDir = FolderPart(name);
+  saveDir = FolderPart(name);
 }
 
-void TSession::Rotate(int quarterTurns) { RotateDegrees(90.0 * quarterTurns); }
+void Session::Rotate(int quarterTurns) { RotateDegrees(90.0 * quarterTurns); }
 
-void TSession::RotateDegrees(double angle) {
-  Edit([&] { ::mondoray::Rotate(MainImageProc, angle, ierFast, -1); },
+void Session::RotateDegrees(double angle) {
+  Edit([&] { ::mondoray::Rotate(processor, angle, RotateAntialias::Fast, -1); },
        GeometryStep::Turning(angle));
 }
 
-void TSession::Crop() {
+void Session::Crop() {
   std::optional<GeometryStep> step;
-  if (const TIEMask* selection = MainImageProc.Selection())
+  if (const SelectionMask* selection = processor.Selection())
     step = GeometryStep::Cropping(*selection);
-  Edit([this] { CropSel(MainImageProc, false); }, std::move(step));
+  Edit([this] { CropSel(processor, false); }, std::move(step));
   view_.Deselect();
 }
 
-void TSession::Resize(int width, int height, TResampleFilter filter) {
+void Session::Resize(int width, int height, ResampleFilter filter) {
   if (width < 1 || height < 1) return;
   Resample(width, height, filter);
 }
 
-void TSession::Resample(int width, int height, TResampleFilter filter) {
-  Edit([&] { ::mondoray::Resample(MainImageProc, width, height, filter, false); },
+void Session::Resample(int width, int height, ResampleFilter filter) {
+  Edit([&] { ::mondoray::Resample(processor, width, height, filter, false); },
        GeometryStep::Resampling(width, height, filter));
 }
 
-TIEBitmap TSession::FilterPreview() {
-  const TPreviewSize size = OptimizePreviewSize(Image().Width(), Image().Height());
-  TIEBitmap preview;
-  ResampleTo(MainImageProc, preview, size.width, size.height, rfLanczos3, false);
+Bitmap Session::FilterPreview() {
+  const PreviewSize size = OptimizePreviewSize(Image().Width(), Image().Height());
+  Bitmap preview;
+  ResampleTo(processor, preview, size.width, size.height, ResampleFilter::Lanczos3, false);
   return preview;
 }
 
-void TSession::ApplyFilter(TFilterType filter, int opacityPercent, int contrastStrength) {
-  Edit([&] { FilterImage(MainImageProc, filter, opacityPercent, contrastStrength); });
+void Session::ApplyFilter(FilterType filter, int opacityPercent, int contrastStrength) {
+  Edit([&] { FilterImage(processor, filter, opacityPercent, contrastStrength); });
 }
 
-void TSession::ApplyCurve(const std::function<const TRGBCurves*()>& choose) {
+void Session::ApplyCurve(const std::function<const ToneCurves*()>& choose) {
   // One snapshot only: the one from before the curve, even when the dialog is cancelled. A
   // failure puts back the store there was.
-  TImageProc::UndoState before = MainImageProc.TakeUndo();
+  Processor::UndoState before = processor.TakeUndo();
   try {
     Edit([&] {
-      if (const TRGBCurves* curves = choose()) ApplyCurves(MainImageProc, *curves);
+      if (const ToneCurves* curves = choose()) ApplyCurves(processor, *curves);
     });
   } catch (...) {
-    MainImageProc.RestoreUndo(std::move(before));
+    processor.RestoreUndo(std::move(before));
     throw;
   }
 }
 
-void TSession::Undo() {
-  if (!MainImageProc.CanUndo()) return;
-  MainImageProc.Undo();
+void Session::Undo() {
+  if (!processor.CanUndo()) return;
+  processor.Undo();
   steps_ = stepsAtUndo_;
 }
 
-TIEBitmap TSession::OriginalAsEdited() {
+Bitmap Session::OriginalAsEdited() {
   BitmapView edited;
-  if (original_.IsEmpty()) return std::move(edited.IEBitmap());
-  edited.IEBitmap().Assign(original_);
+  if (original_.IsEmpty()) return std::move(edited.Picture());
+  edited.Picture().Assign(original_);
   edited.SetBackground(view_.Background());
-  TImageProc proc(edited);
+  Processor proc(edited);
   proc.SetUndoLimit(0);
   for (const GeometryStep& step : steps_) {
     switch (step.kind) {
-      case GeometryStep::Turn: ::mondoray::Rotate(proc, step.angle, ierFast, -1); break;
+      case GeometryStep::Turn: ::mondoray::Rotate(proc, step.angle, RotateAntialias::Fast, -1); break;
       case GeometryStep::Crop:
         edited.Select(step.selection);
         CropSel(proc, false);
@@ -189,7 +189,7 @@ TIEBitmap TSession::OriginalAsEdited() {
       case GeometryStep::Resample: ::mondoray::Resample(proc, step.width, step.height, step.filter, false); break;
     }
   }
-  return std::move(edited.IEBitmap());
+  return std::move(edited.Picture());
 }
 
 }  // namespace mondoray

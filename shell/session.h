@@ -1,6 +1,6 @@
 #pragma once
 // The open, edit and save flows without their user interface. The desktop window and
-// mondoray-cli both drive one TSession: it owns the picture being edited (in a headless view),
+// mondoray-cli both drive one Session: it owns the picture being edited (in a headless view),
 // its processor with the undo store, the file parameters, and the names the flows keep. Every
 // change of the picture goes through it, so the rules of undo, selection and failure live here
 // once. The caller disables its image commands while a flow runs and shows the exceptions it
@@ -11,44 +11,44 @@
 #include <string>
 #include <vector>
 
-#include "curves/rgb_curves.h"
+#include "curves/tone_curves.h"
 #include "engine/global_settings.h"
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 #include "engine/image_view.h"
-#include "imagefiles/io_params.h"
+#include "imagefiles/file_info.h"
 #include "shell/filter_step.h"
 
 namespace mondoray {
 
-class TSession {
+class Session {
  private:
-  BitmapView view_;  // before MainImageProc, which is attached to it
+  BitmapView view_;  // before processor, which is attached to it
 
  public:
-  TSession() : MainImageProc(view_) {}
-  TSession(const TSession&) = delete;
-  TSession& operator=(const TSession&) = delete;
+  Session() : processor(view_) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   BitmapView& View() { return view_; }
-  TIEBitmap& Image() { return view_.IEBitmap(); }
+  Bitmap& Image() { return view_.Picture(); }
   // A picture has been opened (a failed open keeps the one there was).
-  bool Loaded() const { return !view_.IEBitmap().IsEmpty(); }
+  bool Loaded() const { return !view_.Picture().IsEmpty(); }
 
   // Opens path: the raw-reader options are switched on; for a ".jpg"/".jpeg" name (any case)
   // the quality estimated from the file's tables becomes JPEG_Quality (a file without usable
   // tables keeps the quality there was); the file is loaded by its content and a picture of
   // unequal horizontal and vertical density is resampled to square pixels. On success the
-  // picture and its parameters replace the old ones, FileName := path, OpenDir := its folder,
-  // SaveDir := OpenDir if it was empty, the undo store is cleared, the selection dropped, and
-  // AfterLoad runs. Throws ImageFileError naming the file and the cause; a failed open leaves
+  // picture and its parameters replace the old ones, fileName := path, openDir := its folder,
+  // saveDir := openDir if it was empty, the undo store is cleared, the selection dropped, and
+  // afterLoad runs. Throws ImageFileError naming the file and the cause; a failed open leaves
   // picture, parameters, names and undo store as they were.
   void Open(const std::string& path);
 
-  // Writes the picture to name in the format of its extension with Params, then
-  // SaveDir := name's folder. In a file that carries an EXIF thumbnail (a JPEG with EXIF data),
+  // Writes the picture to name in the format of its extension with fileInfo, then
+  // saveDir := name's folder. In a file that carries an EXIF thumbnail (a JPEG with EXIF data),
   // the source's is replaced by one of the current picture, 160 pixels wide (within 160 x 640),
   // so the preview shows what was saved. Throws ImageFileError, or OperationCancelled when the
-  // thread's cancel flag is raised; SaveDir and the file on disk then stay as they were.
+  // thread's cancel flag is raised; saveDir and the file on disk then stay as they were.
   void Save(const std::string& name);
 
   // The edits. Each tells the view of the new picture and takes an undo snapshot first (one undo
@@ -67,64 +67,64 @@ class TSession {
   void Crop();
   // Resamples the picture to width x height with filter. A side below 1 leaves the picture (and
   // the undo store) as it is.
-  void Resize(int width, int height, TResampleFilter filter);
+  void Resize(int width, int height, ResampleFilter filter);
   // Resamples the picture with filter by the size rule of ResampleTargetSize: -1 is proportional
   // to the other side, 0 the picture's own.
-  void Resample(int width, int height, TResampleFilter filter);
+  void Resample(int width, int height, ResampleFilter filter);
   // The optimise dialog's preview: the picture resampled (Lanczos3) to OptimizePreviewSize. The
   // dialog runs FilterImage on it, as ApplyFilter does on the picture.
-  TIEBitmap FilterPreview();
+  Bitmap FilterPreview();
   // Blends filter's result into the picture (within the selection) at opacityPercent, as
   // FilterImage does. Takes an undo snapshot first.
-  void ApplyFilter(TFilterType filter, int opacityPercent, int contrastStrength);
+  void ApplyFilter(FilterType filter, int opacityPercent, int contrastStrength);
   // The tone curve: the undo store keeps just the picture as it is now, whether a curve follows
   // or not; then choose runs (the window's curve dialog) and the curves it returns, if any, are
   // applied to the picture through the selection.
-  void ApplyCurve(const std::function<const TRGBCurves*()>& choose);
+  void ApplyCurve(const std::function<const ToneCurves*()>& choose);
   // Returns the picture to the undo snapshot, which stays. Nothing without one.
   void Undo();
 
   // The photo as it was opened, before the automatic conversion, with the turns, crops and
   // resamplings done to the picture since (and not undone) done to it the same way, so that it
-  // lines up with the picture. Made on each call; empty without KeepOriginal or a photo.
-  TIEBitmap OriginalAsEdited();
+  // lines up with the picture. Made on each call; empty without keepOriginal or a photo.
+  Bitmap OriginalAsEdited();
   // Keep the opened photo for OriginalAsEdited (the window compares with it; the CLI has no use
   // for the extra picture in memory). Takes effect at the next open.
-  bool KeepOriginal = false;
+  bool keepOriginal = false;
 
-  // Runs on MainImageProc after every successful load: the automatic conversion of a freshly
+  // Runs on processor after every successful load: the automatic conversion of a freshly
   // opened photo. When it throws, the loaded picture stays and the exception reaches the caller;
   // when it is cancelled, the open is undone: picture, selection, parameters, names and undo
   // store are the ones from before.
-  std::function<void(TImageProc&)> AfterLoad;
+  std::function<void(Processor&)> afterLoad;
 
-  TImageProc MainImageProc;
-  TIOParamsVals Params;
-  std::string FileName;
-  std::string OpenDir;  // with its trailing separator
-  std::string SaveDir;
+  Processor processor;
+  FileInfo fileInfo;
+  std::string fileName;
+  std::string openDir;  // with its trailing separator
+  std::string saveDir;
 
  private:
   // A change of the picture's geometry, to be done to the original the same way.
   struct GeometryStep {
     enum Kind { Turn, Crop, Resample } kind = Turn;
     double angle = 0;
-    TIEMask selection;
+    SelectionMask selection;
     int width = 0, height = 0;
-    TResampleFilter filter = rfNone;
+    ResampleFilter filter = ResampleFilter::None;
 
     static GeometryStep Turning(double angle) {
       GeometryStep step;
       step.angle = angle;
       return step;
     }
-    static GeometryStep Cropping(const TIEMask& selection) {
+    static GeometryStep Cropping(const SelectionMask& selection) {
       GeometryStep step;
       step.kind = Crop;
       step.selection = selection;
       return step;
     }
-    static GeometryStep Resampling(int width, int height, TResampleFilter filter) {
+    static GeometryStep Resampling(int width, int height, ResampleFilter filter) {
       GeometryStep step;
       step.kind = Resample;
       step.width = width;
@@ -139,7 +139,7 @@ class TSession {
   template <typename F>
   void Edit(F&& edit, std::optional<GeometryStep> step = std::nullopt);
 
-  TIEBitmap original_;
+  Bitmap original_;
   std::vector<GeometryStep> steps_;        // done to the picture since the open
   std::vector<GeometryStep> stepsAtUndo_;  // those the undo snapshot had seen
 };

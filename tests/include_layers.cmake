@@ -6,6 +6,7 @@ set(layers
   tonal+geometry+curves
   imagefiles+modules
   shell
+  desktop
   app+cli)
 
 set(rank 0)

@@ -12,21 +12,21 @@
 
 namespace mondoray::test {
 
-void MakeRGB(TIEBitmap& bitmap, int width, int height, const std::function<TRGB(int, int)>& pixel) {
-  bitmap.Allocate(width, height, ie24RGB);
+void MakeRGB(Bitmap& bitmap, int width, int height, const std::function<Rgb(int, int)>& pixel) {
+  bitmap.Allocate(width, height, PixelFormat::Rgb24);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) bitmap.RGBRow(y)[x] = pixel(x, y);
 }
 
-void MakeGray(TIEBitmap& bitmap, int width, int height, const std::function<uint8_t(int, int)>& pixel) {
-  bitmap.Allocate(width, height, ie8g);
+void MakeGray(Bitmap& bitmap, int width, int height, const std::function<uint8_t(int, int)>& pixel) {
+  bitmap.Allocate(width, height, PixelFormat::Grey8);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) bitmap.GetScanLine(y)[x] = pixel(x, y);
 }
 
 namespace {
-bool SameRows(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+bool SameRows(const Bitmap& a, const Bitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.Format() != b.Format()) return false;
   const size_t bits = static_cast<size_t>(a.Width()) * a.BitCount();
   for (int y = 0; y < a.Height(); ++y) {
     const uint8_t* ra = a.GetScanLine(y);
@@ -41,26 +41,26 @@ bool SameRows(const TIEBitmap& a, const TIEBitmap& b) {
 }
 }  // namespace
 
-TIEBitmap Copy(const TIEBitmap& image) {
-  TIEBitmap copy;
+Bitmap Copy(const Bitmap& image) {
+  Bitmap copy;
   copy.Assign(image);
   return copy;
 }
 
-bool SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
+bool SamePixels(const Bitmap& a, const Bitmap& b) {
   if (!SameRows(a, b)) return false;
-  if (a.PixelFormat() == ie8p)
+  if (a.Format() == PixelFormat::Palette8)
     for (int i = 0; i < 256; ++i)
       if (!(a.GetPalette(i) == b.GetPalette(i))) return false;
-  const TIEBitmap* alphaA = a.AlphaChannelIfAny();
-  const TIEBitmap* alphaB = b.AlphaChannelIfAny();
+  const Bitmap* alphaA = a.AlphaChannelIfAny();
+  const Bitmap* alphaB = b.AlphaChannelIfAny();
   if (!alphaA || !alphaB) return !alphaA && !alphaB;
   return SameRows(*alphaA, *alphaB);
 }
 
-TIEBitmap LoadImage(const std::string& path) {
-  TIEBitmap image;
-  TIOParamsVals params;
+Bitmap LoadImage(const std::string& path) {
+  Bitmap image;
+  FileInfo params;
   LoadFromFileAuto(path, image, params);
   return image;
 }

@@ -11,16 +11,16 @@
 
 namespace mondoray::test {
 
-void MakeRGB(TIEBitmap& bitmap, int width, int height, const std::function<TRGB(int x, int y)>& pixel);
-void MakeGray(TIEBitmap& bitmap, int width, int height, const std::function<uint8_t(int x, int y)>& pixel);
+void MakeRGB(Bitmap& bitmap, int width, int height, const std::function<Rgb(int x, int y)>& pixel);
+void MakeGray(Bitmap& bitmap, int width, int height, const std::function<uint8_t(int x, int y)>& pixel);
 // True when both buffers have the same size, format, pixels (padding ignored) and alpha.
-bool SamePixels(const TIEBitmap& a, const TIEBitmap& b);
+bool SamePixels(const Bitmap& a, const Bitmap& b);
 // A deep copy, to compare with later.
-TIEBitmap Copy(const TIEBitmap& image);
+Bitmap Copy(const Bitmap& image);
 
 std::string SamplePath(const std::string& name);
 // The picture of a file, loaded by its content; throws like LoadFromFileAuto.
-TIEBitmap LoadImage(const std::string& path);
+Bitmap LoadImage(const std::string& path);
 
 // A fresh folder under the system's temporary folder, removed at destruction.
 class ScratchDir {

@@ -3,7 +3,8 @@
 # and nothing vanished.
 # Run as: cmake -DLUPDATE=<lupdate> -DSOURCE_DIR=<source root> -DWORK_DIR=<scratch folder>
 #               "-DOPTIONS=<lupdate options>" -P translations_current.cmake
-file(GLOB sources ${SOURCE_DIR}/app/*.cpp ${SOURCE_DIR}/app/*.h ${SOURCE_DIR}/shell/*.cpp ${SOURCE_DIR}/shell/*.h)
+file(GLOB sources ${SOURCE_DIR}/app/*.cpp ${SOURCE_DIR}/app/*.h ${SOURCE_DIR}/shell/*.cpp ${SOURCE_DIR}/shell/*.h
+  ${SOURCE_DIR}/desktop/*.cpp ${SOURCE_DIR}/desktop/*.h)
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(ts ${WORK_DIR}/mondoray_en.ts)
 file(COPY_FILE ${SOURCE_DIR}/translations/mondoray_en.ts ${ts})

@@ -14,7 +14,7 @@ RowBlocks::RowBlocks(int width, int height, int blockRows, int bands) : width_(w
   edges_.push_back(width);
 }
 
-GaussianColumnBlocks::GaussianColumnBlocks(const TRecursiveGaussian& k, const RowBlocks& blocks, int forwardFrom,
+GaussianColumnBlocks::GaussianColumnBlocks(const RecursiveGaussian& k, const RowBlocks& blocks, int forwardFrom,
                                            int backwardFrom)
     : k_(k), blocks_(blocks), forwardFrom_(forwardFrom), backwardFrom_(backwardFrom), newest_(static_cast<size_t>(blocks.Bands())) {
   const size_t forwardRows = 3 * static_cast<size_t>(std::max(0, blocks.Count() - forwardFrom));

@@ -39,7 +39,7 @@ class GaussianColumnBlocks {
  public:
   // The forward state is kept at the start of blocks forwardFrom.. and the backward state at the
   // end of blocks backwardFrom.. (below the last block there is none to keep).
-  GaussianColumnBlocks(const TRecursiveGaussian& k, const RowBlocks& blocks, int forwardFrom, int backwardFrom);
+  GaussianColumnBlocks(const RecursiveGaussian& k, const RowBlocks& blocks, int forwardFrom, int backwardFrom);
 
   // The forward run through block b in band t, in place: rows[r] is the row-filtered row
   // First(b) + r. before holds the three forward rows above the block, newest first, where the
@@ -61,7 +61,7 @@ class GaussianColumnBlocks {
     return states + static_cast<size_t>(blocks_.Width()) * (3 * static_cast<size_t>(b - from) + static_cast<size_t>(i));
   }
 
-  TRecursiveGaussian k_;
+  RecursiveGaussian k_;
   const RowBlocks& blocks_;
   int forwardFrom_, backwardFrom_;
   // The rows of the states: the image's first and last row (start_, u_), the backward run's last

@@ -38,17 +38,17 @@ uint8_t ChannelByte(double v) { return ClampByte(Round(static_cast<long double>(
 
 }  // namespace
 
-double HSLLightness(const TRGB& c) {
+double HSLLightness(const Rgb& c) {
   const auto& unit = Unit();
   const uint8_t mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
   return static_cast<double>((static_cast<long double>(unit[mx]) + unit[mn]) / 2);
 }
 
-THSL RGBToHSL(const TRGB& c) {
+Hsl RGBToHSL(const Rgb& c) {
   const auto& unit = Unit();
   const long double r = unit[c.r], g = unit[c.g], b = unit[c.b];
   const long double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  THSL out{0, 0, static_cast<double>((mx + mn) / 2)};
+  Hsl out{0, 0, static_cast<double>((mx + mn) / 2)};
   if (mx == mn) return out;
   out.s = static_cast<double>(out.l >= 0.5 ? (mx - mn) / (2 - mx - mn) : (mx - mn) / (mx + mn));
   // d and h are held as doubles like every value of the model; only then is H formed.
@@ -65,13 +65,13 @@ THSL RGBToHSL(const TRGB& c) {
   return out;
 }
 
-TRGB HSLToRGB(double h, double s, double l) {
+Rgb HSLToRGB(double h, double s, double l) {
   h = Wrap(h);
   s = Clamp(s, 0.0, 1.0);
   l = Clamp(l, 0.0, 1.0);
   if (s == 0) {
     const uint8_t v = ChannelByte(l);
-    return TRGB{v, v, v};
+    return Rgb{v, v, v};
   }
   const long double ls = s, ll = l;
   const double q = static_cast<double>(l > 0.5 ? ll + ls - ll * ls : ll * (1 + ls));
@@ -79,7 +79,7 @@ TRGB HSLToRGB(double h, double s, double l) {
   const double red = HueToChannel(p, q, static_cast<double>(h + 1.0L / 3));
   const double green = HueToChannel(p, q, h);
   const double blue = HueToChannel(p, q, static_cast<double>(h - 1.0L / 3));
-  return TRGB{ChannelByte(blue), ChannelByte(green), ChannelByte(red)};
+  return Rgb{ChannelByte(blue), ChannelByte(green), ChannelByte(red)};
 }
 
 }  // namespace mondoray

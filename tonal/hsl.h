@@ -5,15 +5,15 @@
 
 namespace mondoray {
 
-struct THSL {
+struct Hsl {
   double h, s, l;  // hue 0..1 (one turn), saturation and lightness 0..1
 };
 
 // The lightness alone: (max + min) / 2 of the scaled channels.
-double HSLLightness(const TRGB& c);
-THSL RGBToHSL(const TRGB& c);
+double HSLLightness(const Rgb& c);
+Hsl RGBToHSL(const Rgb& c);
 // Hue is wrapped into 0..1, saturation and lightness limited to it; channels are rounded
 // ties-to-even.
-TRGB HSLToRGB(double h, double s, double l);
+Rgb HSLToRGB(double h, double s, double l);
 
 }  // namespace mondoray

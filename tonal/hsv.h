@@ -6,12 +6,12 @@
 
 namespace mondoray {
 
-struct THSV {
+struct Hsv {
   int h, s, v;
 };
 
 // Divisions truncate toward zero.
-inline THSV RGBToHSV(int r, int g, int b) {
+inline Hsv RGBToHSV(int r, int g, int b) {
   const int v = r > g ? (r > b ? r : b) : (g > b ? g : b);
   const int m = r < g ? (r < b ? r : b) : (g < b ? g : b);
   const int d = v - m;
@@ -29,7 +29,7 @@ inline THSV RGBToHSV(int r, int g, int b) {
   return {h, s, v};
 }
 
-inline TRGB HSVToRGB(int h, int s, int v) {
+inline Rgb HSVToRGB(int h, int s, int v) {
   const auto byte = [](int x) { return static_cast<uint8_t>(x); };
   if (s == 0) return {byte(v), byte(v), byte(v)};
   if (h == 360) h = 0;

@@ -26,8 +26,8 @@ IntegerGaussianKernel MakeIntegerGaussianKernel(double radius) {
   return kernel;
 }
 
-void IntegerGaussianBlur(TIEBitmap& plane, double radius) {
-  if (plane.PixelFormat() != ie8g) throw Error("the integer Gaussian blurs 8-bit grey planes only");
+void IntegerGaussianBlur(Bitmap& plane, double radius) {
+  if (plane.Format() != PixelFormat::Grey8) throw Error("the integer Gaussian blurs 8-bit grey planes only");
   const int w = plane.Width(), h = plane.Height();
   if (w == 0 || h == 0) return;
   const IntegerGaussianKernel kernel = MakeIntegerGaussianKernel(radius);

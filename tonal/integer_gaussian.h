@@ -19,7 +19,7 @@ struct IntegerGaussianKernel {
 
 IntegerGaussianKernel MakeIntegerGaussianKernel(double radius);
 
-// Rows first, then columns of the result; an ie8g plane in place.
-void IntegerGaussianBlur(TIEBitmap& plane, double radius);
+// Rows first, then columns of the result; an PixelFormat::Grey8 plane in place.
+void IntegerGaussianBlur(Bitmap& plane, double radius);
 
 }  // namespace mondoray

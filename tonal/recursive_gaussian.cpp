@@ -8,7 +8,7 @@ namespace mondoray {
 
 namespace gaussian {
 
-Terms TermsOf(const TRecursiveGaussian& k) {
+Terms TermsOf(const RecursiveGaussian& k) {
   Terms t{};
   t.a1 = k.a1;
   t.a2 = k.a2;
@@ -23,24 +23,24 @@ Terms TermsOf(const TRecursiveGaussian& k) {
 
 }  // namespace gaussian
 
-using gaussian::LD;
+using gaussian::Extended;
 using gaussian::Terms;
 using gaussian::TermsOf;
 
-TRecursiveGaussian RecursiveGaussianCoefficients(double sigma) {
-  TRecursiveGaussian k{};
-  const LD s = sigma;
+RecursiveGaussian RecursiveGaussianCoefficients(double sigma) {
+  RecursiveGaussian k{};
+  const Extended s = sigma;
   k.q = static_cast<double>(s < 3.556L ? 0.5784L * s - 0.2568L + 0.0561L * s * s : (s - 3.556L) * 0.9804L + 2.5091L);
-  const LD q = k.q;
+  const Extended q = k.q;
   const double q2 = static_cast<double>(q * q);
   const double scale = static_cast<double>((1.1668L + q) * (2.21566L * q + 3.2037296485L + q2));
-  k.a1 = static_cast<double>(q * (6.76492L * q + 5.7889617365L + 3 * static_cast<LD>(q2)) / scale);
+  k.a1 = static_cast<double>(q * (6.76492L * q + 5.7889617365L + 3 * static_cast<Extended>(q2)) / scale);
   k.a2 = static_cast<double>(-(3 * q + 3.38246L) * q2 / scale);
   k.a3 = static_cast<double>(q2 * q / scale);
   k.B = static_cast<double>(3.7381117538698L / scale);
 
-  const LD a1 = k.a1, a2 = k.a2, a3 = k.a3;
-  const LD f = 1 / ((1 + a1 - a2 + a3) * (1 - a1 - a2 - a3) * (1 + a2 + (a1 - a3) * a3));
+  const Extended a1 = k.a1, a2 = k.a2, a3 = k.a3;
+  const Extended f = 1 / ((1 + a1 - a2 + a3) * (1 - a1 - a2 - a3) * (1 + a2 + (a1 - a3) * a3));
   k.M[0][0] = static_cast<double>(f * (1 - a1 * a3 - a3 * a3 - a2));
   k.M[0][1] = static_cast<double>(f * (a3 + a1) * (a2 + a3 * a1));
   k.M[0][2] = static_cast<double>(f * a3 * (a1 + a3 * a2));
@@ -90,14 +90,14 @@ void FilterRows(const Terms& t, const float* const* x, float* const* out, int n)
 
 }  // namespace
 
-void gaussian::ExactRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n) {
+void gaussian::ExactRows(const RecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n) {
   const Terms t = TermsOf(k);
   int r = 0;
   for (; r + 8 <= rows; r += 8) FilterRows<8>(t, x + r, out + r, n);
   for (; r < rows; ++r) FilterRows<1>(t, x + r, out + r, n);
 }
 
-void gaussian::ExactColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
+void gaussian::ExactColumns(const RecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
                              const std::function<void()>& rowDone, const std::function<void(int y)>& finished) {
   const Terms t = TermsOf(k);
   const int n = plane.Height();
@@ -176,17 +176,17 @@ void gaussian::ExactBackwardRows(const Terms& t, float* const* rows, int count, 
   }
 }
 
-void GaussianColumnStart(const TRecursiveGaussian& k, const float* firstRow, float* start, int width) {
-  const LD b = TermsOf(k).b;
+void GaussianColumnStart(const RecursiveGaussian& k, const float* firstRow, float* start, int width) {
+  const Extended b = TermsOf(k).b;
   for (int c = 0; c < width; ++c) start[c] = static_cast<float>(firstRow[c] / b);
 }
 
-void GaussianColumnEnd(const TRecursiveGaussian& k, const float* lastRow, float* u, int width) {
-  const LD oneMinusA = TermsOf(k).oneMinusA;
+void GaussianColumnEnd(const RecursiveGaussian& k, const float* lastRow, float* u, int width) {
+  const Extended oneMinusA = TermsOf(k).oneMinusA;
   for (int c = 0; c < width; ++c) u[c] = static_cast<float>(lastRow[c] / oneMinusA);
 }
 
-void GaussianColumnsForward(const TRecursiveGaussian& k, float* const* rows, int count, const float* w1, const float* w2,
+void GaussianColumnsForward(const RecursiveGaussian& k, float* const* rows, int count, const float* w1, const float* w2,
                             const float* w3, int width) {
   if (gaussian::HaveVectorKernels())
     gaussian::VectorForwardRows(k, rows, count, w1, w2, w3, width);
@@ -194,7 +194,7 @@ void GaussianColumnsForward(const TRecursiveGaussian& k, float* const* rows, int
     gaussian::ExactForwardRows(TermsOf(k), rows, count, w1, w2, w3, width);
 }
 
-void GaussianColumnsBoundary(const TRecursiveGaussian& k, const float* u, float* last, const float* last2,
+void GaussianColumnsBoundary(const RecursiveGaussian& k, const float* u, float* last, const float* last2,
                              const float* last3, float* const* y, double add, int width) {
   const Terms t = TermsOf(k);
   for (int c = 0; c < width; ++c) {
@@ -207,21 +207,21 @@ void GaussianColumnsBoundary(const TRecursiveGaussian& k, const float* u, float*
   }
 }
 
-void GaussianColumnsBackward(const TRecursiveGaussian& k, float* const* rows, int count, float** y, double add, int width) {
+void GaussianColumnsBackward(const RecursiveGaussian& k, float* const* rows, int count, float** y, double add, int width) {
   if (gaussian::HaveVectorKernels())
     gaussian::VectorBackwardRows(k, rows, count, y, add, width);
   else
     gaussian::ExactBackwardRows(TermsOf(k), rows, count, y, add, width);
 }
 
-void GaussianRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n) {
+void GaussianRows(const RecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n) {
   if (gaussian::HaveVectorKernels())
     gaussian::VectorRows(k, x, out, rows, n);
   else
     gaussian::ExactRows(k, x, out, rows, n);
 }
 
-void GaussianColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
+void GaussianColumns(const RecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
                      const std::function<void()>& rowDone, const std::function<void(int y)>& finished) {
   if (gaussian::HaveVectorKernels())
     gaussian::VectorColumns(k, plane, add, x1, x2, rowDone, finished);

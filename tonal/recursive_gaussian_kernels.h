@@ -13,23 +13,23 @@
 
 namespace mondoray::gaussian {
 
-using LD = long double;
+using Extended = long double;
 
 // The extended-precision values the exact steps use.
 struct Terms {
-  LD a1, a2, a3, b;
-  LD oneMinusA;  // 1 - a1 - a2 - a3
-  LD bsq;
-  LD m[3][3];
+  Extended a1, a2, a3, b;
+  Extended oneMinusA;  // 1 - a1 - a2 - a3
+  Extended bsq;
+  Extended m[3][3];
 };
-Terms TermsOf(const TRecursiveGaussian& k);
+Terms TermsOf(const RecursiveGaussian& k);
 
 // The backward run's start y[N-1], y[N], y[N+1] from the last input value over (1 - a1 - a2 - a3)
 // and the last three forward values.
 template <typename Held>
-void Boundary(const Terms& t, LD u, LD w1, LD w2, LD w3, Held y[3]) {
-  const LD v = u / t.oneMinusA;
-  const LD d1 = w1 - u, d2 = w2 - u, d3 = w3 - u;
+void Boundary(const Terms& t, Extended u, Extended w1, Extended w2, Extended w3, Held y[3]) {
+  const Extended v = u / t.oneMinusA;
+  const Extended d1 = w1 - u, d2 = w2 - u, d3 = w3 - u;
   for (int i = 0; i < 3; ++i) y[i] = static_cast<Held>(t.bsq * (t.m[i][0] * d1 + t.m[i][1] * d2 + t.m[i][2] * d3 + v));
 }
 
@@ -40,10 +40,10 @@ inline float ColumnForward(const Terms& t, float x, float w1, float w2, float w3
 inline float ColumnBackward(const Terms& t, float w, float y1, float y2, float y3) {
   return static_cast<float>(t.bsq * w + t.a1 * y1 + t.a2 * y2 + t.a3 * y3);
 }
-inline float PlusHalfMean(float y, double h) { return static_cast<float>(y + static_cast<LD>(h)); }
+inline float PlusHalfMean(float y, double h) { return static_cast<float>(y + static_cast<Extended>(h)); }
 
-void ExactRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n);
-void ExactColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
+void ExactRows(const RecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n);
+void ExactColumns(const RecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
                   const std::function<void()>& rowDone, const std::function<void(int y)>& finished = {});
 
 // The column runs a block of rows at a time, one step after the other as ExactColumns takes them:
@@ -60,17 +60,17 @@ bool HaveVectorKernels();
 bool HaveEightLanes();
 enum class Width { Widest, FourLanes };
 // As ExactRows; returns how many rows had to be redone the exact way.
-int VectorRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n,
+int VectorRows(const RecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n,
                Width width = Width::Widest);
 // As ExactColumns; returns how many values had to be redone the exact way.
-int64_t VectorColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
+int64_t VectorColumns(const RecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
                       const std::function<void()>& rowDone, const std::function<void(int y)>& finished = {},
                       Width width = Width::Widest);
 
 // As ExactForwardRows and ExactBackwardRows; return how many values had to be redone the exact way.
-int64_t VectorForwardRows(const TRecursiveGaussian& k, float* const* rows, int count, const float* w1, const float* w2,
+int64_t VectorForwardRows(const RecursiveGaussian& k, float* const* rows, int count, const float* w1, const float* w2,
                           const float* w3, int width, Width lanes = Width::Widest);
-int64_t VectorBackwardRows(const TRecursiveGaussian& k, float* const* rows, int count, float** y, double add, int width,
+int64_t VectorBackwardRows(const RecursiveGaussian& k, float* const* rows, int count, float** y, double add, int width,
                            Width lanes = Width::Widest);
 
 }  // namespace mondoray::gaussian

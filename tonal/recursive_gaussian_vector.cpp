@@ -31,9 +31,9 @@ namespace {
 // Whether the impulse response of 1 / (1 - a1 z^-1 - a2 z^-2 - a3 z^-3) is never negative (it has
 // fallen far below any rounding error by the end of the range looked at).
 bool NonNegativeResponse(const Terms& t) {
-  LD h1 = 1, h2 = 0, h3 = 0;
+  Extended h1 = 1, h2 = 0, h3 = 0;
   for (int k = 1; k < 4096; ++k) {
-    const LD h = t.a1 * h1 + t.a2 * h2 + t.a3 * h3;
+    const Extended h = t.a1 * h1 + t.a2 * h2 + t.a3 * h3;
     if (h < 0) return false;
     h3 = h2;
     h2 = h1;
@@ -44,7 +44,7 @@ bool NonNegativeResponse(const Terms& t) {
 
 // The last filter asked about, per thread: rows come in groups of a few with the same filter.
 bool RowKernelUsable(const Terms& t) {
-  thread_local LD a1 = 0, a2 = 0, a3 = 0;
+  thread_local Extended a1 = 0, a2 = 0, a3 = 0;
   thread_local bool usable = false;
   if (t.a1 != a1 || t.a2 != a2 || t.a3 != a3) {
     a1 = t.a1;
@@ -148,7 +148,7 @@ bool HaveVectorKernels() { return HaveAvx2Fma(); }
 
 bool HaveEightLanes() { return HaveAvx512(); }
 
-int VectorRows(const TRecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n, Width width) {
+int VectorRows(const RecursiveGaussian& k, const float* const* x, float* const* out, int rows, int n, Width width) {
   const Terms t = TermsOf(k);
   if (!HaveVectorKernels() || !RowKernelUsable(t)) {
     ExactRows(k, x, out, rows, n);
@@ -174,7 +174,7 @@ int VectorRows(const TRecursiveGaussian& k, const float* const* x, float* const*
   return redone;
 }
 
-int64_t VectorColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
+int64_t VectorColumns(const RecursiveGaussian& k, FloatPlane& plane, double add, int x1, int x2,
                       const std::function<void()>& rowDone, const std::function<void(int y)>& finished, Width width) {
   if (!HaveVectorKernels()) {
     ExactColumns(k, plane, add, x1, x2, rowDone, finished);
@@ -184,7 +184,7 @@ int64_t VectorColumns(const TRecursiveGaussian& k, FloatPlane& plane, double add
   return avx2::Columns(TermsOf(k), plane, add, x1, x2, rowDone, finished);
 }
 
-int64_t VectorForwardRows(const TRecursiveGaussian& k, float* const* rows, int count, const float* w1, const float* w2,
+int64_t VectorForwardRows(const RecursiveGaussian& k, float* const* rows, int count, const float* w1, const float* w2,
                           const float* w3, int width, Width lanes) {
   const Terms t = TermsOf(k);
   if (!HaveVectorKernels()) {
@@ -195,7 +195,7 @@ int64_t VectorForwardRows(const TRecursiveGaussian& k, float* const* rows, int c
   return avx2::ForwardRows(t, rows, count, w1, w2, w3, width);
 }
 
-int64_t VectorBackwardRows(const TRecursiveGaussian& k, float* const* rows, int count, float** y, double add, int width,
+int64_t VectorBackwardRows(const RecursiveGaussian& k, float* const* rows, int count, float** y, double add, int width,
                            Width lanes) {
   const Terms t = TermsOf(k);
   if (!HaveVectorKernels()) {

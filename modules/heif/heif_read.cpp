@@ -37,7 +37,7 @@ struct NclxFree {
   void operator()(heif_color_profile_nclx* nclx) const { heif_nclx_color_profile_free(nclx); }
 };
 
-void AddWarning(TIOParamsVals& params, const std::string& text) {
+void AddWarning(FileInfo& params, const std::string& text) {
   params.LoadWarning = params.LoadWarning.empty() ? text : params.LoadWarning + "; " + text;
 }
 
@@ -68,7 +68,7 @@ void Check(const heif_error& error, HeifBrands brands, const std::string& format
 
 // An ICC profile (prof, rICC) as stored; a coded description (nclx) as the profile it stands
 // for. libheif reports the ICC one when a file carries both.
-std::vector<uint8_t> ColourProfile(const heif_image_handle* handle, TIOParamsVals& params) {
+std::vector<uint8_t> ColourProfile(const heif_image_handle* handle, FileInfo& params) {
   switch (heif_image_handle_get_color_profile_type(handle)) {
     case heif_color_profile_type_prof:
     case heif_color_profile_type_rICC: {
@@ -97,7 +97,7 @@ std::vector<uint8_t> ColourProfile(const heif_image_handle* handle, TIOParamsVal
 }
 
 // The Exif item begins with the offset of the TIFF header counted from the end of that field.
-void TakeExif(const heif_image_handle* handle, TIOParamsVals& params) {
+void TakeExif(const heif_image_handle* handle, FileInfo& params) {
   heif_item_id id = 0;
   if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1) return;
   std::vector<uint8_t> item(heif_image_handle_get_metadata_size(handle, id));
@@ -111,7 +111,7 @@ void TakeExif(const heif_image_handle* handle, TIOParamsVals& params) {
   params.EXIF_HasEXIFData = true;
 }
 
-void TakeXmp(const heif_image_handle* handle, TIOParamsVals& params) {
+void TakeXmp(const heif_image_handle* handle, FileInfo& params) {
   const int count = heif_image_handle_get_number_of_metadata_blocks(handle, "mime");
   if (count <= 0) return;
   std::vector<heif_item_id> ids(static_cast<size_t>(count));
@@ -172,9 +172,9 @@ void Unpremultiply(const Samples& s) {
 }
 
 template <typename Sample>
-void TakeAlpha(const Samples& s, TIEBitmap& bitmap) {
+void TakeAlpha(const Samples& s, Bitmap& bitmap) {
   const std::vector<uint8_t> eight = EightBitTable(s.max);
-  TIEBitmap& alpha = bitmap.AlphaChannel();
+  Bitmap& alpha = bitmap.AlphaChannel();
   for (int y = 0; y < s.height; ++y) {
     const Sample* p = Row<Sample>(s, y);
     uint8_t* d = alpha.GetScanLine(y);
@@ -201,7 +201,7 @@ void ToRgb16(Samples& s) {
 }
 
 template <typename Sample>
-void WritePixels(const Samples& s, bool grey, TIEBitmap& bitmap) {
+void WritePixels(const Samples& s, bool grey, Bitmap& bitmap) {
   const std::vector<uint8_t> eight = EightBitTable(s.max);
   for (int y = 0; y < s.height; ++y) {
     const Sample* p = Row<Sample>(s, y);
@@ -220,7 +220,7 @@ void WritePixels(const Samples& s, bool grey, TIEBitmap& bitmap) {
 
 }  // namespace
 
-void ReadHeif(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ReadHeif(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   // Once, under libheif's own lock, so that parallel batch jobs do not race to register its
   // decoders. The module is never unloaded, so there is no matching deinit.
   static const heif_error started = heif_init(nullptr);
@@ -233,7 +233,7 @@ void ReadHeif(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& p
   // libheif refuses an item (tile, alpha, thumbnail) with a side longer than this while it
   // reads the file: the longest side a picture within the pixel limit can have.
   heif_context_set_maximum_image_size_limit(
-      context.get(), static_cast<int>(std::min<int64_t>(IEGlobalSettings().MaxPixels, 1'000'000'000)));
+      context.get(), static_cast<int>(std::min<int64_t>(Settings().maxPixels, 1'000'000'000)));
   heif_context_set_max_decoding_threads(context.get(), WorkerThreads());  // grid tiles
   Check(heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr), brands, format);
   heif_image_handle* primary = nullptr;
@@ -278,7 +278,7 @@ void ReadHeif(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& p
     else Unpremultiply<uint8_t>(s);
   }
   const bool grey = deep ? AllGrey<uint16_t>(s) : AllGrey<uint8_t>(s);
-  AllocateOrThrow(bitmap, s.width, s.height, grey ? ie8g : ie24RGB);
+  AllocateOrThrow(bitmap, s.width, s.height, grey ? PixelFormat::Grey8 : PixelFormat::Rgb24);
   if (alpha) {
     if (deep) TakeAlpha<uint16_t>(s, bitmap);
     else TakeAlpha<uint8_t>(s, bitmap);

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kDataEnds = "the image data ends before the picture is complete";
 
 // A call the decoder refuses only when this reader misuses it.
-void AddWarning(TIOParamsVals& params, const std::string& text) {
+void AddWarning(FileInfo& params, const std::string& text) {
   params.LoadWarning = params.LoadWarning.empty() ? text : params.LoadWarning + "; " + text;
 }
 
@@ -39,7 +39,7 @@ bool IsSrgb(const JxlColorEncoding& c) {
 }
 
 // The box starts with the big-endian offset of the TIFF header in the rest of it.
-void TakeExif(std::span<const uint8_t> box, TIOParamsVals& params) {
+void TakeExif(std::span<const uint8_t> box, FileInfo& params) {
   if (box.size() < 4) return;
   const uint32_t offset = static_cast<uint32_t>(box[0]) << 24 | static_cast<uint32_t>(box[1]) << 16 |
                           static_cast<uint32_t>(box[2]) << 8 | box[3];
@@ -58,7 +58,7 @@ class MetadataBox {
   explicit MetadataBox(JxlDecoder* dec) : dec_(dec) {}
 
   // At a box event: hands over the box before and starts collecting this one if wanted.
-  void Next(bool unpacked, TIOParamsVals& params) {
+  void Next(bool unpacked, FileInfo& params) {
     Finish(params);
     JxlBoxType type;
     if (JxlDecoderGetBoxType(dec_, type, unpacked ? JXL_TRUE : JXL_FALSE) != JXL_DEC_SUCCESS) return;
@@ -84,7 +84,7 @@ class MetadataBox {
   }
 
   // At the end of the file or the next box.
-  void Finish(TIOParamsVals& params) {
+  void Finish(FileInfo& params) {
     if (kind_ == Kind::None) return;
     bytes_.resize(bytes_.size() - JxlDecoderReleaseBoxBuffer(dec_));
     if (kind_ == Kind::Exif) TakeExif(bytes_, params);
@@ -110,7 +110,7 @@ struct Picture {
   LargeBuffer<uint8_t> samples, alpha;
 };
 
-void ToBitmap(Picture& p, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ToBitmap(Picture& p, Bitmap& bitmap, FileInfo& params) {
   const size_t channels = p.colour ? 3 : 1, rowSamples = channels * p.width;
   if (p.wide) {
     auto* deep = reinterpret_cast<uint16_t*>(p.samples.get());
@@ -121,7 +121,7 @@ void ToBitmap(Picture& p, TIEBitmap& bitmap, TIOParamsVals& params) {
     // In place: byte i is written once the sample that held it has been read.
     for (size_t i = 0, n = rowSamples * p.height; i < n; ++i) p.samples[i] = To8(deep[i]);
   }
-  AllocateOrThrow(bitmap, p.width, p.height, p.colour ? ie24RGB : ie8g);
+  AllocateOrThrow(bitmap, p.width, p.height, p.colour ? PixelFormat::Rgb24 : PixelFormat::Grey8);
   for (int y = 0; y < p.height; ++y) {
     const uint8_t* s = p.samples.get() + rowSamples * y;
     uint8_t* d = bitmap.GetScanLine(y);
@@ -136,7 +136,7 @@ void ToBitmap(Picture& p, TIEBitmap& bitmap, TIOParamsVals& params) {
     }
   }
   if (p.alpha) {
-    TIEBitmap& a = bitmap.AlphaChannel();
+    Bitmap& a = bitmap.AlphaChannel();
     for (int y = 0; y < p.height; ++y)
       std::memcpy(a.GetScanLine(y), p.alpha.get() + static_cast<size_t>(p.width) * y, p.width);
     a.SetFull(false);
@@ -145,7 +145,7 @@ void ToBitmap(Picture& p, TIEBitmap& bitmap, TIOParamsVals& params) {
 
 }  // namespace
 
-void ReadJxl(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ReadJxl(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   if (!JxlCodec().sniff(data)) throw CodecError("not a JPEG XL file");
   const JxlDecoderPtr decoder = JxlDecoderMake(nullptr);
   const JxlResizableParallelRunnerPtr runner = JxlResizableParallelRunnerMake(nullptr);

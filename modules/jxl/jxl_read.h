@@ -5,11 +5,11 @@
 #include <span>
 
 #include "engine/bitmap.h"
-#include "imagefiles/io_params.h"
+#include "imagefiles/file_info.h"
 
 namespace mondoray {
 
 // Through libjxl, on as many threads as the caller may use.
-void ReadJxl(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params);
+void ReadJxl(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params);
 
 }  // namespace mondoray

@@ -100,15 +100,15 @@ class Checker {
     if (index >= handles_) Fail("it names object " + std::to_string(index) + " of " + std::to_string(handles_));
   }
 
-  // A device-independent bitmap: its header and colours at offBmi (cbBmi bytes), its pixels at
-  // offBits (cbBits bytes), all inside the record, and enough pixel bytes for its size.
+  // A device-independent bitmap: its header and colours at offBmi (bmiSize bytes), its pixels at
+  // offBits (bitsSize bytes), all inside the record, and enough pixel bytes for its size.
   void Bitmap(uint32_t offBmiAt) const {
-    const uint32_t offBmi = U32(offBmiAt), cbBmi = U32(offBmiAt + 4);
-    const uint32_t offBits = U32(offBmiAt + 8), cbBits = U32(offBmiAt + 12);
-    Area(offBmi, cbBmi, 1, "bitmap header");
-    Area(offBits, cbBits, 1, "bitmap pixels");
-    if (cbBmi == 0) return;  // no bitmap
-    if (cbBmi < 40) Fail("its bitmap header is too short");
+    const uint32_t offBmi = U32(offBmiAt), bmiSize = U32(offBmiAt + 4);
+    const uint32_t offBits = U32(offBmiAt + 8), bitsSize = U32(offBmiAt + 12);
+    Area(offBmi, bmiSize, 1, "bitmap header");
+    Area(offBits, bitsSize, 1, "bitmap pixels");
+    if (bmiSize == 0) return;  // no bitmap
+    if (bmiSize < 40) Fail("its bitmap header is too short");
     const uint8_t* bmi = record_ + offBmi;
     const int32_t width = LE32s(bmi + 4), height = LE32s(bmi + 8);
     const uint16_t bitCount = LE16(bmi + 14);
@@ -116,14 +116,14 @@ class Checker {
     uint64_t colors = colorsUsed;
     if (colors == 0 && bitCount <= 8) colors = uint64_t{1} << bitCount;
     const uint64_t masks = compression == 3 ? 12 : 0;  // bit fields
-    if (40 + masks + 4 * colors > cbBmi) Fail("its bitmap colour table lies outside the bitmap header");
-    if (compression != 0 && compression != 3) return;  // compressed: the decoder sees cbBits
+    if (40 + masks + 4 * colors > bmiSize) Fail("its bitmap colour table lies outside the bitmap header");
+    if (compression != 0 && compression != 3) return;  // compressed: the decoder sees bitsSize
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
       Fail("its bitmap has " + std::to_string(bitCount) + " bits a pixel");
     if (width < 0) Fail("its bitmap has a negative width");
     const uint64_t stride = (uint64_t(width) * bitCount + 31) / 32 * 4;
     const uint64_t rows = height < 0 ? uint64_t(-int64_t{height}) : uint64_t(height);
-    if (stride * rows > cbBits) Fail("its bitmap has fewer pixel bytes than its size needs");
+    if (stride * rows > bitsSize) Fail("its bitmap has fewer pixel bytes than its size needs");
   }
 
   // Region data: a 32-byte header and its rectangles, rgnBytes long at offset.

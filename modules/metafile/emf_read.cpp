@@ -45,7 +45,7 @@ struct CFree {
 
 }  // namespace
 
-void ReadEmf(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ReadEmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   if (!SniffEmf(data)) throw CodecError("not an enhanced metafile");
   const Size size = PictureSize(data.data());
   CheckImageSize(size.width, size.height);

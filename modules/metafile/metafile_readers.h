@@ -5,13 +5,13 @@
 #include <span>
 
 #include "engine/bitmap.h"
-#include "imagefiles/io_params.h"
+#include "imagefiles/file_info.h"
 
 namespace mondoray {
 
 // Through libwmf's raster device.
-void ReadWmf(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params);
+void ReadWmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params);
 // Converted to SVG by libemf2svg and rendered by librsvg.
-void ReadEmf(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params);
+void ReadEmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params);
 
 }  // namespace mondoray

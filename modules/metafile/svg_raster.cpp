@@ -32,7 +32,7 @@ struct ErrorFree {
 
 }  // namespace
 
-void RasteriseSvg(std::string_view svg, int width, int height, TIEBitmap& bitmap) {
+void RasteriseSvg(std::string_view svg, int width, int height, Bitmap& bitmap) {
   CheckImageSize(width, height);
   GError* error = nullptr;
   std::unique_ptr<RsvgHandle, HandleFree> handle(
@@ -49,14 +49,14 @@ void RasteriseSvg(std::string_view svg, int width, int height, TIEBitmap& bitmap
   if (!rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &error)) Fail("cannot render the picture", error);
   cairo_surface_flush(surface.get());
 
-  AllocateOrThrow(bitmap, width, height, ie24RGB);
+  AllocateOrThrow(bitmap, width, height, PixelFormat::Rgb24);
   const unsigned char* pixels = cairo_image_surface_get_data(surface.get());
   const int stride = cairo_image_surface_get_stride(surface.get());
   for (int y = 0; y < height; ++y) {
     const auto* src = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
-    TRGB* dst = bitmap.RGBRow(y);
+    Rgb* dst = bitmap.RGBRow(y);
     for (int x = 0; x < width; ++x)
-      dst[x] = TRGB{static_cast<uint8_t>(src[x]), static_cast<uint8_t>(src[x] >> 8), static_cast<uint8_t>(src[x] >> 16)};
+      dst[x] = Rgb{static_cast<uint8_t>(src[x]), static_cast<uint8_t>(src[x] >> 8), static_cast<uint8_t>(src[x] >> 16)};
   }
 }
 

@@ -7,7 +7,7 @@
 
 namespace mondoray {
 
-// Renders svg at its own size onto a white width x height picture (ie24RGB). Throws CodecError.
-void RasteriseSvg(std::string_view svg, int width, int height, TIEBitmap& bitmap);
+// Renders svg at its own size onto a white width x height picture (PixelFormat::Rgb24). Throws CodecError.
+void RasteriseSvg(std::string_view svg, int width, int height, Bitmap& bitmap);
 
 }  // namespace mondoray

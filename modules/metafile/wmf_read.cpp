@@ -55,7 +55,7 @@ struct Api {
 
 }  // namespace
 
-void ReadWmf(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ReadWmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   if (!SniffWmf(data)) throw CodecError("not a Windows metafile");
   // A placeable file gives its box in units of 1/inch inch, checked before any drawing; others
   // get libwmf's own estimate after the scan below.
@@ -104,16 +104,16 @@ void ReadWmf(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
   const int* pixels = drawn ? wmf_gd_image_pixels(device->gd_image) : nullptr;
   if (!pixels || drawn->sx != width || drawn->sy != height) throw CodecError("the metafile could not be drawn");
 
-  AllocateOrThrow(bitmap, static_cast<int>(width), static_cast<int>(height), ie24RGB);
+  AllocateOrThrow(bitmap, static_cast<int>(width), static_cast<int>(height), PixelFormat::Rgb24);
   for (int y = 0; y < height; ++y) {
-    TRGB* dst = bitmap.RGBRow(y);
+    Rgb* dst = bitmap.RGBRow(y);
     const int* src = pixels + static_cast<size_t>(y) * width;
     for (int x = 0; x < width; ++x) {
       // Colours are 0xAARRGGBB with a 7-bit transparency (127 = clear), laid on white.
       const auto p = static_cast<uint32_t>(src[x]);
       const uint32_t opacity = 127 - std::min<uint32_t>((p >> 24) & 0x7F, 127);
       auto over = [&](uint32_t c) { return static_cast<uint8_t>((c * opacity + 255 * (127 - opacity) + 63) / 127); };
-      dst[x] = TRGB{over(p & 0xFF), over((p >> 8) & 0xFF), over((p >> 16) & 0xFF)};
+      dst[x] = Rgb{over(p & 0xFF), over((p >> 8) & 0xFF), over((p >> 16) & 0xFF)};
     }
   }
   params.FileType = "WMF";

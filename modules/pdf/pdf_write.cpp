@@ -40,7 +40,7 @@ struct PdfDocument {
 struct PageSize {
   HPDF_REAL width, height;
 };
-PageSize PageFor(const TIEBitmap& image, int dpiX, int dpiY) {
+PageSize PageFor(const Bitmap& image, int dpiX, int dpiY) {
   const bool known = dpiX > 0 && dpiY > 0;
   double w = image.Width() * (known ? 72.0 / dpiX : 1.0);
   double h = image.Height() * (known ? 72.0 / dpiY : 1.0);
@@ -55,14 +55,14 @@ PageSize PageFor(const TIEBitmap& image, int dpiX, int dpiY) {
 
 }  // namespace
 
-void WritePdf(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params) {
-  TIEBitmap converted;
-  const TIEBitmap* image = &bitmap;
-  const TIEPixelFormat f = bitmap.PixelFormat();
-  const bool gray = f == ie1g || f == ie8g || f == ie16g || f == ie32f;
-  if (f != (gray ? ie8g : ie24RGB)) {
+void WritePdf(const std::string& path, const Bitmap& bitmap, const FileInfo& params) {
+  Bitmap converted;
+  const Bitmap* image = &bitmap;
+  const PixelFormat f = bitmap.Format();
+  const bool gray = f == PixelFormat::Bilevel || f == PixelFormat::Grey8 || f == PixelFormat::Grey16 || f == PixelFormat::Float32;
+  if (f != (gray ? PixelFormat::Grey8 : PixelFormat::Rgb24)) {
     converted.AssignImage(bitmap);
-    converted.SetPixelFormat(gray ? ie8g : ie24RGB);
+    converted.SetPixelFormat(gray ? PixelFormat::Grey8 : PixelFormat::Rgb24);
     image = &converted;
   }
   // libharu takes packed rows, top row first, colour as red, green, blue.
@@ -75,7 +75,7 @@ void WritePdf(const std::string& path, const TIEBitmap& bitmap, const TIOParamsV
     if (gray) {
       std::copy_n(image->GetScanLine(y), w, out);
     } else {
-      const TRGB* row = image->RGBRow(y);
+      const Rgb* row = image->RGBRow(y);
       for (int x = 0; x < w; ++x, out += 3) {
         out[0] = row[x].r;
         out[1] = row[x].g;

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/bitmap.h"
-#include "imagefiles/io_params.h"
+#include "imagefiles/file_info.h"
 
 namespace mondoray {
 
 // Through libharu.
-void WritePdf(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params);
+void WritePdf(const std::string& path, const Bitmap& bitmap, const FileInfo& params);
 
 }  // namespace mondoray

@@ -38,7 +38,7 @@ struct ImageFree {
 
 }  // namespace
 
-void ReadRaw(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ReadRaw(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
   DataErrors dataErrors;
   raw->set_dataerror_handler(OnDataError, &dataErrors);
@@ -49,7 +49,7 @@ void ReadRaw(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
   options.output_bps = 8;
   // Four 16-bit samples per sensor pixel at the pixel limit, in megabytes.
   options.max_raw_memory_mb = static_cast<unsigned>(
-      std::clamp<int64_t>(IEGlobalSettings().MaxPixels * 8 / (1 << 20), 64, 1 << 20));
+      std::clamp<int64_t>(Settings().maxPixels * 8 / (1 << 20), 64, 1 << 20));
 
   // LibRaw only reads the buffer, but its interface takes it non-const.
   int code = raw->open_buffer(const_cast<uint8_t*>(data.data()), data.size());
@@ -66,7 +66,7 @@ void ReadRaw(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& pa
     throw CodecError("the camera raw developer returned an unexpected image");
 
   const int width = image->width, height = image->height, colors = image->colors;
-  AllocateOrThrow(bitmap, width, height, colors == 3 ? ie24RGB : ie8g);
+  AllocateOrThrow(bitmap, width, height, colors == 3 ? PixelFormat::Rgb24 : PixelFormat::Grey8);
   for (int y = 0; y < height; ++y) {
     const uint8_t* src = image->data + static_cast<size_t>(y) * width * colors;
     uint8_t* dst = bitmap.GetScanLine(y);

@@ -75,7 +75,7 @@ void ForEachRow(const TiffSession& session, const TiffInfo& t, const std::functi
   TIFF* tif = session.Handle();
   const uint64_t pixelBits = uint64_t{t.bits} * t.samples;
   const uint64_t rowBytes = (uint64_t{t.width} * pixelBits + 7) / 8;  // interleaved samples
-  const int64_t maxPixels = IEGlobalSettings().MaxPixels;
+  const int64_t maxPixels = Settings().maxPixels;
 
   if (TIFFIsTiled(tif)) {
     uint32_t tileWidth = 0, tileHeight = 0;
@@ -171,15 +171,15 @@ void StoreRGB8(uint8_t* dst, uint32_t x, uint8_t r, uint8_t g, uint8_t b, int pr
   dst[3 * x + 2] = r;
 }
 
-void ReadNative(const TiffSession& session, const TiffInfo& t, TIEBitmap& bitmap) {
+void ReadNative(const TiffSession& session, const TiffInfo& t, Bitmap& bitmap) {
   TIFF* tif = session.Handle();
-  TIEPixelFormat format = ie8g;
+  PixelFormat format = PixelFormat::Grey8;
   switch (t.layout) {
-    case Layout::Bilevel: format = ie1g; break;
-    case Layout::Grey: format = t.bits == 16 ? ie16g : ie8g; break;
-    case Layout::RGB: format = t.bits == 16 ? ie48RGB : ie24RGB; break;
-    case Layout::Palette: format = ie8p; break;
-    default: format = ie24RGB; break;
+    case Layout::Bilevel: format = PixelFormat::Bilevel; break;
+    case Layout::Grey: format = t.bits == 16 ? PixelFormat::Grey16 : PixelFormat::Grey8; break;
+    case Layout::RGB: format = t.bits == 16 ? PixelFormat::Rgb48 : PixelFormat::Rgb24; break;
+    case Layout::Palette: format = PixelFormat::Palette8; break;
+    default: format = PixelFormat::Rgb24; break;
   }
   AllocateOrThrow(bitmap, static_cast<int>(t.width), static_cast<int>(t.height), format);
 
@@ -192,12 +192,12 @@ void ReadNative(const TiffSession& session, const TiffInfo& t, TIEBitmap& bitmap
     for (int i = 0; i < count; ++i) eightBit = eightBit && red[i] < 256 && green[i] < 256 && blue[i] < 256;
     const int shift = eightBit ? 0 : 8;
     for (int i = 0; i < 256; ++i)
-      bitmap.SetPalette(i, i < count ? TRGB{static_cast<uint8_t>(blue[i] >> shift),
+      bitmap.SetPalette(i, i < count ? Rgb{static_cast<uint8_t>(blue[i] >> shift),
                                              static_cast<uint8_t>(green[i] >> shift),
                                              static_cast<uint8_t>(red[i] >> shift)}
-                                       : TRGB{0, 0, 0});
+                                       : Rgb{0, 0, 0});
   }
-  TIEBitmap* alpha = t.alphaSample >= 0 ? &bitmap.AlphaChannel() : nullptr;
+  Bitmap* alpha = t.alphaSample >= 0 ? &bitmap.AlphaChannel() : nullptr;
   const bool invert = t.photometric == PHOTOMETRIC_MINISWHITE;
   const int width = static_cast<int>(t.width);
   const size_t spp = t.samples;
@@ -257,7 +257,7 @@ void ReadNative(const TiffSession& session, const TiffInfo& t, TIEBitmap& bitmap
               if (t.associatedAlpha)
                 for (uint16_t& c : rgb) c = Unpremultiply<uint16_t>(c, a16, 65535);
             }
-            std::memcpy(dst + 6 * x, rgb, 6);  // TRGB48 holds red, green, blue
+            std::memcpy(dst + 6 * x, rgb, 6);  // Rgb48 holds red, green, blue
           }
         }
         break;
@@ -293,7 +293,7 @@ struct RGBAImage {
 
 // Everything else libtiff can turn into RGBA: YCbCr, CIE Lab, other bit depths, odd ink sets.
 // It stops at the first damaged strip or tile instead of leaving it blank.
-void ReadViaRGBA(const TiffSession& session, const TiffInfo& t, TIEBitmap& bitmap) {
+void ReadViaRGBA(const TiffSession& session, const TiffInfo& t, Bitmap& bitmap) {
   TIFF* tif = session.Handle();
   char message[1024] = "";
   RGBAImage rgba;
@@ -304,9 +304,9 @@ void ReadViaRGBA(const TiffSession& session, const TiffInfo& t, TIEBitmap& bitma
   std::vector<uint32_t> raster(static_cast<size_t>(t.width) * t.height);
   if (!TIFFRGBAImageGet(&rgba.image, raster.data(), t.width, t.height)) session.Fail("corrupt TIFF data");
 
-  AllocateOrThrow(bitmap, static_cast<int>(t.width), static_cast<int>(t.height), ie24RGB);
+  AllocateOrThrow(bitmap, static_cast<int>(t.width), static_cast<int>(t.height), PixelFormat::Rgb24);
   // The RGBA interface hands out premultiplied colours whenever there is alpha.
-  TIEBitmap* alpha = rgba.image.alpha ? &bitmap.AlphaChannel() : nullptr;
+  Bitmap* alpha = rgba.image.alpha ? &bitmap.AlphaChannel() : nullptr;
   for (uint32_t y = 0; y < t.height; ++y) {
     uint8_t* dst = bitmap.GetScanLine(static_cast<int>(y));
     uint8_t* a = alpha ? alpha->GetScanLine(static_cast<int>(y)) : nullptr;
@@ -320,7 +320,7 @@ void ReadViaRGBA(const TiffSession& session, const TiffInfo& t, TIEBitmap& bitma
   if (alpha) alpha->SetFull(false);
 }
 
-void ReadResolution(TIFF* tif, TIOParamsVals& params) {
+void ReadResolution(TIFF* tif, FileInfo& params) {
   float x = 0, y = 0;
   uint16_t unit = RESUNIT_INCH;
   TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
@@ -333,7 +333,7 @@ void ReadResolution(TIFF* tif, TIOParamsVals& params) {
 
 // The embedded profile of a picture whose samples it describes as read: RGB, grey or a palette
 // of RGB colours. CMYK is turned into RGB here without one, so its profile is left out.
-void ReadProfile(TIFF* tif, TIOParamsVals& params) {
+void ReadProfile(TIFF* tif, FileInfo& params) {
   uint16_t photometric = 0;
   if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return;
   if (photometric != PHOTOMETRIC_RGB && photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_MINISWHITE &&
@@ -347,7 +347,7 @@ void ReadProfile(TIFF* tif, TIOParamsVals& params) {
 
 }  // namespace
 
-void ReadTiff(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ReadTiff(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   TiffSession session(data);
   const TiffInfo info = Inspect(session.Handle());
   session.StartDecoding();

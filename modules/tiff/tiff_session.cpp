@@ -70,7 +70,7 @@ TIFFOpenOptions* TiffSession::Options() {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) throw CodecError("cannot start the TIFF library");
   // No single buffer needs more than the largest allowed picture at 8 bytes per pixel.
-  const int64_t limit = std::max<int64_t>(IEGlobalSettings().MaxPixels * 8, 16 << 20);
+  const int64_t limit = std::max<int64_t>(Settings().maxPixels * 8, 16 << 20);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(limit));
   TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, this);
   TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, this);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/bitmap.h"
-#include "imagefiles/io_params.h"
+#include "imagefiles/file_info.h"
 
 namespace mondoray {
 
@@ -61,7 +61,7 @@ class TiffSession {
   TIFF* tif_ = nullptr;
 };
 
-void ReadTiff(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params);
-void WriteTiff(const std::string& path, const TIEBitmap& bitmap, const TIOParamsVals& params);
+void ReadTiff(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params);
+void WriteTiff(const std::string& path, const Bitmap& bitmap, const FileInfo& params);
 
 }  // namespace mondoray

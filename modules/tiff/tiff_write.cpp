@@ -11,33 +11,33 @@
 
 namespace mondoray {
 
-void WriteTiff(const std::string& path, const TIEBitmap& source, const TIOParamsVals& params) {
-  // ie1g and ie8p cannot carry an extra sample in readers' eyes; with real transparency they
+void WriteTiff(const std::string& path, const Bitmap& source, const FileInfo& params) {
+  // PixelFormat::Bilevel and PixelFormat::Palette8 cannot carry an extra sample in readers' eyes; with real transparency they
   // are written as grey or RGB with alpha so nothing is lost.
-  const TIEBitmap* alphaSource = source.AlphaChannelIfAny();
+  const Bitmap* alphaSource = source.AlphaChannelIfAny();
   const bool hasAlpha = alphaSource && !alphaSource->Full();
-  TIEPixelFormat target = source.PixelFormat();
+  PixelFormat target = source.Format();
   switch (target) {
-    case ie1g: target = hasAlpha ? ie8g : ie1g; break;
-    case ie8p: target = hasAlpha ? ie24RGB : ie8p; break;
-    case ie8g: case ie16g: case ie24RGB: case ie48RGB: break;
-    default: target = ie24RGB; break;
+    case PixelFormat::Bilevel: target = hasAlpha ? PixelFormat::Grey8 : PixelFormat::Bilevel; break;
+    case PixelFormat::Palette8: target = hasAlpha ? PixelFormat::Rgb24 : PixelFormat::Palette8; break;
+    case PixelFormat::Grey8: case PixelFormat::Grey16: case PixelFormat::Rgb24: case PixelFormat::Rgb48: break;
+    default: target = PixelFormat::Rgb24; break;
   }
-  TIEBitmap converted;
-  const TIEBitmap* image = &source;
-  if (target != source.PixelFormat()) {
+  Bitmap converted;
+  const Bitmap* image = &source;
+  if (target != source.Format()) {
     converted.Assign(source);
     converted.SetPixelFormat(target);
     image = &converted;
   }
-  const TIEBitmap* alpha = target == ie1g || target == ie8p ? nullptr : image->AlphaChannelIfAny();
+  const Bitmap* alpha = target == PixelFormat::Bilevel || target == PixelFormat::Palette8 ? nullptr : image->AlphaChannelIfAny();
 
   const int width = image->Width(), height = image->Height();
-  const bool wide = target == ie16g || target == ie48RGB;
-  const uint16_t bits = target == ie1g ? 1 : wide ? 16 : 8;
-  const uint16_t colorSamples = target == ie24RGB || target == ie48RGB ? 3 : 1;
+  const bool wide = target == PixelFormat::Grey16 || target == PixelFormat::Rgb48;
+  const uint16_t bits = target == PixelFormat::Bilevel ? 1 : wide ? 16 : 8;
+  const uint16_t colorSamples = target == PixelFormat::Rgb24 || target == PixelFormat::Rgb48 ? 3 : 1;
   const uint16_t samples = static_cast<uint16_t>(colorSamples + (alpha ? 1 : 0));
-  const uint16_t photometric = target == ie8p ? PHOTOMETRIC_PALETTE
+  const uint16_t photometric = target == PixelFormat::Palette8 ? PHOTOMETRIC_PALETTE
                                : colorSamples == 3 ? PHOTOMETRIC_RGB
                                                    : PHOTOMETRIC_MINISBLACK;
 
@@ -54,15 +54,15 @@ void WriteTiff(const std::string& path, const TIEBitmap& source, const TIOParams
   TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
   TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
   // Differencing helps continuous tones; indices and single bits gain nothing from it.
-  if (target != ie1g && target != ie8p) TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  if (target != PixelFormat::Bilevel && target != PixelFormat::Palette8) TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
   if (alpha) {
     const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
   }
-  if (target == ie8p) {
+  if (target == PixelFormat::Palette8) {
     std::vector<uint16_t> red(256), green(256), blue(256);
     for (int i = 0; i < 256; ++i) {
-      const TRGB c = image->GetPalette(i);
+      const Rgb c = image->GetPalette(i);
       red[i] = static_cast<uint16_t>(c.r * 257);
       green[i] = static_cast<uint16_t>(c.g * 257);
       blue[i] = static_cast<uint16_t>(c.b * 257);
@@ -79,19 +79,19 @@ void WriteTiff(const std::string& path, const TIEBitmap& source, const TIOParams
   if (!xmp.empty()) TIFFSetField(tif, TIFFTAG_XMLPACKET, static_cast<uint32_t>(xmp.size()), xmp.data());
 
   const size_t sampleBytes = wide ? 2 : 1;
-  const size_t rowBytes = target == ie1g ? (static_cast<size_t>(width) + 7) / 8
+  const size_t rowBytes = target == PixelFormat::Bilevel ? (static_cast<size_t>(width) + 7) / 8
                                          : static_cast<size_t>(width) * samples * sampleBytes;
   std::vector<uint8_t> row(rowBytes);
   for (int y = 0; y < height; ++y) {
     if (y % kCancelRows == 0) ThrowIfCancelled();
     const uint8_t* src = image->GetScanLine(y);
     const uint8_t* a = alpha ? alpha->GetScanLine(y) : nullptr;
-    if (!a && target != ie24RGB) {
+    if (!a && target != PixelFormat::Rgb24) {
       std::memcpy(row.data(), src, rowBytes);  // the buffer's row already has the file's layout
     } else {
       for (int x = 0; x < width; ++x) {
         uint8_t* d = row.data() + static_cast<size_t>(x) * samples * sampleBytes;
-        if (target == ie24RGB) {  // stored blue, green, red
+        if (target == PixelFormat::Rgb24) {  // stored blue, green, red
           d[0] = src[3 * x + 2];
           d[1] = src[3 * x + 1];
           d[2] = src[3 * x];

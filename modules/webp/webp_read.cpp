@@ -42,7 +42,7 @@ std::span<const uint8_t> FirstChunk(const WebPDemuxer* demux, const char* fourcc
   return bytes;
 }
 
-void TakeMetadata(const WebPDemuxer* demux, TIOParamsVals& params) {
+void TakeMetadata(const WebPDemuxer* demux, FileInfo& params) {
   const std::span<const uint8_t> icc = FirstChunk(demux, "ICCP");
   params.ICC_Profile.assign(icc.begin(), icc.end());
   std::span<const uint8_t> exif = FirstChunk(demux, "EXIF");
@@ -59,7 +59,7 @@ void TakeMetadata(const WebPDemuxer* demux, TIOParamsVals& params) {
 
 }  // namespace
 
-void ReadWebp(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params) {
+void ReadWebp(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   if (!WebpCodec().sniff(data)) throw CodecError("not a WebP file");
   // The size (an extended file's canvas) is checked before any chunk is parsed or pixel decoded.
   WebPBitstreamFeatures features;
@@ -99,8 +99,8 @@ void ReadWebp(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& p
 
   // An animation's first frame may cover only a region of the canvas, which starts transparent.
   const bool covers = x0 == 0 && y0 == 0 && width == canvasWidth && height == canvasHeight;
-  AllocateOrThrow(bitmap, canvasWidth, canvasHeight, ie24RGB);
-  TIEBitmap* alphaChannel = alpha || !covers ? &bitmap.AlphaChannel() : nullptr;
+  AllocateOrThrow(bitmap, canvasWidth, canvasHeight, PixelFormat::Rgb24);
+  Bitmap* alphaChannel = alpha || !covers ? &bitmap.AlphaChannel() : nullptr;
   if (!covers) {
     bitmap.Fill(0);
     alphaChannel->Fill(0);

@@ -5,11 +5,11 @@
 #include <span>
 
 #include "engine/bitmap.h"
-#include "imagefiles/io_params.h"
+#include "imagefiles/file_info.h"
 
 namespace mondoray {
 
 // Through libwebp and its demuxer.
-void ReadWebp(std::span<const uint8_t> data, TIEBitmap& bitmap, TIOParamsVals& params);
+void ReadWebp(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params);
 
 }  // namespace mondoray

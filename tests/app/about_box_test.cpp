@@ -13,8 +13,8 @@ namespace mondoray {
 namespace {
 
 TEST(AboutBox, EveryTextFits) {
-  for (const TUiLanguage language : {TUiLanguage::German, TUiLanguage::English}) {
-    SCOPED_TRACE(language == TUiLanguage::German ? "German" : "English");
+  for (const UiLanguage language : {UiLanguage::German, UiLanguage::English}) {
+    SCOPED_TRACE(language == UiLanguage::German ? "German" : "English");
     ASSERT_TRUE(InstallUiLanguage(language));
     AboutBox box;
     box.show();
@@ -31,7 +31,7 @@ TEST(AboutBox, EveryTextFits) {
       EXPECT_TRUE(box.rect().contains(label->mapTo(&box, label->rect().bottomRight())));
     }
   }
-  InstallUiLanguage(TUiLanguage::German);
+  InstallUiLanguage(UiLanguage::German);
 }
 
 }  // namespace

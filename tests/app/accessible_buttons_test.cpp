@@ -23,7 +23,7 @@ namespace {
 
 using test::Sample;
 
-QToolButton* Button(MainWindow& window, TCommand command) {
+QToolButton* Button(MainWindow& window, Command command) {
   for (QToolButton* button : window.ToolBar().findChildren<QToolButton*>())
     if (button->defaultAction() == window.Action(command)) return button;
   return nullptr;
@@ -61,10 +61,10 @@ class AccessibleButtonsTest : public ::testing::Test {
 // the window's state as the user meets it, not the action's.
 TEST_F(AccessibleButtonsTest, ToggleRunsEveryCheckableCommandAndASecondToggleUndoesIt) {
   const struct {
-    TCommand command;
+    Command command;
     std::function<bool()> on;
   } cases[] = {
-      {TCommand::ShowOriginal,
+      {Command::ShowOriginal,
        [&] {
          const bool shown = window.View().ShowingInstead();
          EXPECT_EQ(Grey(window.View().DisplayCopy()), !shown);
@@ -72,16 +72,16 @@ TEST_F(AccessibleButtonsTest, ToggleRunsEveryCheckableCommandAndASecondToggleUnd
                    shown ? QStringLiteral("Vorher") : QString());
          return shown;
        }},
-      {TCommand::SelectionRec,
+      {Command::Select,
        [&] {
          QTest::keyClick(&window.View(), Qt::Key_A, Qt::ControlModifier);
          const bool selecting = window.View().ShownSelection() == QRect(0, 0, 600, 400);
-         EXPECT_EQ(window.Action(TCommand::Crop)->isEnabled(), selecting);
+         EXPECT_EQ(window.Action(Command::Crop)->isEnabled(), selecting);
          return selecting;
        }},
-      {TCommand::AutoFit, [&] { return window.View().AutoFit(); }},
+      {Command::ZoomFit, [&] { return window.View().AutoFit(); }},
   };
-  for (const TCommandInfo& info : Commands()) {
+  for (const CommandInfo& info : Commands()) {
     if (!info.checkable) continue;
     SCOPED_TRACE(info.name);
     const auto c = std::ranges::find_if(cases, [&](const auto& row) { return row.command == info.id; });
@@ -101,9 +101,9 @@ TEST_F(AccessibleButtonsTest, ToggleRunsEveryCheckableCommandAndASecondToggleUnd
 }
 
 TEST_F(AccessibleButtonsTest, PressRunsAPlainButtonsCommandOnce) {
-  window.Action(TCommand::Rotate_L)->trigger();  // something for "Rückgängig" to take back
+  window.Action(Command::RotateLeft)->trigger();  // something for "Rückgängig" to take back
   int plain = 0;
-  for (const TCommandInfo& info : Commands()) {
+  for (const CommandInfo& info : Commands()) {
     QToolButton* button = Button(window, info.id);
     if (!button || info.checkable || !button->isEnabled()) continue;
     SCOPED_TRACE(info.name);
@@ -116,7 +116,7 @@ TEST_F(AccessibleButtonsTest, PressRunsAPlainButtonsCommandOnce) {
   EXPECT_EQ(plain, 4);  // "Bild öffnen", "Speichern", "Rückgängig", "Zoom 100%"
   EXPECT_EQ(dialogs.openCalls, 1);
   EXPECT_EQ(dialogs.saveCalls, 1);
-  EXPECT_EQ(window.Session().Image().Width(), 600);
+  EXPECT_EQ(window.CurrentSession().Image().Width(), 600);
   EXPECT_DOUBLE_EQ(window.View().ZoomPercent(), 100.0);
   EXPECT_FALSE(window.View().AutoFit());
 }
@@ -127,7 +127,7 @@ TEST_F(AccessibleButtonsTest, PressRunsAPlainButtonsCommandOnce) {
 TEST(AccessibleButtons, ADisabledButtonToggledAnywaySpringsBack) {
   test::ScriptedDialogs dialogs;
   MainWindow window{dialogs, {}};
-  for (TCommand command : {TCommand::ShowOriginal, TCommand::SelectionRec}) {
+  for (Command command : {Command::ShowOriginal, Command::Select}) {
     QToolButton* button = Button(window, command);
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(Do(*button, QAccessibleActionInterface::toggleAction()));
@@ -136,9 +136,9 @@ TEST(AccessibleButtons, ADisabledButtonToggledAnywaySpringsBack) {
     EXPECT_FALSE(window.Action(command)->isChecked());
   }
   EXPECT_FALSE(window.View().ShowingInstead());
-  EXPECT_FALSE(window.Action(TCommand::Crop)->isEnabled());
+  EXPECT_FALSE(window.Action(Command::Crop)->isEnabled());
 
-  QToolButton* fit = Button(window, TCommand::AutoFit);
+  QToolButton* fit = Button(window, Command::ZoomFit);
   bool tried = false;
   QObject::connect(&window.ProgressBar(), &QProgressBar::valueChanged, [&](int value) {
     if (value == 0 || tried) return;

@@ -22,18 +22,18 @@ class BeforeAfterTest : public ::testing::Test {
     window.OpenFile(Sample("coffee_600x400.png"));
     ASSERT_TRUE(window.ImageLoaded());
   }
-  void Trigger(TCommand command) { window.Action(command)->trigger(); }
+  void Trigger(Command command) { window.Action(command)->trigger(); }
   bool ShowingOriginal() {
-    const bool checked = window.Action(TCommand::ShowOriginal)->isChecked();
+    const bool checked = window.Action(Command::ShowOriginal)->isChecked();
     const QString panel = window.findChild<QLabel*>(QStringLiteral("OriginalPanel"))->text();
     EXPECT_EQ(checked, window.View().ShowingInstead());
     EXPECT_EQ(panel, checked ? QStringLiteral("Vorher") : QString());
     return checked;
   }
   // The view shows exactly picture (a colour one).
-  bool Shows(const TIEBitmap& original) {
+  bool Shows(const Bitmap& original) {
     const QImage& shown = window.View().DisplayCopy();
-    if (original.PixelFormat() != ie24RGB || shown.format() != QImage::Format_BGR888 ||
+    if (original.Format() != PixelFormat::Rgb24 || shown.format() != QImage::Format_BGR888 ||
         shown.size() != QSize(original.Width(), original.Height()))
       return false;
     for (int y = 0; y < original.Height(); ++y)
@@ -41,7 +41,7 @@ class BeforeAfterTest : public ::testing::Test {
         return false;
     return true;
   }
-  bool ShowsTheOriginal() { return Shows(window.Session().OriginalAsEdited()); }
+  bool ShowsTheOriginal() { return Shows(window.CurrentSession().OriginalAsEdited()); }
 
   test::ScriptedDialogs dialogs;
   MainWindow window{dialogs, {}};
@@ -58,31 +58,31 @@ TEST_F(BeforeAfterTest, ShowsTheOriginalLinedUpAndReturnsOnASecondPressOrAnEdit)
   EXPECT_TRUE(ShowingOriginal());
   EXPECT_TRUE(ShowsTheOriginal());
   EXPECT_EQ(window.View().ZoomPercent(), 50);
-  Trigger(TCommand::ShowOriginal);
+  Trigger(Command::ShowOriginal);
   EXPECT_FALSE(ShowingOriginal());
-  EXPECT_TRUE(Shows(window.Session().Image()));
+  EXPECT_TRUE(Shows(window.CurrentSession().Image()));
   EXPECT_FALSE(ShowsTheOriginal());
 
   // Turned and cropped like the picture.
-  Trigger(TCommand::Rotate_L);
-  Trigger(TCommand::SelectionRec);
-  window.Session().View().SelectRect(10, 20, 209, 419);
-  Trigger(TCommand::Crop);
-  Trigger(TCommand::ShowOriginal);
+  Trigger(Command::RotateLeft);
+  Trigger(Command::Select);
+  window.CurrentSession().View().SelectRect(10, 20, 209, 419);
+  Trigger(Command::Crop);
+  Trigger(Command::ShowOriginal);
   EXPECT_TRUE(ShowingOriginal());
   EXPECT_TRUE(ShowsTheOriginal());
   EXPECT_EQ(window.View().DisplayCopy().size(), QSize(200, 400));
 
   // A filter applied meanwhile shows the picture again.
   dialogs.onExec = [](QDialog&) { return QDialog::Accepted; };
-  Trigger(TCommand::AutoEqualize);
+  Trigger(Command::AutoEqualize);
   EXPECT_FALSE(ShowingOriginal());
 
   // Another photo: its own original.
-  Trigger(TCommand::ShowOriginal);
+  Trigger(Command::ShowOriginal);
   window.OpenFile(Sample("canon_s40_480x360.jpg"));
   EXPECT_FALSE(ShowingOriginal());
-  Trigger(TCommand::ShowOriginal);
+  Trigger(Command::ShowOriginal);
   EXPECT_TRUE(ShowsTheOriginal());
   EXPECT_EQ(window.View().DisplayCopy().size(), QSize(480, 360));
 }

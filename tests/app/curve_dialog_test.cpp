@@ -18,13 +18,13 @@ namespace {
 using test::Settle;
 
 // A curve that changes every level: the midtones up.
-void Brighten(TRGBCurves& curves) { curves.AllPoints().AddPoint({128, 190}, false); }
+void Brighten(ToneCurves& curves) { curves.AllPoints().AddPoint({128, 190}, false); }
 
 class CurvePreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::MakeRGB(model.IEBitmap(), 120, 80, [](int x, int y) {
-      return TRGB{static_cast<uint8_t>(2 * x), static_cast<uint8_t>(3 * y), static_cast<uint8_t>(x + y)};
+    test::MakeRGB(model.Picture(), 120, 80, [](int x, int y) {
+      return Rgb{static_cast<uint8_t>(2 * x), static_cast<uint8_t>(3 * y), static_cast<uint8_t>(x + y)};
     });
     model.Update();
     view.resize(120, 80);
@@ -34,40 +34,40 @@ class CurvePreviewTest : public ::testing::Test {
   }
   // The picture as the view shows it (at 100 % and this size, one to one).
   QImage Shown() { return view.grab().toImage().convertToFormat(QImage::Format_RGB888); }
-  static QRgb Pixel(const TIEBitmap& image, int x, int y) {
-    const TRGB c = image.RGBRow(y)[x];
+  static QRgb Pixel(const Bitmap& image, int x, int y) {
+    const Rgb c = image.RGBRow(y)[x];
     return qRgb(c.r, c.g, c.b);
   }
 
   BitmapView model;
   ImageView view{model};
-  TRGBCurves curves;
+  ToneCurves curves;
 };
 
 TEST_F(CurvePreviewTest, TheViewShowsTheCurvedPixelsInsideTheSelectionAndThePlainOnesOutside) {
   ASSERT_EQ(view.ImagePixelAt(QPointF(0, 0)), QPoint(0, 0));
   view.SetCurvePreview(&curves);
   const QImage plain = Shown();
-  EXPECT_EQ(plain.pixel(30, 20), Pixel(model.IEBitmap(), 30, 20));  // identity: the plain picture
+  EXPECT_EQ(plain.pixel(30, 20), Pixel(model.Picture(), 30, 20));  // identity: the plain picture
 
   Brighten(curves);
   model.SelectRect(10, 10, 59, 49);
   view.update();
-  TIEBitmap curved;
-  curved.Assign(model.IEBitmap());
+  Bitmap curved;
+  curved.Assign(model.Picture());
   ApplyCurvestoIEBitmap(curves, curved);
   const QImage shown = Shown();
   for (const QPoint p : {QPoint(10, 10), QPoint(59, 49), QPoint(30, 20)}) EXPECT_EQ(shown.pixel(p), Pixel(curved, p.x(), p.y()));
-  for (const QPoint p : {QPoint(9, 10), QPoint(60, 49), QPoint(100, 70)}) EXPECT_EQ(shown.pixel(p), Pixel(model.IEBitmap(), p.x(), p.y()));
-  EXPECT_NE(Pixel(curved, 30, 20), Pixel(model.IEBitmap(), 30, 20));
+  for (const QPoint p : {QPoint(9, 10), QPoint(60, 49), QPoint(100, 70)}) EXPECT_EQ(shown.pixel(p), Pixel(model.Picture(), p.x(), p.y()));
+  EXPECT_NE(Pixel(curved, 30, 20), Pixel(model.Picture(), 30, 20));
 
   view.SetCurvePreview(nullptr);
-  EXPECT_EQ(Shown().pixel(30, 20), Pixel(model.IEBitmap(), 30, 20));
+  EXPECT_EQ(Shown().pixel(30, 20), Pixel(model.Picture(), 30, 20));
 }
 
 TEST(CurveControl, DrawsTheGraphAtRatioOne) {
-  TRGBCurves curves;
-  TRGBCurvesEditor editor(curves);
+  ToneCurves curves;
+  ToneCurveEditor editor(curves);
   editor.Layout().SetBorderFixed(50);
   CurveControl control(editor);
   control.resize(300, 300);
@@ -93,8 +93,8 @@ TEST(CurveControl, DrawsTheGraphAtRatioOne) {
 TEST(CurveControl, ADragWithALostReleaseEnds) {
   for (const bool byFocus : {false, true}) {
     SCOPED_TRACE(byFocus ? "focus lost" : "move without button");
-    TRGBCurves curves;
-    TRGBCurvesEditor editor(curves);
+    ToneCurves curves;
+    ToneCurveEditor editor(curves);
     CurveControl control(editor);
     control.resize(300, 300);
     control.show();
@@ -106,7 +106,7 @@ TEST(CurveControl, ADragWithALostReleaseEnds) {
     QMouseEvent drag(QEvent::MouseMove, start + QPointF(0, 40), control.mapToGlobal(start + QPointF(0, 40)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&control, &drag);
-    ASSERT_NE(curves.EditMode(), emNil);
+    ASSERT_NE(curves.EditMode(), CurveEditMode::None);
     if (byFocus) {
       control.clearFocus();
       QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
@@ -118,7 +118,7 @@ TEST(CurveControl, ADragWithALostReleaseEnds) {
                        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
       QApplication::sendEvent(&control, &bare);
     }
-    EXPECT_EQ(curves.EditMode(), emNil);
+    EXPECT_EQ(curves.EditMode(), CurveEditMode::None);
     EXPECT_EQ(curves.Points().Data(curves.Points().Count() - 1).y, y);  // stayed where the drag left it
   }
 }
@@ -128,13 +128,13 @@ class ToneCurveCommandTest : public ::testing::Test {
   void SetUp() override {
     window.OpenFile(test::Sample("coffee_600x400.png"));
     ASSERT_TRUE(window.ImageLoaded());
-    before.Assign(window.Session().Image());
+    before.Assign(window.CurrentSession().Image());
   }
-  TIEBitmap& Image() { return window.Session().Image(); }
+  Bitmap& Image() { return window.CurrentSession().Image(); }
 
   test::ScriptedDialogs dialogs;
   MainWindow window{dialogs, {}};
-  TIEBitmap before;
+  Bitmap before;
 };
 
 TEST_F(ToneCurveCommandTest, OkCancelEscAndUndo) {
@@ -153,8 +153,8 @@ TEST_F(ToneCurveCommandTest, OkCancelEscAndUndo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    window.Session().View().Deselect();
-    if (c.selection) window.Session().View().SelectRect(100, 100, 199, 149);
+    window.CurrentSession().View().Deselect();
+    if (c.selection) window.CurrentSession().View().SelectRect(100, 100, 199, 149);
     bool previewed = false;
     dialogs.onExec = [&](QDialog& dialog) {
       auto& curves = dynamic_cast<CurveDialog&>(dialog);
@@ -164,7 +164,7 @@ TEST_F(ToneCurveCommandTest, OkCancelEscAndUndo) {
       if (c.bend) Brighten(curves.Curves());
       return c.result;
     };
-    window.Action(TCommand::RGBKurveShow)->trigger();
+    window.Action(Command::ToneCurve)->trigger();
     EXPECT_TRUE(previewed);
     EXPECT_FALSE(window.View().HasCurvePreview());  // no preview once closed
     EXPECT_EQ(!test::SamePixels(Image(), before), c.changes);
@@ -173,7 +173,7 @@ TEST_F(ToneCurveCommandTest, OkCancelEscAndUndo) {
       EXPECT_NE(Image().RGBRow(120)[150], before.RGBRow(120)[150]);
     }
     // The store holds the picture as it was before the dialog.
-    window.Action(TCommand::Undo)->trigger();
+    window.Action(Command::Undo)->trigger();
     EXPECT_TRUE(test::SamePixels(Image(), before));
   }
 }
@@ -183,7 +183,7 @@ TEST_F(ToneCurveCommandTest, AFailureInTheDialogIsToldAndLeavesNoPreview) {
     Brighten(dynamic_cast<CurveDialog&>(dialog).Curves());
     throw std::runtime_error("dialog failed");
   };
-  window.Action(TCommand::RGBKurveShow)->trigger();
+  window.Action(Command::ToneCurve)->trigger();
   EXPECT_EQ(dialogs.messages, QStringList{"dialog failed"});
   EXPECT_FALSE(window.View().HasCurvePreview());
   EXPECT_FALSE(window.Busy());
@@ -204,13 +204,13 @@ TEST_F(ToneCurveCommandTest, TheKeyboardShapesTheCurve) {
     QTest::keyClick(&control, Qt::Key_Insert);
     QTest::keyClick(&control, Qt::Key_Up, Qt::ShiftModifier);
     QTest::keyClick(&control, Qt::Key_Up, Qt::ShiftModifier);
-    const TRGBCurves_PointList& points = curves.Curves().Points();
+    const CurvePointList& points = curves.Curves().Points();
     EXPECT_EQ(points.Count(), 3);
     EXPECT_EQ(points.Data(1).y - points.Data(1).x, 20);
     dialog.hide();
     return QDialog::Accepted;
   };
-  window.Action(TCommand::RGBKurveShow)->trigger();
+  window.Action(Command::ToneCurve)->trigger();
   EXPECT_GT(Image().RGBRow(200)[300].r, before.RGBRow(200)[300].r);
 }
 
@@ -219,7 +219,7 @@ TEST_F(ToneCurveCommandTest, EscCancelsTheRealDialog) {
     QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
     return dialog.exec();
   };
-  window.Action(TCommand::RGBKurveShow)->trigger();
+  window.Action(Command::ToneCurve)->trigger();
   EXPECT_TRUE(test::SamePixels(Image(), before));
   EXPECT_FALSE(window.View().HasCurvePreview());
 }

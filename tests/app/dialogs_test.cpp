@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "app_fixture.h"
-#include "shell/file_dialog_filters.h"
+#include "desktop/file_dialog_filters.h"
 
 namespace mondoray {
 namespace {

@@ -28,8 +28,8 @@ class EditCommandsTest : public ::testing::Test {
     window.OpenFile(Sample("coffee_600x400.png"));
     ASSERT_TRUE(window.ImageLoaded());
   }
-  TIEBitmap& Image() { return window.Session().Image(); }
-  void Trigger(TCommand command) { window.Action(command)->trigger(); }
+  Bitmap& Image() { return window.CurrentSession().Image(); }
+  void Trigger(Command command) { window.Action(command)->trigger(); }
 
   test::ScriptedDialogs dialogs;
   MainWindow window{dialogs, {}};
@@ -38,89 +38,89 @@ class EditCommandsTest : public ::testing::Test {
 // A checkable action has toggled itself before its handler runs; the handler must not invert
 // it once more.
 TEST_F(EditCommandsTest, ZoomFitTogglesOnceAndZoom100SwitchesItOff) {
-  QAction* fit = window.Action(TCommand::AutoFit);
+  QAction* fit = window.Action(Command::ZoomFit);
   EXPECT_TRUE(fit->isChecked());
-  Trigger(TCommand::AutoFit);
+  Trigger(Command::ZoomFit);
   EXPECT_FALSE(window.View().AutoFit());
   EXPECT_FALSE(fit->isChecked());
-  Trigger(TCommand::AutoFit);
+  Trigger(Command::ZoomFit);
   EXPECT_TRUE(window.View().AutoFit());
   EXPECT_TRUE(fit->isChecked());
-  Trigger(TCommand::ZoomFit);
+  Trigger(Command::Zoom100);
   EXPECT_FALSE(window.View().AutoFit());
   EXPECT_FALSE(fit->isChecked());
   EXPECT_DOUBLE_EQ(window.View().ZoomPercent(), 100.0);
 }
 
 TEST_F(EditCommandsTest, CropToTheSelectionThenUndoRestoresTheWholePicture) {
-  TIEBitmap whole;
+  Bitmap whole;
   whole.Assign(Image());
-  Trigger(TCommand::SelectionRec);
-  ASSERT_TRUE(window.Action(TCommand::Crop)->isEnabled());
-  window.Session().View().SelectRect(10, 20, 109, 69);
-  Trigger(TCommand::Crop);
+  Trigger(Command::Select);
+  ASSERT_TRUE(window.Action(Command::Crop)->isEnabled());
+  window.CurrentSession().View().SelectRect(10, 20, 109, 69);
+  Trigger(Command::Crop);
   EXPECT_EQ(Image().Width(), 100);
   EXPECT_EQ(Image().Height(), 50);
-  EXPECT_FALSE(window.Action(TCommand::SelectionRec)->isChecked());
-  EXPECT_FALSE(window.Action(TCommand::Crop)->isEnabled());
-  EXPECT_EQ(window.Session().View().SelectionMask(), nullptr);
+  EXPECT_FALSE(window.Action(Command::Select)->isChecked());
+  EXPECT_FALSE(window.Action(Command::Crop)->isEnabled());
+  EXPECT_EQ(window.CurrentSession().View().ActiveSelection(), nullptr);
   EXPECT_EQ(window.View().DisplayCopy().size(), QSize(100, 50));
-  Trigger(TCommand::Undo);
+  Trigger(Command::Undo);
   EXPECT_TRUE(test::SamePixels(Image(), whole));
-  EXPECT_TRUE(window.Session().MainImageProc.CanUndo());  // the snapshot stays
+  EXPECT_TRUE(window.CurrentSession().processor.CanUndo());  // the snapshot stays
 
   // Without a selection the picture stays, but the snapshot is still taken.
-  window.Session().MainImageProc.ClearAllUndo();
-  Trigger(TCommand::SelectionRec);
-  Trigger(TCommand::Crop);
+  window.CurrentSession().processor.ClearAllUndo();
+  Trigger(Command::Select);
+  Trigger(Command::Crop);
   EXPECT_EQ(Image().Width(), 600);
-  EXPECT_TRUE(window.Session().MainImageProc.CanUndo());
+  EXPECT_TRUE(window.CurrentSession().processor.CanUndo());
 }
 
 // Cropping from the keyboard alone.
 TEST_F(EditCommandsTest, CtrlAThreeShiftLeftAndCropNarrowThePictureByThree) {
-  Trigger(TCommand::SelectionRec);
+  Trigger(Command::Select);
   QTest::keyClick(&window.View(), Qt::Key_A, Qt::ControlModifier);
   for (int i = 0; i < 3; ++i) QTest::keyClick(&window.View(), Qt::Key_Left, Qt::ShiftModifier);
-  Trigger(TCommand::Crop);
+  Trigger(Command::Crop);
   EXPECT_EQ(QSize(Image().Width(), Image().Height()), QSize(597, 400));
 }
 
 TEST_F(EditCommandsTest, TwoLeftTurnsEqualTwoRightTurnsAndUndoTakesBackTheLastTurn) {
-  TIEBitmap start;
+  Bitmap start;
   start.Assign(Image());
-  Trigger(TCommand::Rotate_L);
+  Trigger(Command::RotateLeft);
   EXPECT_EQ(Image().Width(), 400);
   EXPECT_EQ(window.View().DisplayCopy().size(), QSize(400, 600));
-  Trigger(TCommand::Rotate_L);
-  TIEBitmap left;
+  Trigger(Command::RotateLeft);
+  Bitmap left;
   left.Assign(Image());
-  Trigger(TCommand::Rotate_R);
-  Trigger(TCommand::Rotate_R);
+  Trigger(Command::RotateRight);
+  Trigger(Command::RotateRight);
   EXPECT_TRUE(test::SamePixels(Image(), start));
-  Trigger(TCommand::Rotate_R);
-  Trigger(TCommand::Rotate_R);
+  Trigger(Command::RotateRight);
+  Trigger(Command::RotateRight);
   EXPECT_TRUE(test::SamePixels(Image(), left));
-  Trigger(TCommand::Undo);
+  Trigger(Command::Undo);
   EXPECT_EQ(Image().Width(), 400);  // one turn back
 }
 
 // "Rückgängig" takes back exactly the last command: after equalizing and a turn, the turn.
 TEST_F(EditCommandsTest, UndoAfterEqualizeAndATurnKeepsTheEqualize) {
   dialogs.onExec = [](QDialog&) { return QDialog::Accepted; };
-  Trigger(TCommand::AutoEqualize);
-  TIEBitmap equalized;
+  Trigger(Command::AutoEqualize);
+  Bitmap equalized;
   equalized.Assign(Image());
-  Trigger(TCommand::Rotate_L);
-  Trigger(TCommand::Undo);
+  Trigger(Command::RotateLeft);
+  Trigger(Command::Undo);
   EXPECT_TRUE(test::SamePixels(Image(), equalized));
 }
 
 // Esc while a command works stops it; the picture and the undo store are as before, and no
 // message is shown.
 TEST_F(EditCommandsTest, EscDuringAResizeCancelsIt) {
-  Trigger(TCommand::Rotate_L);  // the store now holds the unturned picture
-  TIEBitmap before;
+  Trigger(Command::RotateLeft);  // the store now holds the unturned picture
+  Bitmap before;
   before.Assign(Image());
   dialogs.onExec = [&](QDialog& dialog) {
     auto& resize = dynamic_cast<ResizeDialog&>(dialog);
@@ -134,20 +134,20 @@ TEST_F(EditCommandsTest, EscDuringAResizeCancelsIt) {
     dialog.hide();
     return QDialog::Accepted;
   };
-  Trigger(TCommand::Resize);
+  Trigger(Command::Resize);
   EXPECT_TRUE(test::SamePixels(Image(), before));
   EXPECT_TRUE(dialogs.messages.isEmpty());
   EXPECT_FALSE(window.Busy());
   EXPECT_TRUE(window.ImageLoaded());
-  Trigger(TCommand::Undo);
+  Trigger(Command::Undo);
   EXPECT_EQ(Image().Width(), 600);
 }
 
 TEST_F(EditCommandsTest, ATurnDropsTheSelection) {
-  Trigger(TCommand::SelectionRec);
-  window.Session().View().SelectRect(0, 0, 9, 9);
-  Trigger(TCommand::Rotate_R);
-  EXPECT_EQ(window.Session().View().SelectionMask(), nullptr);
+  Trigger(Command::Select);
+  window.CurrentSession().View().SelectRect(0, 0, 9, 9);
+  Trigger(Command::RotateRight);
+  EXPECT_EQ(window.CurrentSession().View().ActiveSelection(), nullptr);
 }
 
 TEST_F(EditCommandsTest, ResizeDialogStartsFromThePictureAndCouplesTheSides) {
@@ -194,7 +194,7 @@ TEST_F(EditCommandsTest, ResizeDialogStartsFromThePictureAndCouplesTheSides) {
       dialog.hide();
       return step.accept;
     };
-    Trigger(TCommand::Resize);
+    Trigger(Command::Resize);
     EXPECT_TRUE(seen);
     EXPECT_EQ(QSize(Image().Width(), Image().Height()), step.expected);
     ASSERT_EQ(dialogs.messages.size() - messages, step.refused ? 1 : 0);
@@ -207,7 +207,7 @@ TEST_F(EditCommandsTest, ResizeDialogStartsFromThePictureAndCouplesTheSides) {
   // "Aspect ratio" keeps its last state between showings.
   EXPECT_TRUE(window.Resizer().AspectRatio().isChecked());
   // Undo returns to the picture before the last resize that was done.
-  Trigger(TCommand::Undo);
+  Trigger(Command::Undo);
   EXPECT_EQ(QSize(Image().Width(), Image().Height()), QSize(300, 200));
 }
 
@@ -218,11 +218,11 @@ TEST_F(EditCommandsTest, AboutBoxAndHomePage) {
     EXPECT_NE(dynamic_cast<AboutBox*>(&dialog), nullptr);
     return QDialog::Rejected;
   };
-  Trigger(TCommand::About);
+  Trigger(Command::About);
   EXPECT_EQ(title, "Über Mondoray");
   // "Nach Updates suchen": the page the build names, else (a default build) the manual made from
   // the README, beside the program here.
-  Trigger(TCommand::ShowForUpdates);
+  Trigger(Command::CheckForUpdates);
   ASSERT_EQ(dialogs.urls.size(), 1);
   const QUrl address = dialogs.urls[0];
   if (QStringLiteral(MONDORAY_HOME_PAGE).isEmpty()) {
@@ -239,7 +239,7 @@ TEST_F(EditCommandsTest, AboutBoxAndHomePage) {
   EXPECT_TRUE(dialogs.messages.isEmpty());
   // Without a browser the user still learns the address.
   dialogs.browser = false;
-  Trigger(TCommand::ShowForUpdates);
+  Trigger(Command::CheckForUpdates);
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_TRUE(dialogs.messages[0].contains(address.toString()));
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 #include "engine/display_rows.h"
 #include "geometry/rotate.h"
 #include "tonal/tonal.h"
@@ -23,8 +23,8 @@ using test::Settle;
 class ImageViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::MakeRGB(model.IEBitmap(), 400, 200, [](int x, int y) {
-      return TRGB{static_cast<uint8_t>(x / 2), static_cast<uint8_t>(y), static_cast<uint8_t>((x + y) / 3)};
+    test::MakeRGB(model.Picture(), 400, 200, [](int x, int y) {
+      return Rgb{static_cast<uint8_t>(x / 2), static_cast<uint8_t>(y), static_cast<uint8_t>((x + y) / 3)};
     });
     view = std::make_unique<ImageView>(model);
     view->resize(200, 200);
@@ -85,8 +85,8 @@ TEST_F(ImageViewTest, NestedPaintLocksShowTheOldPictureUntilTheLastUnlock) {
   const QImage before = view->DisplayCopy();
   view->LockPaint();
   view->LockPaint();
-  TImageProc proc(model);
-  Rotate(proc, 90, ierFast, -1);
+  Processor proc(model);
+  Rotate(proc, 90, RotateAntialias::Fast, -1);
   EXPECT_EQ(view->DisplayCopy(), before);
   view->UnlockPaint();
   EXPECT_EQ(view->DisplayCopy(), before);
@@ -104,9 +104,9 @@ TEST_F(ImageViewTest, ADragSelectsUpToTheEdgesAtAnyZoom) {
   // outside it selects everything.
   view->SetZoomPercent(50.0);
   Drag(QPoint(-40, -40), QPoint(400, 1000));
-  TIEMask* mask = model.SelectionMask();
+  SelectionMask* mask = model.ActiveSelection();
   ASSERT_NE(mask, nullptr);
-  EXPECT_EQ(QRect(QPoint(mask->X1, mask->Y1), QPoint(mask->X2, mask->Y2)), QRect(0, 0, 400, 200));
+  EXPECT_EQ(QRect(QPoint(mask->x1, mask->y1), QPoint(mask->x2, mask->y2)), QRect(0, 0, 400, 200));
   // 100 %: one image pixel per device pixel (the picture, 200 high, lies centred above the
   // horizontal scroll bar that its width of 400 brings).
   view->SetZoomPercent(100.0);
@@ -116,25 +116,25 @@ TEST_F(ImageViewTest, ADragSelectsUpToTheEdgesAtAnyZoom) {
   EXPECT_EQ(corner.y(), 60 - (view->height() - across->height() - 200) / 2);
   const double ratio = view->devicePixelRatioF();
   Drag(QPoint(10, 60), QPoint(10 + static_cast<int>(30 / ratio), 60 + static_cast<int>(20 / ratio)));
-  mask = model.SelectionMask();
+  mask = model.ActiveSelection();
   ASSERT_NE(mask, nullptr);
-  EXPECT_EQ(QRect(QPoint(mask->X1, mask->Y1), QPoint(mask->X2, mask->Y2)), QRect(corner, corner + QPoint(30, 20)));
+  EXPECT_EQ(QRect(QPoint(mask->x1, mask->y1), QPoint(mask->x2, mask->y2)), QRect(corner, corner + QPoint(30, 20)));
   // 200 %, panned: the drag's corners map to the pixels under them.
   view->SetZoomPercent(200.0);
   Drag(QPoint(20, 30), QPoint(120, 90));
-  mask = model.SelectionMask();
+  mask = model.ActiveSelection();
   ASSERT_NE(mask, nullptr);
   const QPoint from = view->ImagePixelAt(QPointF(20, 30)), to = view->ImagePixelAt(QPointF(120, 90));
-  EXPECT_EQ(QRect(QPoint(mask->X1, mask->Y1), QPoint(mask->X2, mask->Y2)), QRect(from, to));
+  EXPECT_EQ(QRect(QPoint(mask->x1, mask->y1), QPoint(mask->x2, mask->y2)), QRect(from, to));
   EXPECT_EQ(to - from, QPoint(50, 30));
 
   view->SetSelectMode(false);
-  EXPECT_EQ(model.SelectionMask(), nullptr);
+  EXPECT_EQ(model.ActiveSelection(), nullptr);
   // Panning again: a drag moves the picture instead of selecting.
   const QPoint before = view->ImagePixelAt(QPointF(150, 150));
   Drag(QPoint(150, 150), QPoint(100, 150));
   EXPECT_EQ(view->ImagePixelAt(QPointF(150, 150)).x(), before.x() + 25);
-  EXPECT_EQ(model.SelectionMask(), nullptr);
+  EXPECT_EQ(model.ActiveSelection(), nullptr);
 }
 
 // Dragged left and up, the band covers the pixels the selection will hold, also for two pixels;
@@ -157,9 +157,9 @@ TEST_F(ImageViewTest, TheBandIsTheSelectionToComeInAnyDirectionAndTheAntsRunOnly
     QMouseEvent release(QEvent::MouseButtonRelease, end, view->mapToGlobal(end), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(view.get(), &release);
-    const TIEMask* mask = model.SelectionMask();
+    const SelectionMask* mask = model.ActiveSelection();
     ASSERT_NE(mask, nullptr);
-    EXPECT_EQ(band, QRect(QPoint(mask->X1, mask->Y1), QPoint(mask->X2, mask->Y2)));
+    EXPECT_EQ(band, QRect(QPoint(mask->x1, mask->y1), QPoint(mask->x2, mask->y2)));
     EXPECT_EQ(band, QRect(view->ImagePixelAt(QPointF(end)), view->ImagePixelAt(QPointF(from))));
   }
   EXPECT_EQ(view->ShownSelection().size(), QSize(2, 2));
@@ -183,7 +183,7 @@ TEST_F(ImageViewTest, TheMiddleButtonPansInAnyMode) {
                       Qt::NoModifier);
   QApplication::sendEvent(view.get(), &release);
   EXPECT_EQ(view->ImagePixelAt(QPointF(150, 150)).x(), before.x() + 25);
-  EXPECT_EQ(model.SelectionMask(), nullptr);
+  EXPECT_EQ(model.ActiveSelection(), nullptr);
 }
 
 // A picture larger than the view brings scroll bars for the sides it overflows; they show the
@@ -238,13 +238,13 @@ TEST_F(ImageViewTest, OneHundredPercentIsOneImagePixelPerDevicePixel) {
   EXPECT_EQ(b.x() - a.x(), 50);
 }
 
-// Rows copied to the screen as Contrast2 finishes them, under the paint lock: the screen shows
+// Rows copied to the screen as ContrastEqualize finishes them, under the paint lock: the screen shows
 // the new picture after the unlock whether every row came, one did not, or the picture changed
 // again after they came.
 TEST_F(ImageViewTest, RowsCopiedAsTheyAreFinishedShowThePictureAfterTheUnlock) {
   view->SetZoomPercent(100.0);
   const auto shows = [&](const char* what) {
-    const TIEBitmap& picture = model.IEBitmap();
+    const Bitmap& picture = model.Picture();
     const QImage& shown = view->DisplayCopy();
     ASSERT_EQ(shown.size(), QSize(picture.Width(), picture.Height())) << what;
     std::vector<uint8_t> row(3 * static_cast<size_t>(picture.Width()));
@@ -260,13 +260,13 @@ TEST_F(ImageViewTest, RowsCopiedAsTheyAreFinishedShowThePictureAfterTheUnlock) {
   } cases[] = {{"every row", -1, false}, {"a row missing", 137, false}, {"a change after the rows", -1, true}};
   double amount = 0.2;
   for (const auto& c : cases) {
-    TImageProc proc(model);
+    Processor proc(model);
     view->LockPaint();
     view->BeginRowCopies();
-    Contrast2(proc, amount += 0.2, [&](int y) {
-      if (y != c.skippedRow) view->CopyFinishedRow(model.IEBitmap(), y);
+    ContrastEqualize(proc, amount += 0.2, [&](int y) {
+      if (y != c.skippedRow) view->CopyFinishedRow(model.Picture(), y);
     });
-    if (c.changedAfter) Rotate(proc, 180, ierFast, -1);
+    if (c.changedAfter) Rotate(proc, 180, RotateAntialias::Fast, -1);
     view->EndRowCopies();
     view->UnlockPaint();
     shows(c.what);

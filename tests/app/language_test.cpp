@@ -24,7 +24,7 @@
 #include "app/optimize_dialog.h"
 #include "app/track_bar.h"
 #include "app_fixture.h"
-#include "shell/file_dialog_filters.h"
+#include "desktop/file_dialog_filters.h"
 
 namespace mondoray {
 namespace {
@@ -34,8 +34,8 @@ using test::Sample;
 // Installs a language for one test; the other tests of the program run in German.
 class LanguageScope {
  public:
-  explicit LanguageScope(TUiLanguage language) { EXPECT_TRUE(InstallUiLanguage(language)); }
-  ~LanguageScope() { InstallUiLanguage(TUiLanguage::German); }
+  explicit LanguageScope(UiLanguage language) { EXPECT_TRUE(InstallUiLanguage(language)); }
+  ~LanguageScope() { InstallUiLanguage(UiLanguage::German); }
   LanguageScope(const LanguageScope&) = delete;
   LanguageScope& operator=(const LanguageScope&) = delete;
 };
@@ -128,7 +128,7 @@ TEST(Language, TheEnglishTranslationIsCompleteAndLoads) {
   for (const Translation& message : messages)
     EXPECT_TRUE(message.finished && !message.translation.isEmpty())
         << message.context.toStdString() << ": " << message.source.toStdString();
-  LanguageScope english(TUiLanguage::English);
+  LanguageScope english(UiLanguage::English);
   EXPECT_EQ(QCoreApplication::translate("Commands", "Bild öffnen"), "Open image");
 }
 
@@ -137,15 +137,15 @@ TEST(Language, TheEnglishTranslationIsCompleteAndLoads) {
 struct ShownWindow {
   test::ScriptedDialogs dialogs;
   std::unique_ptr<MainWindow> window;
-  std::map<TCommand, QString> titles;  // each dialog's title while it is shown
+  std::map<Command, QString> titles;  // each dialog's title while it is shown
   QStringList dialogTexts;
 
   ShownWindow() {
     window = std::make_unique<MainWindow>(dialogs, QStringList());
     window->OpenFile(Sample("coffee_600x400.png"));
     EXPECT_TRUE(window->ImageLoaded());
-    for (TCommand command : {TCommand::Resize, TCommand::Contrast, TCommand::Tiefen, TCommand::AutoEqualize,
-                             TCommand::Sharp, TCommand::WallisFilter, TCommand::RGBKurveShow, TCommand::About}) {
+    for (Command command : {Command::Resize, Command::ContrastEqualize, Command::DepthCorrection, Command::AutoEqualize,
+                             Command::EdgeSharpen, Command::WallisFilter, Command::ToneCurve, Command::About}) {
       dialogs.onExec = [this, command](QDialog& dialog) {
         titles[command] = dialog.windowTitle();
         dialogTexts << Texts(dialog);
@@ -154,7 +154,7 @@ struct ShownWindow {
       window->Action(command)->trigger();
     }
     dialogs.browser = false;
-    window->Action(TCommand::ShowForUpdates)->trigger();
+    window->Action(Command::CheckForUpdates)->trigger();
   }
 
   QToolButton& DropDown(const char* name) const { return *window->ToolBar().findChild<QToolButton*>(name); }
@@ -173,12 +173,12 @@ const struct {
 } kCaptions[] = {
     {"File menu", [](const ShownWindow& s) { return s.window->menuBar()->actions()[0]->text(); }, "&Datei", "&File"},
     {"Info menu", [](const ShownWindow& s) { return s.window->menuBar()->actions()[1]->text(); }, "&Info", "&Help"},
-    {"open", [](const ShownWindow& s) { return s.window->Action(TCommand::OpenImage)->text(); }, "Bild öffnen", "Open image"},
-    {"quit", [](const ShownWindow& s) { return s.window->Action(TCommand::Close)->text(); }, "Beenden", "Quit"},
-    {"updates", [](const ShownWindow& s) { return s.window->Action(TCommand::ShowForUpdates)->text(); },
+    {"open", [](const ShownWindow& s) { return s.window->Action(Command::OpenImage)->text(); }, "Bild öffnen", "Open image"},
+    {"quit", [](const ShownWindow& s) { return s.window->Action(Command::Close)->text(); }, "Beenden", "Quit"},
+    {"updates", [](const ShownWindow& s) { return s.window->Action(Command::CheckForUpdates)->text(); },
      "Nach Updates suchen", "Check for updates"},
-    {"undo tool tip", [](const ShownWindow& s) { return s.window->Action(TCommand::Undo)->toolTip(); }, "Rückgängig", "Undo"},
-    {"crop tool tip", [](const ShownWindow& s) { return s.window->Action(TCommand::Crop)->toolTip(); },
+    {"undo tool tip", [](const ShownWindow& s) { return s.window->Action(Command::Undo)->toolTip(); }, "Rückgängig", "Undo"},
+    {"crop tool tip", [](const ShownWindow& s) { return s.window->Action(Command::Crop)->toolTip(); },
      "Auswahl freistellen", "Crop to the selection"},
     {"optimise drop-down", [](const ShownWindow& s) { return s.DropDown("Optimieren").text(); }, "Optimieren", "Optimise"},
     {"histogram drop-down", [](const ShownWindow& s) { return s.DropDown("Histogramm").toolTip(); }, "Histogramm", "Histogram"},
@@ -186,15 +186,15 @@ const struct {
      "Drehen", "Rotate"},
     {"cancel tool tip", [](const ShownWindow& s) { return s.window->findChild<QToolButton*>("CancelButton")->toolTip(); },
      "Die laufende Arbeit abbrechen (Esc)", "Cancel the running work (Esc)"},
-    {"resize title", [](const ShownWindow& s) { return s.titles.at(TCommand::Resize); }, "Bildgröße ändern", "Resize image"},
-    {"contrast title", [](const ShownWindow& s) { return s.titles.at(TCommand::Contrast); }, "Kontrast", "Contrast"},
-    {"sharpen title", [](const ShownWindow& s) { return s.titles.at(TCommand::Sharp); }, "Schärfen", "Sharpen"},
+    {"resize title", [](const ShownWindow& s) { return s.titles.at(Command::Resize); }, "Bildgröße ändern", "Resize image"},
+    {"contrast title", [](const ShownWindow& s) { return s.titles.at(Command::ContrastEqualize); }, "Kontrast", "Contrast"},
+    {"sharpen title", [](const ShownWindow& s) { return s.titles.at(Command::EdgeSharpen); }, "Schärfen", "Sharpen"},
     {"opacity", [](const ShownWindow& s) { return s.Child<OptimizeDialog>().Opacity().accessibleName(); }, "Deckkraft", "Opacity"},
     {"apply", [](const ShownWindow& s) { return s.Child<OptimizeDialog>().findChildren<QPushButton*>()[0]->text(); },
      "Übernehmen", "Apply"},
-    {"tone curve title", [](const ShownWindow& s) { return s.titles.at(TCommand::RGBKurveShow); }, "RGB Kurve", "RGB Curve"},
+    {"tone curve title", [](const ShownWindow& s) { return s.titles.at(Command::ToneCurve); }, "RGB Kurve", "RGB Curve"},
     {"tone curve", [](const ShownWindow& s) { return s.Child<CurveControl>().accessibleName(); }, "Gradationskurve", "Tone curve"},
-    {"about title", [](const ShownWindow& s) { return s.titles.at(TCommand::About); }, "Über Mondoray", "About Mondoray"},
+    {"about title", [](const ShownWindow& s) { return s.titles.at(Command::About); }, "Über Mondoray", "About Mondoray"},
     {"about purpose", [](const ShownWindow& s) { return s.Child<AboutBox>().findChildren<QLabel*>()[1]->text(); },
      "Farbfotos in optimierte Schwarzweißbilder umwandeln", "Turn colour photographs into optimised black-and-white images"},
     {"error message", [](const ShownWindow& s) { return s.dialogs.messages.value(0).section(QLatin1Char('.'), 0, 0); },
@@ -206,7 +206,7 @@ const struct {
 };
 
 TEST(Language, EnglishWindowCaptionsAndNoGermanTextLeft) {
-  LanguageScope english(TUiLanguage::English);
+  LanguageScope english(UiLanguage::English);
   const ShownWindow shown;
   for (const auto& caption : kCaptions) EXPECT_EQ(caption.get(shown), QString::fromUtf8(caption.english)) << caption.what;
 
@@ -220,11 +220,11 @@ TEST(Language, EnglishWindowCaptionsAndNoGermanTextLeft) {
 // The C locale chooses German: every caption is the one the window was written with.
 TEST(Language, TheCLocaleKeepsTheGermanWindow) {
   const std::map<std::string, const char*> env{{"LANG", "C"}, {"LANGUAGE", "en"}};
-  const TUiLanguage language = WindowLanguage(ParseWindowCommandLine({}), [&env](const char* name) {
+  const UiLanguage language = WindowLanguage(ParseWindowCommandLine({}), [&env](const char* name) {
     const auto found = env.find(name);
     return found == env.end() ? nullptr : found->second;
   });
-  ASSERT_EQ(language, TUiLanguage::German);
+  ASSERT_EQ(language, UiLanguage::German);
   LanguageScope german(language);
   const ShownWindow shown;
   for (const auto& caption : kCaptions) EXPECT_EQ(caption.get(shown), QString::fromUtf8(caption.german)) << caption.what;
@@ -261,14 +261,14 @@ TEST(Language, CommandLine) {
   // --lang wins over the environment; a value naming no language leaves the environment's.
   const auto german = [](const char* name) -> const char* { return std::string_view(name) == "LANG" ? "de_DE.UTF-8" : nullptr; };
   const auto english = [](const char* name) -> const char* { return std::string_view(name) == "LANG" ? "en_GB.UTF-8" : nullptr; };
-  EXPECT_EQ(WindowLanguage(ParseWindowCommandLine({"--lang", "en"}), german), TUiLanguage::English);
-  EXPECT_EQ(WindowLanguage(ParseWindowCommandLine({"--lang", "de"}), english), TUiLanguage::German);
+  EXPECT_EQ(WindowLanguage(ParseWindowCommandLine({"--lang", "en"}), german), UiLanguage::English);
+  EXPECT_EQ(WindowLanguage(ParseWindowCommandLine({"--lang", "de"}), english), UiLanguage::German);
   const WindowCommandLine bad = ParseWindowCommandLine({"--lang", "fr"});
-  EXPECT_EQ(WindowLanguage(bad, german), TUiLanguage::German);
-  EXPECT_EQ(WindowLanguage(bad, english), TUiLanguage::English);
+  EXPECT_EQ(WindowLanguage(bad, german), UiLanguage::German);
+  EXPECT_EQ(WindowLanguage(bad, english), UiLanguage::English);
   EXPECT_TRUE(BadLanguageMessage(ParseWindowCommandLine({"--lang", "en"})).isEmpty());
   EXPECT_TRUE(UnknownOptionMessage(bad).isEmpty());
-  LanguageScope inEnglish(TUiLanguage::English);
+  LanguageScope inEnglish(UiLanguage::English);
   EXPECT_EQ(BadLanguageMessage(bad),
             "mondoray: --lang \u201cfr\u201d is not a language of the program (de or en); the environment\u2019s "
             "language applies.");

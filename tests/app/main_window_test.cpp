@@ -37,7 +37,7 @@ class MainWindowTest : public ::testing::Test {
   // Every action's enabled state, in the order of the command table.
   std::vector<bool> Enabled() const {
     std::vector<bool> enabled;
-    for (const TCommandInfo& info : Commands()) enabled.push_back(window->Action(info.id)->isEnabled());
+    for (const CommandInfo& info : Commands()) enabled.push_back(window->Action(info.id)->isEnabled());
     return enabled;
   }
 
@@ -84,8 +84,8 @@ TEST_F(MainWindowTest, MenusAndToolBarInTheirOrder) {
             (QStringList{"Kontrast Korrektur", "Tiefen Korrektur", "Auto Equalize", "Wallis Filter", "|",
                          "Gradationskurve", "Schärfen", "Größe ändern", "Drehen"}));
   EXPECT_EQ(Items(optimise->menu()->actions().last()->menu()->actions()), (QStringList{"Links drehen", "Rechts drehen"}));
-  EXPECT_EQ(w.Action(TCommand::Undo)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-  EXPECT_EQ(w.Action(TCommand::Crop)->toolTip(), "Auswahl freistellen");
+  EXPECT_EQ(w.Action(Command::Undo)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+  EXPECT_EQ(w.Action(Command::Crop)->toolTip(), "Auswahl freistellen");
 }
 
 // Start, loaded, loaded with "Auswahl", and busy (seen from inside the conversion's progress).
@@ -99,7 +99,7 @@ TEST_F(MainWindowTest, EveryCommandIsEnabledByItsRuleInEveryState) {
                                  true, true, false, true, true, true, true, true, true, true};
   const std::vector<bool> selecting(loaded.size(), true);
   EXPECT_EQ(Enabled(), atStart);
-  EXPECT_FALSE(w.Action(TCommand::AutoFit)->isChecked());
+  EXPECT_FALSE(w.Action(Command::ZoomFit)->isChecked());
 
   std::vector<bool> busy;
   bool sawBusy = false;
@@ -117,14 +117,14 @@ TEST_F(MainWindowTest, EveryCommandIsEnabledByItsRuleInEveryState) {
   EXPECT_EQ(busy, std::vector<bool>(atStart.size(), false));
   EXPECT_EQ(Enabled(), loaded);
   EXPECT_TRUE(w.ImageLoaded());
-  EXPECT_TRUE(w.Action(TCommand::AutoFit)->isChecked());  // opening fits the picture
+  EXPECT_TRUE(w.Action(Command::ZoomFit)->isChecked());  // opening fits the picture
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-  w.Action(TCommand::SelectionRec)->trigger();
-  EXPECT_TRUE(w.Action(TCommand::SelectionRec)->isChecked());
+  w.Action(Command::Select)->trigger();
+  EXPECT_TRUE(w.Action(Command::Select)->isChecked());
   EXPECT_EQ(Enabled(), selecting);
-  w.Action(TCommand::SelectionRec)->trigger();
-  EXPECT_FALSE(w.Action(TCommand::SelectionRec)->isChecked());
+  w.Action(Command::Select)->trigger();
+  EXPECT_FALSE(w.Action(Command::Select)->isChecked());
   EXPECT_EQ(Enabled(), loaded);
   EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
 }
@@ -205,13 +205,13 @@ TEST_F(MainWindowTest, TheCommandLineOpensItsFirstFileOnceAndTellsWhatCannotBeOp
     }
     EXPECT_TRUE(dialogs.messages.isEmpty());
     if (c.opens) {
-      EXPECT_EQ(w.Session().Image().Width(), 600);
-      w.Session().MainImageProc.SaveUndo();
+      EXPECT_EQ(w.CurrentSession().Image().Width(), 600);
+      w.CurrentSession().processor.SaveUndo();
       // Showing the window again (after a dialog, say) does not open it again.
       w.hide();
       w.show();
       Settle();
-      EXPECT_TRUE(w.Session().MainImageProc.CanUndo());
+      EXPECT_TRUE(w.CurrentSession().processor.CanUndo());
     }
   }
 }
@@ -220,24 +220,24 @@ TEST_F(MainWindowTest, AFailedOpenShowsOneMessageAndKeepsEverything) {
   MainWindow& w = Window();
   w.OpenFile(Sample("canon_s40_480x360.jpg"));
   ASSERT_TRUE(w.ImageLoaded());
-  w.Session().MainImageProc.SaveUndo();
-  const std::string fileName = w.Session().FileName;
-  const int quality = w.Session().Params.JPEG_Quality;
+  w.CurrentSession().processor.SaveUndo();
+  const std::string fileName = w.CurrentSession().fileName;
+  const int quality = w.CurrentSession().fileInfo.JPEG_Quality;
   const QImage shown = w.View().DisplayCopy();
 
   dialogs.openAnswer = Sample("jpeg_truncated_premature_end.jpg");
-  w.Action(TCommand::OpenImage)->trigger();
+  w.Action(Command::OpenImage)->trigger();
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_TRUE(dialogs.messages[0].contains("jpeg_truncated_premature_end.jpg")) << dialogs.messages[0].toStdString();
   EXPECT_EQ(dialogs.captions[0], "Mondoray 1.0");
   EXPECT_TRUE(w.ImageLoaded());
-  EXPECT_EQ(w.Session().FileName, fileName);
-  EXPECT_EQ(w.Session().Params.JPEG_Quality, quality);
-  EXPECT_EQ(w.Session().Image().Width(), 480);
-  EXPECT_TRUE(w.Session().MainImageProc.CanUndo());
+  EXPECT_EQ(w.CurrentSession().fileName, fileName);
+  EXPECT_EQ(w.CurrentSession().fileInfo.JPEG_Quality, quality);
+  EXPECT_EQ(w.CurrentSession().Image().Width(), 480);
+  EXPECT_TRUE(w.CurrentSession().processor.CanUndo());
   EXPECT_EQ(w.View().DisplayCopy(), shown);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  EXPECT_TRUE(w.Action(TCommand::SaveImage)->isEnabled());
+  EXPECT_TRUE(w.Action(Command::SaveImage)->isEnabled());
 }
 
 // Damaged but complete data: the picture opens, and the window tells of the damage.
@@ -259,7 +259,7 @@ TEST_F(MainWindowTest, DamagedDataOpensWithANotice) {
   MainWindow& w = Window();
   w.OpenFile(QString::fromStdString(damaged));
   EXPECT_TRUE(w.ImageLoaded());
-  EXPECT_EQ(w.Session().FileName, damaged);
+  EXPECT_EQ(w.CurrentSession().fileName, damaged);
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_TRUE(dialogs.messages[0].contains("damaged.jpg")) << dialogs.messages[0].toStdString();
   EXPECT_TRUE(dialogs.messages[0].contains("Huffman")) << dialogs.messages[0].toStdString();
@@ -269,13 +269,13 @@ TEST_F(MainWindowTest, DamagedDataOpensWithANotice) {
 TEST_F(MainWindowTest, AConversionThatThrowsLeavesNothingStuck) {
   MainWindow& w = Window();
   // A first step, then a failure, keeping the hooks' contract as the real conversion does.
-  w.Conversion = [](TImageProc& proc, const TConversionHooks& hooks) {
+  w.Conversion = [](Processor& proc, const ConversionHooks& hooks) {
     hooks.begin();
     struct End {
-      const TConversionHooks& hooks;
+      const ConversionHooks& hooks;
       ~End() { hooks.end(); }
     } end{hooks};
-    AdjustGainOffset(proc);
+    GainOffsetStretch(proc);
     throw std::runtime_error("conversion step failed");
   };
   w.OpenFile(Sample("coffee_600x400.png"));
@@ -284,9 +284,9 @@ TEST_F(MainWindowTest, AConversionThatThrowsLeavesNothingStuck) {
   EXPECT_FALSE(w.Busy());
   EXPECT_FALSE(w.View().PaintLocked());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  EXPECT_EQ(w.Session().Image().Width(), 600);
-  EXPECT_TRUE(w.Action(TCommand::SaveImage)->isEnabled());
-  EXPECT_TRUE(w.Action(TCommand::OpenImage)->isEnabled());
+  EXPECT_EQ(w.CurrentSession().Image().Width(), 600);
+  EXPECT_TRUE(w.Action(Command::SaveImage)->isEnabled());
+  EXPECT_TRUE(w.Action(Command::OpenImage)->isEnabled());
 }
 
 // The cancel button appears once the work has run a moment, takes its click through the busy
@@ -295,16 +295,16 @@ TEST_F(MainWindowTest, TheCancelButtonStopsAnOpenAndKeepsThePhotoBefore) {
   MainWindow& w = Window();
   w.show();
   w.OpenFile(Sample("coffee_600x400.png"));
-  const std::string first = w.Session().FileName;
-  TIEBitmap before;
-  before.Assign(w.Session().Image());
+  const std::string first = w.CurrentSession().fileName;
+  Bitmap before;
+  before.Assign(w.CurrentSession().Image());
   auto* cancel = w.findChild<QToolButton*>(QStringLiteral("CancelButton"));
   ASSERT_NE(cancel, nullptr);
   EXPECT_FALSE(cancel->isVisible());
   EXPECT_EQ(cancel->accessibleName(), "Abbrechen");
 
   bool shown = false;
-  w.Conversion = [&](TImageProc& proc, const TConversionHooks&) {
+  w.Conversion = [&](Processor& proc, const ConversionHooks&) {
     for (int i = 0; i < 100 && !cancel->isVisible(); ++i) {
       Settle(10);
       proc.Progress(i % 100);
@@ -323,8 +323,8 @@ TEST_F(MainWindowTest, TheCancelButtonStopsAnOpenAndKeepsThePhotoBefore) {
   w.OpenFile(Sample("canon_s40_480x360.jpg"));
   EXPECT_TRUE(shown);
   EXPECT_TRUE(dialogs.messages.isEmpty());
-  EXPECT_EQ(w.Session().FileName, first);
-  EXPECT_TRUE(test::SamePixels(w.Session().Image(), before));
+  EXPECT_EQ(w.CurrentSession().fileName, first);
+  EXPECT_TRUE(test::SamePixels(w.CurrentSession().Image(), before));
   EXPECT_FALSE(w.Busy());
   EXPECT_FALSE(w.View().PaintLocked());
   EXPECT_FALSE(cancel->isVisible());
@@ -381,8 +381,8 @@ TEST_F(MainWindowTest, NothingNestsInsideTheWorkAndACloseWaitsForIt) {
   QObject::connect(&w.ProgressBar(), &QProgressBar::valueChanged, [&](int value) {
     if (value == 0 || tried) return;
     tried = true;
-    w.Action(TCommand::OpenImage)->trigger();
-    w.Action(TCommand::Close)->trigger();
+    w.Action(Command::OpenImage)->trigger();
+    w.Action(Command::Close)->trigger();
     w.OpenFile(Sample("canon_s40_480x360.jpg"));
     closedInside = w.close();
     PostClick(*openButton);
@@ -392,7 +392,7 @@ TEST_F(MainWindowTest, NothingNestsInsideTheWorkAndACloseWaitsForIt) {
   EXPECT_TRUE(tried);
   EXPECT_FALSE(closedInside);
   EXPECT_EQ(dialogs.openCalls, 0);
-  EXPECT_EQ(w.Session().FileName, test::SamplePath("coffee_600x400.png"));
+  EXPECT_EQ(w.CurrentSession().fileName, test::SamplePath("coffee_600x400.png"));
   EXPECT_TRUE(w.ImageLoaded());
   EXPECT_TRUE(w.isVisible());
   Settle();
@@ -406,7 +406,7 @@ TEST_F(MainWindowTest, InputQueuedAtTheEndOfTheWorkIsSwallowed) {
   MainWindow& w = Window();
   QToolButton* openButton = ShownWithAnOpenToClick(w, dialogs);
   ASSERT_NE(openButton, nullptr);
-  w.Conversion = [&](TImageProc&, const TConversionHooks&) {
+  w.Conversion = [&](Processor&, const ConversionHooks&) {
     PostClick(*openButton);
   };
   w.OpenFile(Sample("coffee_600x400.png"));
@@ -418,11 +418,11 @@ TEST_F(MainWindowTest, SaveProposesTheNameAndFolderAndWritesTheFormatOfTheExtens
   MainWindow& w = Window();
   w.OpenFile(Sample("canon_s40_480x360.jpg"));
   dialogs.saveAnswer = QString::fromStdString(scratch.Path("result.tif"));
-  w.Action(TCommand::SaveImage)->trigger();
+  w.Action(Command::SaveImage)->trigger();
   EXPECT_EQ(dialogs.proposedName, "canon_s40_480x360_bw.jpg");
   EXPECT_EQ(dialogs.saveFolder, QString::fromStdString(test::SamplePath("")));
-  TIOParamsVals params;
-  TIEBitmap saved;
+  FileInfo params;
+  Bitmap saved;
   LoadFromFileAuto(scratch.Path("result.tif"), saved, params);
   EXPECT_EQ(params.FileType, "TIFF");
   EXPECT_EQ(saved.Width(), 480);
@@ -430,12 +430,12 @@ TEST_F(MainWindowTest, SaveProposesTheNameAndFolderAndWritesTheFormatOfTheExtens
 
   // The next save proposes the folder saved to; a failed one keeps it and leaves nothing.
   dialogs.saveAnswer = QString::fromStdString(scratch.Path("no/such/folder/x.jpg"));
-  w.Action(TCommand::SaveImage)->trigger();
+  w.Action(Command::SaveImage)->trigger();
   EXPECT_EQ(dialogs.saveFolder, QString::fromStdString(scratch.Path("")));
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_TRUE(dialogs.messages[0].contains("x.jpg")) << dialogs.messages[0].toStdString();
   dialogs.saveAnswer.reset();
-  w.Action(TCommand::SaveImage)->trigger();
+  w.Action(Command::SaveImage)->trigger();
   EXPECT_EQ(dialogs.saveFolder, QString::fromStdString(scratch.Path("")));
   EXPECT_TRUE(w.ImageLoaded());
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Dir()), fs::directory_iterator()), 1);
@@ -453,8 +453,8 @@ TEST_F(MainWindowTest, AFileDroppedOnTheWindowOpensLikeTheDialog) {
   QApplication::sendEvent(&w, &drop);
   Settle();
   EXPECT_TRUE(w.ImageLoaded());
-  EXPECT_EQ(w.Session().FileName, test::SamplePath("canon_s40_480x360.jpg"));
-  EXPECT_EQ(w.Session().Params.JPEG_Quality, 75);  // taken from the JPEG like any open
+  EXPECT_EQ(w.CurrentSession().fileName, test::SamplePath("canon_s40_480x360.jpg"));
+  EXPECT_EQ(w.CurrentSession().fileInfo.JPEG_Quality, 75);  // taken from the JPEG like any open
 }
 
 TEST_F(MainWindowTest, TheHistogramDropDownShowsTheCurrentPicture) {
@@ -463,11 +463,11 @@ TEST_F(MainWindowTest, TheHistogramDropDownShowsTheCurrentPicture) {
   QToolButton* button = w.ToolBar().findChild<QToolButton*>("Histogramm");
   ASSERT_NE(button, nullptr);
   emit button->menu()->aboutToShow();
-  const THistogram expected = ComputeHistogram(w.Session().Image());
+  const LevelHistogram expected = ComputeHistogram(w.CurrentSession().Image());
   EXPECT_EQ(w.Histogram().Histogram().pixels, 600u * 400u);
   EXPECT_EQ(w.Histogram().Histogram().gray, expected.gray);
-  w.Action(TCommand::Rotate_L)->trigger();
-  w.Session().MainImageProc.IEBitmap().Fill(0.0);
+  w.Action(Command::RotateLeft)->trigger();
+  w.CurrentSession().processor.Picture().Fill(0.0);
   emit button->menu()->aboutToShow();
   EXPECT_EQ(w.Histogram().Histogram().gray[0], 600u * 400u);
 }

@@ -31,11 +31,11 @@ TEST(OptimizeDialog, ThePreviewIsShownPixelForPixel) {
     SCOPED_TRACE(size.width());
     OptimizeDialog dialog;
     dialog.show();
-    TIEBitmap picture;
+    Bitmap picture;
     test::MakeRGB(picture, size.width(), size.height(), [](int x, int y) {
-      return TRGB{static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>((x ^ y) & 0xff), static_cast<uint8_t>(y * 3)};
+      return Rgb{static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>((x ^ y) & 0xff), static_cast<uint8_t>(y * 3)};
     });
-    dialog.Prepare(TFilterType::AutoSharp, test::Copy(picture));
+    dialog.Prepare(FilterType::EdgeSharpen, test::Copy(picture));
     dialog.Opacity().setValue(8);
     test::Settle();
     auto* pane = dialog.findChild<PreviewPane*>(QStringLiteral("ProfileImage"));
@@ -47,12 +47,12 @@ TEST(OptimizeDialog, ThePreviewIsShownPixelForPixel) {
     EXPECT_NEAR(at.center().y(), pane->height() / 2.0, 1.0);
 
     const QImage shown = pane->grab().toImage().convertToFormat(QImage::Format_RGB888);
-    const TIEBitmap& filtered = dialog.Preview();
+    const Bitmap& filtered = dialog.Preview();
     const QPoint origin = (at.topLeft() * pane->devicePixelRatioF()).toPoint();
     bool same = true;
     for (int y = 0; y < filtered.Height() && same; ++y)
       for (int x = 0; x < filtered.Width() && same; ++x) {
-        const TRGB p = filtered.RGBRow(y)[x];
+        const Rgb p = filtered.RGBRow(y)[x];
         same = shown.pixelColor(origin + QPoint(x, y)) == QColor(p.r, p.g, p.b);
       }
     EXPECT_TRUE(same);
@@ -64,13 +64,13 @@ TEST(OptimizeDialog, OneFilterAtShowOnePerUserMoveNoneFromCodeAndMovesNeverAccum
     SCOPED_TRACE(size.width());
     OptimizeDialog dialog;
     dialog.show();
-    TIEBitmap picture;
+    Bitmap picture;
     test::MakeRGB(picture, size.width(), size.height(), [](int x, int y) {
-      return TRGB{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(100 + y), static_cast<uint8_t>(200 - x)};
+      return Rgb{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(100 + y), static_cast<uint8_t>(200 - x)};
     });
-    dialog.Prepare(TFilterType::Contrast, test::Copy(picture));
+    dialog.Prepare(FilterType::ContrastEqualize, test::Copy(picture));
     EXPECT_EQ(dialog.PreviewFilterRuns(), 1);
-    const TIEBitmap first = test::Copy(dialog.Preview());
+    const Bitmap first = test::Copy(dialog.Preview());
 
     dialog.Opacity().setValue(7);  // as a user's drag or key would
     EXPECT_EQ(dialog.PreviewFilterRuns(), 2);
@@ -85,7 +85,7 @@ TEST(OptimizeDialog, OneFilterAtShowOnePerUserMoveNoneFromCodeAndMovesNeverAccum
     // Showing it again sets the opacity from code: one filter only, the one of the showing.
     dialog.Opacity().setValue(3);
     const int before = dialog.PreviewFilterRuns();
-    dialog.Prepare(TFilterType::Contrast, test::Copy(picture));
+    dialog.Prepare(FilterType::ContrastEqualize, test::Copy(picture));
     EXPECT_EQ(dialog.PreviewFilterRuns(), before + 1);
     EXPECT_TRUE(test::SamePixels(dialog.Preview(), first));
   }
@@ -94,9 +94,9 @@ TEST(OptimizeDialog, OneFilterAtShowOnePerUserMoveNoneFromCodeAndMovesNeverAccum
 TEST(OptimizeDialog, TheThumbJumpsToTheClickAndTheHistogramShowsThePreview) {
   OptimizeDialog dialog;
   dialog.show();
-  TIEBitmap picture;
+  Bitmap picture;
   test::MakeGray(picture, 50, 20, [](int x, int) { return static_cast<uint8_t>(x * 5); });
-  dialog.Prepare(TFilterType::AutoEqualize, test::Copy(picture));
+  dialog.Prepare(FilterType::AutoEqualize, test::Copy(picture));
   test::Settle();
   ClickAt(dialog.Opacity(), 9);
   EXPECT_EQ(dialog.Opacity().value(), 9);
@@ -110,24 +110,24 @@ class OptimizeCommandTest : public ::testing::Test {
   void SetUp() override {
     window.OpenFile(Sample("coffee_600x400.png"));
     ASSERT_TRUE(window.ImageLoaded());
-    before.Assign(window.Session().Image());
+    before.Assign(window.CurrentSession().Image());
   }
   test::ScriptedDialogs dialogs;
   MainWindow window{dialogs, {}};
-  TIEBitmap before;
+  Bitmap before;
 };
 
 TEST_F(OptimizeCommandTest, CaptionsAndBarsPerCommand) {
   struct Case {
-    TCommand command;
+    Command command;
     const char* caption;
     bool strengthShown;
   };
-  const Case cases[] = {{TCommand::Contrast, "Kontrast", true},
-                        {TCommand::Tiefen, "Tiefen Korrektur", false},
-                        {TCommand::AutoEqualize, "Auto Equalize", false},
-                        {TCommand::Sharp, "Schärfen", false},
-                        {TCommand::WallisFilter, "Wallis Filter", false}};
+  const Case cases[] = {{Command::ContrastEqualize, "Kontrast", true},
+                        {Command::DepthCorrection, "Tiefen Korrektur", false},
+                        {Command::AutoEqualize, "Auto Equalize", false},
+                        {Command::EdgeSharpen, "Schärfen", false},
+                        {Command::WallisFilter, "Wallis Filter", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
     dialogs.onExec = [&](QDialog& dialog) {
@@ -147,8 +147,8 @@ TEST_F(OptimizeCommandTest, CaptionsAndBarsPerCommand) {
   }
   EXPECT_EQ(window.Optimizer().Strength().value(), 3);  // kept between showings
   // Cancel left the picture and the undo store alone.
-  EXPECT_TRUE(test::SamePixels(window.Session().Image(), before));
-  EXPECT_FALSE(window.Session().MainImageProc.CanUndo());
+  EXPECT_TRUE(test::SamePixels(window.CurrentSession().Image(), before));
+  EXPECT_FALSE(window.CurrentSession().processor.CanUndo());
   EXPECT_TRUE(window.ImageLoaded());
 }
 
@@ -159,16 +159,16 @@ TEST_F(OptimizeCommandTest, ApplyingFiltersThePictureAsTheCoreDoesAndUndoReturns
     optimize.Strength().setValue(8);
     return QDialog::Accepted;
   };
-  window.Action(TCommand::Contrast)->trigger();
+  window.Action(Command::ContrastEqualize)->trigger();
   BitmapView expected;
-  expected.IEBitmap().Assign(before);
-  TImageProc proc(expected);
-  FilterImage(proc, TFilterType::Contrast, 70, 8);
-  EXPECT_TRUE(test::SamePixels(window.Session().Image(), expected.IEBitmap()));
-  const TRGB shown = expected.IEBitmap().RGBRow(10)[10];
+  expected.Picture().Assign(before);
+  Processor proc(expected);
+  FilterImage(proc, FilterType::ContrastEqualize, 70, 8);
+  EXPECT_TRUE(test::SamePixels(window.CurrentSession().Image(), expected.Picture()));
+  const Rgb shown = expected.Picture().RGBRow(10)[10];
   EXPECT_EQ(window.View().DisplayCopy().pixel(10, 10), qRgb(shown.r, shown.g, shown.b));
-  window.Action(TCommand::Undo)->trigger();
-  EXPECT_TRUE(test::SamePixels(window.Session().Image(), before));
+  window.Action(Command::Undo)->trigger();
+  EXPECT_TRUE(test::SamePixels(window.CurrentSession().Image(), before));
   EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

@@ -87,7 +87,7 @@ TEST(ResizeDialog, EachShowingStartsFromThePictureWithLanczos3AndKeepsTheBox) {
   EXPECT_EQ(dialog.HeightEdit().text(), "2");
   EXPECT_EQ(dialog.Filter().currentIndex(), 5);
   EXPECT_FALSE(dialog.AspectRatio().isChecked());
-  EXPECT_EQ(dialog.Chosen().filter, rfLanczos3);
+  EXPECT_EQ(dialog.Chosen().filter, ResampleFilter::Lanczos3);
 }
 
 }  // namespace

@@ -32,13 +32,13 @@ TEST(CliApply, WithoutStepsReproducesEveryPixel) {
 
 TEST(CliApply, PixelFormatConvertsByName) {
   test::ScratchDir dir;
-  TIEBitmap image;
-  test::MakeRGB(image, 2, 2, [](int, int) { return TRGB{10, 20, 30}; });
-  SaveToFile(dir.Path("in.png"), image, TIOParamsVals{});
+  Bitmap image;
+  test::MakeRGB(image, 2, 2, [](int, int) { return Rgb{10, 20, 30}; });
+  SaveToFile(dir.Path("in.png"), image, FileInfo{});
   test::CliResult r = RunCliProgram({"apply", dir.Path("in.png"), dir.Path("out.png"), "pixelformat=IE8G"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  TIEBitmap out = test::LoadImage(dir.Path("out.png"));
-  ASSERT_EQ(out.PixelFormat(), ie8g);
+  Bitmap out = test::LoadImage(dir.Path("out.png"));
+  ASSERT_EQ(out.Format(), PixelFormat::Grey8);
   EXPECT_EQ(out.GetScanLine(1)[1], 21);
 }
 
@@ -101,9 +101,9 @@ TEST(CliApply, FailedWorkExitsWithOneAndLeavesOutputAlone) {
   EXPECT_EQ(noFolder.exitCode, 1);
   EXPECT_NE(noFolder.err.find("does not exist"), std::string::npos) << noFolder.err;
 
-  TIEBitmap big;
+  Bitmap big;
   test::MakeGray(big, 1100, 1000, [](int x, int) { return uint8_t(x); });
-  SaveToFile(dir.Path("big.png"), big, TIOParamsVals{});
+  SaveToFile(dir.Path("big.png"), big, FileInfo{});
   test::CliResult tooBig = RunCliProgram({"apply", "--max-megapixels", "1", dir.Path("big.png"), dir.Path("keep.png")});
   EXPECT_EQ(tooBig.exitCode, 1);
   EXPECT_NE(tooBig.err.find("big.png: the image is 1100 x 1000 pixels (1.1 megapixels), above the limit of 1.0"),
@@ -143,13 +143,13 @@ TEST(CliApply, AKilledSaveLeavesNoTemporaryFileAndTheTargetWhole) {
   const std::filesystem::path folder = std::filesystem::canonical(dir.Dir());
   const std::string in = (folder / "photo.jpg").string(), out = (folder / "out.tif").string();
   // Noise: the TIFF stays large, so its writing takes a while even on a fast machine.
-  TIEBitmap photo;
+  Bitmap photo;
   uint32_t noise = 1;
   test::MakeRGB(photo, 4000, 3000, [&](int, int) {
     noise = noise * 1664525 + 1013904223;
-    return TRGB{uint8_t(noise >> 24), uint8_t(noise >> 16), uint8_t(noise >> 8)};
+    return Rgb{uint8_t(noise >> 24), uint8_t(noise >> 16), uint8_t(noise >> 8)};
   });
-  SaveToFile(in, photo, TIOParamsVals{});
+  SaveToFile(in, photo, FileInfo{});
   photo.FreeImage();
   bool killed = false;
   for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
@@ -209,11 +209,11 @@ TEST(CliApply, SavedCameraJpegCarriesAFreshThumbnailOfTheResult) {
   EXPECT_NE(info.out.find("thumbnail: 160x120"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("jpeg_quality: 75"), std::string::npos) << info.out;
 
-  TIEBitmap image;
-  TIOParamsVals params;
+  Bitmap image;
+  FileInfo params;
   LoadFromFileAuto(out, image, params);
   ASSERT_TRUE(params.EXIF_HasEXIFData);
-  EXPECT_EQ(params.EXIF_Bitmap.PixelFormat(), ie8g);  // grey, not the camera's colour preview
+  EXPECT_EQ(params.EXIF_Bitmap.Format(), PixelFormat::Grey8);  // grey, not the camera's colour preview
 }
 
 }  // namespace

@@ -21,13 +21,13 @@ std::string Bytes(const std::string& path) {
 }
 
 bool IsGrey(const std::string& path) {
-  TIEBitmap image;
-  TIOParamsVals params;
+  Bitmap image;
+  FileInfo params;
   LoadFromFileAuto(path, image, params);
-  image.SetPixelFormat(ie24RGB);
+  image.SetPixelFormat(PixelFormat::Rgb24);
   for (int y = 0; y < image.Height(); ++y)
     for (int x = 0; x < image.Width(); ++x) {
-      const TRGB p = image.RGBRow(y)[x];
+      const Rgb p = image.RGBRow(y)[x];
       // JPEG's colour conversion may part the channels of a grey pixel by a level.
       if (std::abs(p.r - p.g) > 1 || std::abs(p.g - p.b) > 1) return false;
     }
@@ -45,8 +45,8 @@ TEST(ConvertCommandTest, WritesGreyPhotosBesideTheSourcesAtTheirQualityWithTheir
   const std::string canon = dir.Path("canon_bw.jpg"), coffee = dir.Path("coffee_bw.jpg");
   EXPECT_EQ(EstimateJpegFileQuality(canon), 75);
   EXPECT_EQ(EstimateJpegFileQuality(coffee), 80);  // a source that is not a JPEG
-  TIEBitmap image;
-  TIOParamsVals params;
+  Bitmap image;
+  FileInfo params;
   LoadFromFileAuto(canon, image, params);
   EXPECT_TRUE(params.EXIF_HasEXIFData);
   EXPECT_EQ(image.Width(), 480);
@@ -144,9 +144,9 @@ TEST(ConvertCommandTest, AnOutputThatIsAnInputIsRefusedWhateverItsSpelling) {
 
 TEST(ConvertCommandTest, APictureTheOutputFormatCannotHoldIsRefusedBeforeTheWorkNamingTheInput) {
   test::ScratchDir dir;
-  TIEBitmap wide;
+  Bitmap wide;
   test::MakeGray(wide, 65501, 2, [](int x, int) { return static_cast<uint8_t>(x); });
-  SaveToFile(dir.Path("wide.png"), wide, TIOParamsVals{});
+  SaveToFile(dir.Path("wide.png"), wide, FileInfo{});
   const std::string expected = dir.Path("wide.png") + ": the image is 65501 x 2 pixels, more than a JPEG file holds "
                                                       "(65500 pixels a side), the format of ";
   const test::CliResult c = RunCliProgram({"convert", dir.Path("wide.png")});

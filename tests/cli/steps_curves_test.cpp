@@ -23,17 +23,17 @@ TEST(CurveStepsTest, CurveWithinTheSelectionEndToEnd) {
       {"apply", in, rgb, "CurveSpace=RGB", "Select=100,50,299,149", "Curve=0:0,64:110,255:255"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
 
-  TIEBitmap original;
-  TIOParamsVals params;
+  Bitmap original;
+  FileInfo params;
   LoadFromFileAuto(in, original, params);
-  ASSERT_EQ(original.PixelFormat(), ie24RGB);
-  TRGBCurves curves;
-  curves.AllPoints().Define(std::vector<TRGBCurves_doublePoint>{{0, 0}, {64, 110}, {255, 255}}, false);
-  for (const auto& [path, space] : {std::pair{mixed, csMixed}, std::pair{rgb, csRGB}}) {
-    TIEBitmap expected, written;
+  ASSERT_EQ(original.Format(), PixelFormat::Rgb24);
+  ToneCurves curves;
+  curves.AllPoints().Define(std::vector<CurvePoint>{{0, 0}, {64, 110}, {255, 255}}, false);
+  for (const auto& [path, space] : {std::pair{mixed, CurveSpace::Mixed}, std::pair{rgb, CurveSpace::Rgb}}) {
+    Bitmap expected, written;
     expected.Assign(original);
     curves.SetRGBSpace(space);
-    ApplyCurvestoIEBitmap(curves, expected, nullptr, TEditedRect{100, 50, 299, 149}, false);
+    ApplyCurvestoIEBitmap(curves, expected, nullptr, EditedRect{100, 50, 299, 149}, false);
     LoadFromFileAuto(path, written, params);
     EXPECT_TRUE(test::SamePixels(written, expected)) << path;
   }

@@ -16,7 +16,7 @@ TEST(GeometrySteps, SelectThenCropWritesTheRectangle) {
   const std::string in = test::SamplePath("coffee_600x400.png");
   test::CliResult r = test::RunCliProgram({"apply", in, dir.Path("out.png"), "Select=10,20,109,69", "Crop"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const TIEBitmap source = test::LoadImage(in), out = test::LoadImage(dir.Path("out.png"));
+  const Bitmap source = test::LoadImage(in), out = test::LoadImage(dir.Path("out.png"));
   ASSERT_EQ(out.Width(), 100);
   ASSERT_EQ(out.Height(), 50);
   for (int y = 0; y < 50; ++y)
@@ -28,14 +28,14 @@ TEST(GeometrySteps, RotateTurnsAndRefusesBadAngles) {
   const std::string in = test::SamplePath("png_rgba_riaphotographs_500x500.png");
   test::CliResult r = test::RunCliProgram({"apply", in, dir.Path("out.png"), "Rotate=90"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  TIEBitmap expected = test::LoadImage(in);
-  RotateBitmap(expected, 90, ierFast, clBlack);
+  Bitmap expected = test::LoadImage(in);
+  RotateBitmap(expected, 90, RotateAntialias::Fast, kBlackColour);
   EXPECT_TRUE(test::SamePixels(test::LoadImage(dir.Path("out.png")), expected));
 
   // Cropping after a turn crops the turned picture: the source's top-right corner is now top-left.
   r = test::RunCliProgram({"apply", in, dir.Path("corner.png"), "Rotate=90", "Select=0,0,0,0", "Crop"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const TIEBitmap source = test::LoadImage(in), corner = test::LoadImage(dir.Path("corner.png"));
+  const Bitmap source = test::LoadImage(in), corner = test::LoadImage(dir.Path("corner.png"));
   ASSERT_EQ(corner.Width(), 1);
   EXPECT_EQ(test::PixelAt(corner, 0, 0), test::PixelAt(source, 499, 0));
 
@@ -50,7 +50,7 @@ TEST(GeometrySteps, ResampleResizesAndRejectsUnknownFilters) {
   test::CliResult run =
       test::RunCliProgram({"apply", test::SamplePath("coffee_600x400.png"), out, "Resample=150,-1,lanczos3"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const TIEBitmap image = test::LoadImage(out);
+  const Bitmap image = test::LoadImage(out);
   EXPECT_EQ(image.Width(), 150);
   EXPECT_EQ(image.Height(), 100);
 

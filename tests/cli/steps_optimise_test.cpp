@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 #include "imagefiles/image_io.h"
 #include "shell/filter_step.h"
 #include "test_support.h"
@@ -18,20 +18,20 @@ TEST(CliOptimiseSteps, StepsMatchTheOperations) {
   const std::string in = test::SamplePath("coffee_600x400.png");
   struct Case {
     std::string step;
-    std::function<void(TImageProc&)> run;
+    std::function<void(Processor&)> run;
   } cases[] = {
-      {"HistAutoEqualize", [](TImageProc& p) { HistAutoEqualize(p); }},
-      {"AutoSharp=68,0.035", [](TImageProc& p) { AutoSharp(p, 68, 0.035); }},
-      {"WallisFilter=3,2,40,50,60,10,50,true", [](TImageProc& p) { WallisFilter(p, 3, 2, 40, 50, 60, 10, 50, true); }},
-      {"EdgeMap=0.05,0.8,5,2,false", [](TImageProc& p) { EdgeDetect_ShenCastan(p, 0.05, 0.8, 5, 2, false); }},
-      {"Optimize=WallisFilter,70", [](TImageProc& p) { FilterImage(p, TFilterType::WallisFilter, 70); }},
+      {"HistAutoEqualize", [](Processor& p) { AutoEqualize(p); }},
+      {"AutoSharp=68,0.035", [](Processor& p) { EdgeSharpen(p, 68, 0.035); }},
+      {"WallisFilter=3,2,40,50,60,10,50,true", [](Processor& p) { WallisFilter(p, 3, 2, 40, 50, 60, 10, 50, true); }},
+      {"EdgeMap=0.05,0.8,5,2,false", [](Processor& p) { EdgeMap(p, 0.05, 0.8, 5, 2, false); }},
+      {"Optimize=WallisFilter,70", [](Processor& p) { FilterImage(p, FilterType::WallisFilter, 70); }},
   };
   for (const Case& c : cases) {
     const std::string out = dir.Path("out.png");
     test::CliResult r = test::RunCliProgram({"apply", in, out, c.step});
     ASSERT_EQ(r.exitCode, 0) << c.step << ": " << r.err;
-    TIEBitmap expected = test::LoadImage(in);
-    TImageProc proc(expected);
+    Bitmap expected = test::LoadImage(in);
+    Processor proc(expected);
     c.run(proc);
     EXPECT_TRUE(test::SamePixels(test::LoadImage(out), expected)) << c.step;
   }

@@ -14,15 +14,15 @@ TEST(TonalStepsTest, AutoTurnsTheSamplePhotoGrey) {
   const std::string out = dir.Path("coffee_bw.png");
   const test::CliResult r = RunCliProgram({"apply", test::SamplePath("coffee_600x400.png"), out, "auto"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  TIEBitmap image;
-  TIOParamsVals params;
+  Bitmap image;
+  FileInfo params;
   LoadFromFileAuto(out, image, params);
   ASSERT_EQ(image.Width(), 600);
-  image.SetPixelFormat(ie24RGB);
+  image.SetPixelFormat(PixelFormat::Rgb24);
   int levels[256] = {};
   for (int y = 0; y < image.Height(); ++y)
     for (int x = 0; x < image.Width(); ++x) {
-      const TRGB p = image.RGBRow(y)[x];
+      const Rgb p = image.RGBRow(y)[x];
       ASSERT_TRUE(p.r == p.g && p.g == p.b);
       levels[p.g] = 1;
     }

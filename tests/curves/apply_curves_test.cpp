@@ -16,36 +16,36 @@ using test::MakeGray;
 using test::MakeRGB;
 using test::SamePixels;
 
-void DefineMaster(TRGBCurves& curves, const std::vector<TRGBCurves_doublePoint>& points) {
+void DefineMaster(ToneCurves& curves, const std::vector<CurvePoint>& points) {
   curves.AllPoints().Define(points, false);
 }
 
 // With the full straight-line share two points give master[v] = 2v up to 255, exactly.
-void DoublingMaster(TRGBCurves& curves) {
+void DoublingMaster(ToneCurves& curves) {
   curves.SetInterpLinear_Max(100);
   curves.SetInterpLinear_Min(100);
   DefineMaster(curves, {{0, 0}, {127.5, 255}});
 }
 
-TRGB Pixel(uint8_t r, uint8_t g, uint8_t b) { return TRGB{b, g, r}; }
+Rgb Pixel(uint8_t r, uint8_t g, uint8_t b) { return Rgb{b, g, r}; }
 
-TRGB ApplyToPixel(const TRGBCurves& curves, TRGB pixel) {
-  TIEBitmap image;
+Rgb ApplyToPixel(const ToneCurves& curves, Rgb pixel) {
+  Bitmap image;
   MakeRGB(image, 1, 1, [&](int, int) { return pixel; });
   ApplyCurvestoIEBitmap(curves, image);
   return image.RGBRow(0)[0];
 }
 
 TEST(ApplyCurvesTest, IdentityCurvesChangeNothingInAnySpace) {
-  TIEBitmap colour, grey;
+  Bitmap colour, grey;
   MakeRGB(colour, 37, 11, [](int x, int y) {
-    return TRGB{static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(x * y * 3), static_cast<uint8_t>(255 - x * 5)};
+    return Rgb{static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(x * y * 3), static_cast<uint8_t>(255 - x * 5)};
   });
   MakeGray(grey, 37, 11, [](int x, int y) { return static_cast<uint8_t>(x * 7 + y * 3); });
-  TRGBCurves curves;
-  for (TRGBCurves_RGBSpace space : {csRGB, csLum, csMixed}) {
+  ToneCurves curves;
+  for (CurveSpace space : {CurveSpace::Rgb, CurveSpace::Luminance, CurveSpace::Mixed}) {
     curves.SetRGBSpace(space);
-    TIEBitmap c, g;
+    Bitmap c, g;
     c.Assign(colour);
     g.Assign(grey);
     ApplyCurvestoIEBitmap(curves, c);
@@ -57,18 +57,18 @@ TEST(ApplyCurvesTest, IdentityCurvesChangeNothingInAnySpace) {
 
 // Master through (0, 0), (100, 200), (255, 255) as straight lines: 50 -> 100, 100 -> 200,
 // 150 -> 217.74 -> 218. Pixel (50, 100, 150) has luminance 90 -> 180, factor 2, so the
-// luminance-preserving colour is (100, 200, 255); csMixed weighs it by
+// luminance-preserving colour is (100, 200, 255); CurveSpace::Mixed weighs it by
 // round(90 * 165 / 255) = 58 plus the mix amount.
 TEST(ApplyCurvesTest, TheMasterCurveActsOnColourAsTheSpaceSays) {
   struct Case {
-    TRGBCurves_RGBSpace space;
+    CurveSpace space;
     int mix;
-    TRGB expected;
+    Rgb expected;
   };
-  for (const Case& c : {Case{csRGB, 50, Pixel(100, 200, 218)}, Case{csLum, 50, Pixel(100, 200, 255)},
-                        Case{csMixed, 0, Pixel(100, 200, 239)}, Case{csMixed, 50, Pixel(100, 200, 255)},
-                        Case{csMixed, -58, Pixel(100, 200, 218)}}) {
-    TRGBCurves curves;
+  for (const Case& c : {Case{CurveSpace::Rgb, 50, Pixel(100, 200, 218)}, Case{CurveSpace::Luminance, 50, Pixel(100, 200, 255)},
+                        Case{CurveSpace::Mixed, 0, Pixel(100, 200, 239)}, Case{CurveSpace::Mixed, 50, Pixel(100, 200, 255)},
+                        Case{CurveSpace::Mixed, -58, Pixel(100, 200, 218)}}) {
+    ToneCurves curves;
     curves.SetInterpLinear_Min(100);
     DefineMaster(curves, {{0, 0}, {100, 200}, {255, 255}});
     curves.SetRGBSpace(c.space);
@@ -78,32 +78,32 @@ TEST(ApplyCurvesTest, TheMasterCurveActsOnColourAsTheSpaceSays) {
 }
 
 TEST(ApplyCurvesTest, ChannelCurvesComeBeforeTheMaster) {
-  TRGBCurves curves;
-  curves.SetRGBSpace(csRGB);
+  ToneCurves curves;
+  curves.SetRGBSpace(CurveSpace::Rgb);
   curves.SetInterpLinear_Min(100);
-  curves.RedPoints().Define(std::vector<TRGBCurves_doublePoint>{{0, 0}, {255, 127.5}}, false);
+  curves.RedPoints().Define(std::vector<CurvePoint>{{0, 0}, {255, 127.5}}, false);
   EXPECT_EQ(ApplyToPixel(curves, Pixel(100, 100, 100)), Pixel(50, 100, 100));
   DefineMaster(curves, {{0, 0}, {127.5, 255}});
   EXPECT_EQ(ApplyToPixel(curves, Pixel(100, 100, 100)), Pixel(100, 200, 200));
 }
 
 TEST(ApplyCurvesTest, BlackStaysBlackInLuminanceSpace) {
-  TRGBCurves curves;
+  ToneCurves curves;
   curves.SetInterpLinear_Min(100);
   DefineMaster(curves, {{0, 50}, {255, 255}});
-  curves.SetRGBSpace(csLum);
+  curves.SetRGBSpace(CurveSpace::Luminance);
   EXPECT_EQ(ApplyToPixel(curves, Pixel(0, 0, 0)), Pixel(0, 0, 0));
   // Luminance 0 by both rules: the factor is master[0] itself.
   EXPECT_EQ(ApplyToPixel(curves, Pixel(1, 0, 0)), Pixel(50, 0, 0));
-  curves.SetRGBSpace(csRGB);
+  curves.SetRGBSpace(CurveSpace::Rgb);
   EXPECT_EQ(ApplyToPixel(curves, Pixel(0, 0, 0)), Pixel(50, 50, 50));
 }
 
 TEST(ApplyCurvesTest, OtherPixelFormatsStayUnchanged) {
-  TRGBCurves curves;
+  ToneCurves curves;
   DoublingMaster(curves);
-  for (TIEPixelFormat format : {ie16g, ie32RGB, ie48RGB, ie8p}) {
-    TIEBitmap image, before;
+  for (PixelFormat format : {PixelFormat::Grey16, PixelFormat::Rgb32, PixelFormat::Rgb48, PixelFormat::Palette8}) {
+    Bitmap image, before;
     ASSERT_TRUE(image.Allocate(9, 4, format));
     for (int y = 0; y < 4; ++y) std::memset(image.GetScanLine(y), 40 + y, static_cast<size_t>(image.RowLen()));
     before.Assign(image);
@@ -113,16 +113,16 @@ TEST(ApplyCurvesTest, OtherPixelFormatsStayUnchanged) {
 }
 
 TEST(ApplyCurvesTest, TheRectangleIsClampedToTheImage) {
-  TRGBCurves curves;
+  ToneCurves curves;
   DoublingMaster(curves);
   struct Case {
-    TEditedRect rect;
+    EditedRect rect;
     int x1, y1, x2, y2;  // expected changed area, inclusive; x1 > x2 for none
   };
   for (const Case& c : {Case{{-5, -5, 50, 50}, 0, 0, 5, 3}, Case{{2, 1, 3, 2}, 2, 1, 3, 2},
                         Case{{4, -9, 99, 0}, 4, 0, 5, 0}, Case{{6, 0, 20, 3}, 1, 0, 0, 0},
                         Case{{-9, -9, -1, 99}, 1, 0, 0, 0}}) {
-    TIEBitmap image;
+    Bitmap image;
     MakeGray(image, 6, 4, [](int, int) { return 10; });
     ApplyCurvestoIEBitmap(curves, image, nullptr, c.rect, false);
     for (int y = 0; y < 4; ++y)
@@ -136,15 +136,15 @@ TEST(ApplyCurvesTest, TheRectangleIsClampedToTheImage) {
 }
 
 TEST(ApplyCurvesTest, ABitMaskSelectsWithoutBlending) {
-  TRGBCurves curves;
+  ToneCurves curves;
   DoublingMaster(curves);
-  TIEMask mask;
+  SelectionMask mask;
   mask.AllocateBits(5, 3, 1);
   mask.SetPixel(1, 1, 1);
   mask.SetPixel(3, 2, 1);
-  TIEBitmap image;
+  Bitmap image;
   MakeRGB(image, 5, 3, [](int, int) { return Pixel(10, 20, 30); });
-  ApplyCurvestoIEBitmap(curves, image, &mask, TEditedRect{0, 0, 4, 2}, true);
+  ApplyCurvestoIEBitmap(curves, image, &mask, EditedRect{0, 0, 4, 2}, true);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) {
       const bool selected = (x == 1 && y == 1) || (x == 3 && y == 2);
@@ -152,27 +152,27 @@ TEST(ApplyCurvesTest, ABitMaskSelectsWithoutBlending) {
     }
 
   // useMask off, or an empty mask, changes everything.
-  TIEBitmap all;
+  Bitmap all;
   MakeRGB(all, 5, 3, [](int, int) { return Pixel(10, 20, 30); });
-  ApplyCurvestoIEBitmap(curves, all, &mask, TEditedRect{0, 0, 4, 2}, false);
+  ApplyCurvestoIEBitmap(curves, all, &mask, EditedRect{0, 0, 4, 2}, false);
   mask.Empty();
-  ApplyCurvestoIEBitmap(curves, all, &mask, TEditedRect{0, 0, 4, 2}, true);
+  ApplyCurvestoIEBitmap(curves, all, &mask, EditedRect{0, 0, 4, 2}, true);
   EXPECT_EQ(all.RGBRow(2)[4], Pixel(40, 80, 120));
 }
 
 TEST(ApplyCurvesTest, AByteMaskBlendsByItsValue) {
-  TRGBCurves curves;
+  ToneCurves curves;
   DoublingMaster(curves);
-  TIEMask mask;
+  SelectionMask mask;
   mask.AllocateBits(3, 1, 8);
   mask.SetPixel(0, 0, 128);
   mask.SetPixel(1, 0, 255);
 
-  TIEBitmap grey, colour;
+  Bitmap grey, colour;
   MakeGray(grey, 3, 1, [](int, int) { return 100; });
   MakeRGB(colour, 3, 1, [](int, int) { return Pixel(100, 40, 0); });
-  ApplyCurvestoIEBitmap(curves, grey, &mask, TEditedRect{0, 0, 2, 0}, true);
-  ApplyCurvestoIEBitmap(curves, colour, &mask, TEditedRect{0, 0, 2, 0}, true);
+  ApplyCurvestoIEBitmap(curves, grey, &mask, EditedRect{0, 0, 2, 0}, true);
+  ApplyCurvestoIEBitmap(curves, colour, &mask, EditedRect{0, 0, 2, 0}, true);
   // 128 of 255 between 100 and 200: (200 * 128 + 127 * 100) div 255 = 150.
   EXPECT_EQ(grey.GetScanLine(0)[0], 150);
   EXPECT_EQ(grey.GetScanLine(0)[1], 200);
@@ -183,35 +183,35 @@ TEST(ApplyCurvesTest, AByteMaskBlendsByItsValue) {
 }
 
 TEST(ApplyCurvesTest, PixelsBeyondASmallerMaskAreNotSelected) {
-  TRGBCurves curves;
+  ToneCurves curves;
   DoublingMaster(curves);
-  TIEMask mask;
+  SelectionMask mask;
   mask.AllocateBits(2, 2, 1);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 2; ++x) mask.SetPixel(x, y, 1);
-  TIEBitmap image;
+  Bitmap image;
   MakeGray(image, 40, 3, [](int, int) { return 10; });
-  ApplyCurvestoIEBitmap(curves, image, &mask, TEditedRect{0, 0, 39, 2}, true);
+  ApplyCurvestoIEBitmap(curves, image, &mask, EditedRect{0, 0, 39, 2}, true);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 40; ++x) EXPECT_EQ(image.GetScanLine(y)[x], x < 2 && y < 2 ? 20 : 10) << x << "," << y;
 }
 
 // On a processor: the whole picture through its selection, no snapshot, and the view is told.
 TEST(ApplyCurvesTest, OnAProcessorThroughTheSelection) {
-  TRGBCurves curves;
+  ToneCurves curves;
   DoublingMaster(curves);
   BitmapView view;
-  MakeGray(view.IEBitmap(), 8, 5, [](int, int) { return 10; });
-  TImageProc proc(view);
+  MakeGray(view.Picture(), 8, 5, [](int, int) { return 10; });
+  Processor proc(view);
   int told = 0;
-  view.OnChange = [&](TViewChange what) { told += what == TViewChange::Picture; };
+  view.OnChange = [&](ViewChange what) { told += what == ViewChange::Picture; };
   ApplyCurves(proc, curves);
-  EXPECT_EQ(view.IEBitmap().GetScanLine(4)[7], 20);
+  EXPECT_EQ(view.Picture().GetScanLine(4)[7], 20);
   view.SelectRect(2, 1, 3, 3);
   ApplyCurves(proc, curves);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(view.IEBitmap().GetScanLine(y)[x], x >= 2 && x <= 3 && y >= 1 && y <= 3 ? 40 : 20) << x << "," << y;
+      EXPECT_EQ(view.Picture().GetScanLine(y)[x], x >= 2 && x <= 3 && y >= 1 && y <= 3 ? 40 : 20) << x << "," << y;
   EXPECT_EQ(told, 2);
   EXPECT_EQ(proc.UndoCount(), 0);
 }
@@ -220,18 +220,18 @@ TEST(ApplyCurvesTest, OnAProcessorThroughTheSelection) {
 // there; picture 4 x 3 shown at 2 view units a pixel from (1, 1), a frame over all of it and
 // one view unit beyond its top-left corner.
 TEST(ApplyCurvesTest, ThePreviewOnShownPixelsFollowsTheSelectionOfThePicturePixelShown) {
-  TRGBCurves doubling;
+  ToneCurves doubling;
   DoublingMaster(doubling);
-  TIEMask selection;
+  SelectionMask selection;
   selection.AllocateBits(4, 3, 1);
   selection.SetPixel(1, 1, 1);
   selection.SetPixel(3, 2, 1);
   for (const double ratio : {1.0, 2.0}) {
     SCOPED_TRACE(ratio);
     const int width = static_cast<int>(9 * ratio), height = static_cast<int>(7 * ratio);
-    const TShownArea area{.left = 0, .top = 0, .originX = 1, .originY = 1, .scale = 2, .ratio = ratio,
+    const ShownArea area{.left = 0, .top = 0, .originX = 1, .originY = 1, .scale = 2, .ratio = ratio,
                           .pictureWidth = 4, .pictureHeight = 3};
-    for (const TIEMask* mask : std::initializer_list<const TIEMask*>{nullptr, &selection}) {
+    for (const SelectionMask* mask : std::initializer_list<const SelectionMask*>{nullptr, &selection}) {
       std::vector<uint8_t> frame(static_cast<size_t>(width * height * 3), 60);
       ApplyCurvesToShown(doubling, frame.data(), width * 3, width, height, area, mask);
       for (int y = 0; y < height; ++y)

@@ -14,14 +14,14 @@
 namespace mondoray {
 namespace {
 
-using Points = std::vector<TRGBCurves_doublePoint>;
+using Points = std::vector<CurvePoint>;
 using Screen = std::vector<std::array<double, 2>>;
 
 // The tone-curve dialog's control: 300 x 300 with the default border of 50, so the graph is
 // 250 x 250 with margins of 25 and one curve unit is 250 / 255 pixels.
 struct Dialog {
-  TRGBCurves curves;
-  TRGBCurvesEditor editor{curves};
+  ToneCurves curves;
+  ToneCurveEditor editor{curves};
   explicit Dialog(const Points& points = {{0, 0}, {255, 255}}) {
     curves.Points().Define(points, false);
     editor.SetSize(300, 300);
@@ -34,13 +34,13 @@ struct Dialog {
 };
 
 TEST(CurveEditorTest, LayoutSettersClampAndTellTheirChange) {
-  TRGBCurves_Layout layout;
+  CurveLayout layout;
   EXPECT_EQ(layout.GridColor(), 8355711);
-  EXPECT_EQ(layout.GridPenStyle(), TPenStyle::Dot);
-  EXPECT_EQ(layout.GridMedianLinePenStyle(), TPenStyle::Dash);
-  EXPECT_EQ(layout.CurveColor(cmGreen), 32768);
-  EXPECT_EQ(layout.PointColor(cmBlue), 16711680);
-  EXPECT_EQ(layout.CurveColor(cmRGB), layout.CurveColor(cmAll));
+  EXPECT_EQ(layout.GridPenStyle(), PenStyle::Dot);
+  EXPECT_EQ(layout.GridMedianLinePenStyle(), PenStyle::Dash);
+  EXPECT_EQ(layout.CurveColor(CurveChannel::Green), 32768);
+  EXPECT_EQ(layout.PointColor(CurveChannel::Blue), 16711680);
+  EXPECT_EQ(layout.CurveColor(CurveChannel::Rgb), layout.CurveColor(CurveChannel::All));
   EXPECT_EQ(layout.PointSize(), 8);
   EXPECT_EQ(layout.BorderFixed(), 50u);
 
@@ -66,13 +66,13 @@ TEST(CurveEditorTest, LayoutSettersClampAndTellTheirChange) {
       {"point 0", [&] { layout.SetPointSize(0); }, [&] { return layout.PointSize(); }, 1, true},
       {"point 500", [&] { layout.SetPointSize(500); }, [&] { return layout.PointSize(); }, 500, true},
       {"point unchanged", [&] { layout.SetPointSize(500); }, [&] { return layout.PointSize(); }, 500, false},
-      {"fill unchanged", [&] { layout.SetPointFillStyle(TBrushStyle::Solid); },
-       [&] { return static_cast<int>(layout.PointFillStyle()); }, static_cast<int>(TBrushStyle::Solid), false},
-      {"fill clear", [&] { layout.SetPointFillStyle(TBrushStyle::Clear); },
-       [&] { return static_cast<int>(layout.PointFillStyle()); }, static_cast<int>(TBrushStyle::Clear), true},
-      {"red curve colour", [&] { layout.SetCurveColor(cmRed, 77); }, [&] { return layout.CurveColor(cmRed); }, 77,
+      {"fill unchanged", [&] { layout.SetPointFillStyle(BrushStyle::Solid); },
+       [&] { return static_cast<int>(layout.PointFillStyle()); }, static_cast<int>(BrushStyle::Solid), false},
+      {"fill clear", [&] { layout.SetPointFillStyle(BrushStyle::Clear); },
+       [&] { return static_cast<int>(layout.PointFillStyle()); }, static_cast<int>(BrushStyle::Clear), true},
+      {"red curve colour", [&] { layout.SetCurveColor(CurveChannel::Red, 77); }, [&] { return layout.CurveColor(CurveChannel::Red); }, 77,
        true},
-      {"point colour via cmRGB", [&] { layout.SetPointColor(cmRGB, 66); }, [&] { return layout.PointColor(cmAll); },
+      {"point colour via cmRGB", [&] { layout.SetPointColor(CurveChannel::Rgb, 66); }, [&] { return layout.PointColor(CurveChannel::All); },
        66, true},
       {"line opacity", [&] { layout.SetLineOpacity(9); }, [&] { return static_cast<int>(layout.LineOpacity()); }, 9,
        true},
@@ -87,7 +87,7 @@ TEST(CurveEditorTest, LayoutSettersClampAndTellTheirChange) {
 }
 
 TEST(CurveEditorTest, BorderPercentAndFixedBorderDeriveEachOther) {
-  TRGBCurves_Layout layout;
+  CurveLayout layout;
   layout.Recalculate(300, 200);
   EXPECT_EQ(layout.GraphWidth(), 250);
   EXPECT_EQ(layout.GraphHeight(), 150);
@@ -139,8 +139,8 @@ TEST(CurveEditorTest, GridLinesFallEvery64UnitsInWholePixels) {
            {51, 1, {25, 26}},  // a one-pixel graph has no room for inner lines
        }) {
     SCOPED_TRACE(testing::Message() << c.size << " / " << c.gridLineSize);
-    TRGBCurves curves;
-    TRGBCurvesEditor editor(curves);
+    ToneCurves curves;
+    ToneCurveEditor editor(curves);
     editor.Layout().SetGridLineSize(c.gridLineSize);
     editor.SetSize(c.size, c.size);
     EXPECT_TRUE(editor.Geometry().drawable);
@@ -151,8 +151,8 @@ TEST(CurveEditorTest, GridLinesFallEvery64UnitsInWholePixels) {
 
 TEST(CurveEditorTest, DialogGeometryGridAndLabels) {
   Dialog dialog;
-  TRGBCurvesEditor& editor = dialog.editor;
-  const TCurveGeometry& g = editor.Geometry();
+  ToneCurveEditor& editor = dialog.editor;
+  const CurveGeometry& g = editor.Geometry();
   EXPECT_EQ(g.xgap, 25);
   EXPECT_EQ(g.ygap, 25);
   EXPECT_EQ(g.right, 275);
@@ -167,7 +167,7 @@ TEST(CurveEditorTest, DialogGeometryGridAndLabels) {
   EXPECT_DOUBLE_EQ(editor.CurveToScreenY(0), 274);
   EXPECT_NEAR(editor.CurveToScreenX(255), 275, 1e-4);
   EXPECT_NEAR(editor.CurveToScreenY(255), 24, 1e-4);
-  const TRGBCurves_doublePoint centre = editor.MouseToCurve(150, 150);
+  const CurvePoint centre = editor.MouseToCurve(150, 150);
   EXPECT_NEAR(centre.x, 127.5, 1e-4);
   EXPECT_NEAR(centre.y, 127.5, 1e-4);
 
@@ -175,18 +175,18 @@ TEST(CurveEditorTest, DialogGeometryGridAndLabels) {
   dialog.curves.AddPoint({100, 30}, false);
   EXPECT_EQ(editor.PointCentres(), (Screen{{25, 274}, {123, 245}, {275, 24}}));
 
-  const auto texts = [](const std::vector<TCurveLabel>& labels) {
+  const auto texts = [](const std::vector<CurveLabel>& labels) {
     std::vector<std::string> result;
-    for (const TCurveLabel& label : labels) result.push_back(label.text);
+    for (const CurveLabel& label : labels) result.push_back(label.text);
     return result;
   };
-  const std::vector<TCurveLabel> under = editor.HorizontalLabels();
+  const std::vector<CurveLabel> under = editor.HorizontalLabels();
   EXPECT_EQ(texts(under), (std::vector<std::string>{"0", "64", "128", "192", "255"}));
   for (size_t k = 0; k < under.size(); ++k) {
     EXPECT_EQ(under[k].x, g.xaxis[k]);
     EXPECT_EQ(under[k].y, 275);
   }
-  const std::vector<TCurveLabel> left = editor.VerticalLabels();
+  const std::vector<CurveLabel> left = editor.VerticalLabels();
   EXPECT_EQ(texts(left), (std::vector<std::string>{"64", "128", "192", "255"}));
   for (size_t k = 0; k < left.size(); ++k) {
     EXPECT_EQ(left[k].x, 22);
@@ -206,7 +206,7 @@ TEST(CurveEditorTest, AGraphUnderOnePixelIsNeitherDrawnNorEdited) {
   for (const Case& c : std::vector<Case>{{0, 300}, {300, 0}, {50, 300}, {300, 50}, {40, 40}}) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     Dialog dialog;
-    TRGBCurvesEditor& editor = dialog.editor;
+    ToneCurveEditor& editor = dialog.editor;
     editor.SetSize(c.width, c.height);
     EXPECT_FALSE(editor.Geometry().drawable);
     EXPECT_TRUE(editor.CurvePolyline().empty());
@@ -215,11 +215,11 @@ TEST(CurveEditorTest, AGraphUnderOnePixelIsNeitherDrawnNorEdited) {
     EXPECT_TRUE(editor.GridRows().empty());
     EXPECT_TRUE(editor.HorizontalLabels().empty());
     EXPECT_TRUE(editor.VerticalLabels().empty());
-    const TRGBCurves_doublePoint mapped = editor.MouseToCurve(10, 10);
+    const CurvePoint mapped = editor.MouseToCurve(10, 10);
     EXPECT_TRUE(std::isfinite(mapped.x) && std::isfinite(mapped.y));
 
-    EXPECT_FALSE(editor.MouseDown(TRGBCurvesEditor::Button::Left, 10, 10));
-    TRGBCurvesEditor::Cursor cursor = TRGBCurvesEditor::Cursor::Cross;
+    EXPECT_FALSE(editor.MouseDown(ToneCurveEditor::Button::Left, 10, 10));
+    ToneCurveEditor::Cursor cursor = ToneCurveEditor::Cursor::Cross;
     EXPECT_FALSE(editor.MouseMove(20, 20, cursor));
     EXPECT_FALSE(editor.MouseUp());
     EXPECT_EQ(dialog.Current(), (Points{{0, 0}, {255, 255}}));
@@ -229,7 +229,7 @@ TEST(CurveEditorTest, AGraphUnderOnePixelIsNeitherDrawnNorEdited) {
 TEST(CurveEditorTest, HitTestTakesTheFirstPointWithinTheTolerance) {
   struct Case {
     bool gripOnY;
-    TRGBCurves_doublePoint at;
+    CurvePoint at;
     int expected;
   };
   Dialog dialog({{0, 0}, {5, 100}, {255, 255}});
@@ -241,8 +241,8 @@ TEST(CurveEditorTest, HitTestTakesTheFirstPointWithinTheTolerance) {
                                          {true, {3, 95}, 1},
                                          {true, {1, 6.5}, 0}}) {
     SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y << (c.gripOnY ? " on y" : ""));
-    TRGBCurves_Options options = dialog.curves.Options();
-    options[Opt_Allow_Grip_OnYCoord] = c.gripOnY;
+    CurveOptions options = dialog.curves.Options();
+    options[EnumIndex(CurveOption::AllowGripOnY)] = c.gripOnY;
     dialog.curves.SetOptions(options);
     EXPECT_EQ(dialog.editor.HitTest(c.at), c.expected);
   }
@@ -252,41 +252,41 @@ TEST(CurveEditorTest, HitTestTakesTheFirstPointWithinTheTolerance) {
 
 // Points (0, 0), (102, 51), (255, 255): the middle one is at pixel (125, 225) on screen.
 TEST(CurveEditorTest, MouseDownAddsGrabsOrRemoves) {
-  using Button = TRGBCurvesEditor::Button;
+  using Button = ToneCurveEditor::Button;
   const Points three{{0, 0}, {102, 51}, {255, 255}};
   const Points two{{0, 0}, {255, 255}};
-  const TRGBCurves_Options plain{(1u << Opt_Allow_AddPoints) | (1u << Opt_Allow_RemovePoints)};
-  const TRGBCurves_Options noAdd{1u << Opt_Allow_RemovePoints};
-  const TRGBCurves_Options noRemove{1u << Opt_Allow_AddPoints};
-  const TRGBCurves_Options gripOnY = plain | TRGBCurves_Options{1u << Opt_Allow_Grip_OnYCoord};
+  const CurveOptions plain = CurveOptionsOf({CurveOption::AllowAddPoints, CurveOption::AllowRemovePoints});
+  const CurveOptions noAdd = CurveOptionsOf({CurveOption::AllowRemovePoints});
+  const CurveOptions noRemove = CurveOptionsOf({CurveOption::AllowAddPoints});
+  const CurveOptions gripOnY = plain | CurveOptionsOf({CurveOption::AllowGripOnY});
   struct Case {
     const char* what;
-    TRGBCurves_mode mode;
-    TRGBCurves_Options options;
+    CurveMode mode;
+    CurveOptions options;
     Points points;
     Button button;
     double mouseX, mouseY;
     int count;
-    TRGBCurves_editmode editMode;
+    CurveEditMode editMode;
     int current;  // -1: not checked
   };
   for (const Case& c : std::vector<Case>{
-           {"left on a point", cmBuildCurves, plain, three, Button::Left, 125, 225, 3, emMovePoint, 1},
-           {"left far above a point", cmBuildCurves, plain, three, Button::Left, 127, 50, 3, emMovePoint, 1},
-           {"left far above, y must match", cmBuildCurves, gripOnY, three, Button::Left, 127, 50, 4, emAddPoint, 2},
-           {"left on empty space", cmBuildCurves, plain, three, Button::Left, 200, 225, 4, emAddPoint, 2},
-           {"left, adding not allowed", cmBuildCurves, noAdd, three, Button::Left, 200, 225, 3, emNil, -1},
-           {"left, formula curves", cmFormulaCurves, plain, three, Button::Left, 200, 225, 3, emNil, -1},
-           {"right on a point", cmBuildCurves, plain, three, Button::Other, 125, 225, 2, emNil, 0},
-           {"right on one of two points", cmBuildCurves, plain, two, Button::Other, 275, 25, 2, emNil, 1},
-           {"right, removing not allowed", cmBuildCurves, noRemove, three, Button::Other, 125, 225, 3, emNil, 1},
-           {"right on empty space", cmBuildCurves, plain, three, Button::Other, 200, 225, 3, emNil, -1},
+           {"left on a point", CurveMode::Build, plain, three, Button::Left, 125, 225, 3, CurveEditMode::MovePoint, 1},
+           {"left far above a point", CurveMode::Build, plain, three, Button::Left, 127, 50, 3, CurveEditMode::MovePoint, 1},
+           {"left far above, y must match", CurveMode::Build, gripOnY, three, Button::Left, 127, 50, 4, CurveEditMode::AddPoint, 2},
+           {"left on empty space", CurveMode::Build, plain, three, Button::Left, 200, 225, 4, CurveEditMode::AddPoint, 2},
+           {"left, adding not allowed", CurveMode::Build, noAdd, three, Button::Left, 200, 225, 3, CurveEditMode::None, -1},
+           {"left, formula curves", CurveMode::Formula, plain, three, Button::Left, 200, 225, 3, CurveEditMode::None, -1},
+           {"right on a point", CurveMode::Build, plain, three, Button::Other, 125, 225, 2, CurveEditMode::None, 0},
+           {"right on one of two points", CurveMode::Build, plain, two, Button::Other, 275, 25, 2, CurveEditMode::None, 1},
+           {"right, removing not allowed", CurveMode::Build, noRemove, three, Button::Other, 125, 225, 3, CurveEditMode::None, 1},
+           {"right on empty space", CurveMode::Build, plain, three, Button::Other, 200, 225, 3, CurveEditMode::None, -1},
        }) {
     SCOPED_TRACE(c.what);
     Dialog dialog(c.points);
     dialog.curves.SetCurveMode(c.mode);
     dialog.curves.SetOptions(c.options);
-    dialog.curves.SetEditMode(emMovePoint);
+    dialog.curves.SetEditMode(CurveEditMode::MovePoint);
     EXPECT_FALSE(dialog.editor.MouseDown(c.button, c.mouseX, c.mouseY));
     EXPECT_EQ(dialog.curves.Points().Count(), c.count);
     EXPECT_EQ(dialog.curves.EditMode(), c.editMode);
@@ -294,18 +294,18 @@ TEST(CurveEditorTest, MouseDownAddsGrabsOrRemoves) {
       EXPECT_EQ(dialog.curves.GetCurrentPoint_IDX(), c.current);
     }
     EXPECT_TRUE(dialog.editor.MouseUp());
-    EXPECT_EQ(dialog.curves.EditMode(), emNil);
+    EXPECT_EQ(dialog.curves.EditMode(), CurveEditMode::None);
   }
 }
 
 TEST(CurveEditorTest, AnAddedPointIsDraggedOnlyAfterANewPress) {
-  using Button = TRGBCurvesEditor::Button;
-  using Cursor = TRGBCurvesEditor::Cursor;
+  using Button = ToneCurveEditor::Button;
+  using Cursor = ToneCurveEditor::Cursor;
   Dialog dialog;
-  TRGBCurvesEditor& editor = dialog.editor;
+  ToneCurveEditor& editor = dialog.editor;
   EXPECT_FALSE(editor.MouseDown(Button::Left, 150, 150));
   ASSERT_EQ(dialog.curves.Points().Count(), 3);
-  const TRGBCurves_doublePoint added = dialog.curves.Points().Data(1);
+  const CurvePoint added = dialog.curves.Points().Data(1);
   EXPECT_NEAR(added.x, 127.5, 1e-4);
   EXPECT_NEAR(added.y, 127.5, 1e-4);
 
@@ -324,10 +324,10 @@ TEST(CurveEditorTest, AnAddedPointIsDraggedOnlyAfterANewPress) {
 }
 
 TEST(CurveEditorTest, KeysChooseMoveAddAndRemoveThePoints) {
-  using Key = TRGBCurvesEditor::Key;
+  using Key = ToneCurveEditor::Key;
   Dialog dialog({{0, 0}, {128, 100}, {255, 255}});
-  TRGBCurvesEditor& editor = dialog.editor;
-  TRGBCurves_PointList& points = dialog.curves.Points();
+  ToneCurveEditor& editor = dialog.editor;
+  CurvePointList& points = dialog.curves.Points();
   points.SetCurrentIdx(1);
   struct Step {
     const char* what;
@@ -359,7 +359,7 @@ TEST(CurveEditorTest, KeysChooseMoveAddAndRemoveThePoints) {
   }
 
   // A point added by key lies halfway to the right-hand neighbour, on the curve as it was.
-  TRGBCurves_LUT before{};
+  CurveLut before{};
   BuildCurveLUT(points, dialog.curves.InterpLinear_Min(), dialog.curves.InterpLinear_Max(), before);
   EXPECT_TRUE(editor.KeyPress(Key::Add));
   ASSERT_EQ(points.Count(), 3);
@@ -372,13 +372,13 @@ TEST(CurveEditorTest, KeysChooseMoveAddAndRemoveThePoints) {
   EXPECT_EQ(points.Data(2).x, 194);  // round(193.5)
 
   // Not while dragging, not without the option, not on formula curves.
-  dialog.curves.SetEditMode(emMovePoint);
+  dialog.curves.SetEditMode(CurveEditMode::MovePoint);
   EXPECT_FALSE(editor.KeyPress(Key::Right));
-  dialog.curves.SetEditMode(emNil);
-  dialog.curves.SetOptions(TRGBCurves_Options{});
+  dialog.curves.SetEditMode(CurveEditMode::None);
+  dialog.curves.SetOptions(CurveOptions{});
   EXPECT_FALSE(editor.KeyPress(Key::Add));
   EXPECT_FALSE(editor.KeyPress(Key::Remove));
-  dialog.curves.SetCurveMode(cmFormulaCurves);
+  dialog.curves.SetCurveMode(CurveMode::Formula);
   EXPECT_FALSE(editor.KeyPress(Key::Right));
   EXPECT_EQ(points.Count(), 4);
 }
@@ -387,7 +387,7 @@ TEST(CurveEditorTest, DragStaysBetweenTheNeighboursAndInsideTheGraph) {
   struct Case {
     int grab;
     double mouseX, mouseY;
-    TRGBCurves_doublePoint expected;
+    CurvePoint expected;
   };
   for (const Case& c : std::vector<Case>{
            {1, 400, 150, {254, 127.5}},  // one unit left of the right neighbour
@@ -400,13 +400,13 @@ TEST(CurveEditorTest, DragStaysBetweenTheNeighboursAndInsideTheGraph) {
        }) {
     SCOPED_TRACE(testing::Message() << "point " << c.grab << " to " << c.mouseX << ", " << c.mouseY);
     Dialog dialog({{0, 0}, {102, 51}, {255, 255}});
-    TRGBCurvesEditor& editor = dialog.editor;
-    const TRGBCurves_doublePoint p = dialog.curves.Points().Data(c.grab);
-    editor.MouseDown(TRGBCurvesEditor::Button::Left, editor.CurveToScreenX(p.x), editor.CurveToScreenY(p.y));
+    ToneCurveEditor& editor = dialog.editor;
+    const CurvePoint p = dialog.curves.Points().Data(c.grab);
+    editor.MouseDown(ToneCurveEditor::Button::Left, editor.CurveToScreenX(p.x), editor.CurveToScreenY(p.y));
     ASSERT_EQ(dialog.curves.GetCurrentPoint_IDX(), c.grab);
-    TRGBCurvesEditor::Cursor cursor;
+    ToneCurveEditor::Cursor cursor;
     EXPECT_TRUE(editor.MouseMove(c.mouseX, c.mouseY, cursor));
-    const TRGBCurves_doublePoint moved = dialog.curves.Points().Data(c.grab);
+    const CurvePoint moved = dialog.curves.Points().Data(c.grab);
     EXPECT_NEAR(moved.x, c.expected.x, 1e-4);
     EXPECT_NEAR(moved.y, c.expected.y, 1e-4);
   }
@@ -414,25 +414,25 @@ TEST(CurveEditorTest, DragStaysBetweenTheNeighboursAndInsideTheGraph) {
 
 TEST(CurveEditorTest, DragHandlersRestrictAndAdjustTheMove) {
   struct Case {
-    TRGBCurves_CanMoveType canMove;
+    PointMovement canMove;
     bool changed;
-    TRGBCurves_doublePoint expected;
+    CurvePoint expected;
   };
-  for (const Case& c : std::vector<Case>{{cm_XY, true, {254, 255}},
-                                         {cm_X_only, true, {254, 51}},
-                                         {cm_Y_only, true, {102, 255}},
-                                         {cm_CannotMove, false, {102, 51}}}) {
+  for (const Case& c : std::vector<Case>{{PointMovement::Free, true, {254, 255}},
+                                         {PointMovement::XOnly, true, {254, 51}},
+                                         {PointMovement::YOnly, true, {102, 255}},
+                                         {PointMovement::Fixed, false, {102, 51}}}) {
     SCOPED_TRACE(static_cast<int>(c.canMove));
     Dialog dialog({{0, 0}, {102, 51}, {255, 255}});
-    TRGBCurvesEditor& editor = dialog.editor;
-    std::vector<TRGBCurves_doublePoint> told;
-    editor.OnMovePoint = [&](TRGBCurves_doublePoint current, int index, TRGBCurves_CanMoveType& canMove) {
+    ToneCurveEditor& editor = dialog.editor;
+    std::vector<CurvePoint> told;
+    editor.OnMovePoint = [&](CurvePoint current, int index, PointMovement& canMove) {
       EXPECT_EQ(index, 1);
       told.push_back(current);
       canMove = c.canMove;
     };
-    editor.MouseDown(TRGBCurvesEditor::Button::Left, 125, 225);
-    TRGBCurvesEditor::Cursor cursor;
+    editor.MouseDown(ToneCurveEditor::Button::Left, 125, 225);
+    ToneCurveEditor::Cursor cursor;
     EXPECT_EQ(editor.MouseMove(180, 200, cursor), c.changed);
     EXPECT_EQ(editor.MouseMove(400, -50, cursor), c.changed);
     EXPECT_EQ(dialog.curves.Points().Data(1), c.expected);
@@ -441,11 +441,11 @@ TEST(CurveEditorTest, DragHandlersRestrictAndAdjustTheMove) {
   }
 
   Dialog dialog({{0, 0}, {102, 51}, {255, 255}});
-  dialog.editor.OnMovingPoint = [](TRGBCurves_doublePoint& moving) { moving = {300, 10}; };
-  dialog.editor.MouseDown(TRGBCurvesEditor::Button::Left, 125, 225);
-  TRGBCurvesEditor::Cursor cursor;
+  dialog.editor.OnMovingPoint = [](CurvePoint& moving) { moving = {300, 10}; };
+  dialog.editor.MouseDown(ToneCurveEditor::Button::Left, 125, 225);
+  ToneCurveEditor::Cursor cursor;
   EXPECT_TRUE(dialog.editor.MouseMove(180, 200, cursor));
-  EXPECT_EQ(dialog.curves.Points().Data(1), (TRGBCurves_doublePoint{254.9, 10}));  // the list's spacing
+  EXPECT_EQ(dialog.curves.Points().Data(1), (CurvePoint{254.9, 10}));  // the list's spacing
 }
 
 // The path keeps the table's clipped ends, starts and ends on its first and last entry and
@@ -462,9 +462,9 @@ TEST(CurveEditorTest, CurvePolylineSimplifiesTheTableFaithfully) {
                                          {{{30, 0}, {90, 200}, {160, 60}, {220, 255}}, -1, -1}}) {
     SCOPED_TRACE(testing::Message() << c.points.size() << " points from x " << c.points.front().x);
     Dialog dialog(c.points);
-    TRGBCurvesEditor& editor = dialog.editor;
+    ToneCurveEditor& editor = dialog.editor;
     const Screen path = editor.CurvePolyline();
-    TRGBCurves_LUT lut{};
+    CurveLut lut{};
     BuildCurveLUT(dialog.curves.Points(), dialog.curves.InterpLinear_Min(), dialog.curves.InterpLinear_Max(), lut);
     if (c.minFitting >= 0) {
       EXPECT_EQ(editor.MinFittingX(), c.minFitting);
@@ -494,7 +494,7 @@ TEST(CurveEditorTest, CurvePolylineSimplifiesTheTableFaithfully) {
   }
   Dialog identity;
   EXPECT_EQ(identity.editor.CurvePolyline().size(), 2u);
-  identity.curves.SetCurveMode(cmFormulaCurves);
+  identity.curves.SetCurveMode(CurveMode::Formula);
   EXPECT_TRUE(identity.editor.CurvePolyline().empty());
   EXPECT_TRUE(identity.editor.PointCentres().empty());
 }

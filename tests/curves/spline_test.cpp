@@ -8,16 +8,16 @@
 namespace mondoray {
 namespace {
 
-void Define(TRGBCurves_PointList& list, const std::vector<TRGBCurves_doublePoint>& points) {
+void Define(CurvePointList& list, const std::vector<CurvePoint>& points) {
   list.Define(points, false);
 }
 
 // Through (0, 0), (100, 100), (200, 0) the natural spline has second derivative -0.03 at the
 // middle point, so on the left segment s(t) = 1.5 t - 0.00005 t^3 and s(50) = 68.75.
 TEST(SplineTest, NaturalSplineThroughThreePoints) {
-  TRGBCurves_PointList list;
+  CurvePointList list;
   Define(list, {{0, 0}, {100, 100}, {200, 0}});
-  const TRGBCurves_DSplinevector c = Spline_BuildCoefficients(list);
+  const SplineCoefficientList c = Spline_BuildCoefficients(list);
   ASSERT_EQ(c.size(), 3u);
   EXPECT_DOUBLE_EQ(c[0].c1, 1.5);
   EXPECT_DOUBLE_EQ(c[0].c2, 0);
@@ -33,9 +33,9 @@ TEST(SplineTest, NaturalSplineThroughThreePoints) {
 }
 
 TEST(SplineTest, FlatOutsideTheEndPoints) {
-  TRGBCurves_PointList list;
+  CurvePointList list;
   Define(list, {{40, 30}, {128, 100}, {200, 220}});
-  const TRGBCurves_DSplinevector c = Spline_BuildCoefficients(list);
+  const SplineCoefficientList c = Spline_BuildCoefficients(list);
   EXPECT_EQ(Spline_Evaluate(c, 0), 30);
   EXPECT_EQ(Spline_Evaluate(c, 40), 30);
   EXPECT_EQ(Spline_Evaluate(c, 200), 220);
@@ -43,9 +43,9 @@ TEST(SplineTest, FlatOutsideTheEndPoints) {
 }
 
 TEST(SplineTest, DegenerateListsGiveFiniteValues) {
-  TRGBCurves_PointList list;
+  CurvePointList list;
   Define(list, {{100, 80}});
-  const TRGBCurves_DSplinevector single = Spline_BuildCoefficients(list);
+  const SplineCoefficientList single = Spline_BuildCoefficients(list);
   ASSERT_EQ(single.size(), 1u);
   EXPECT_EQ(Spline_Evaluate(single, 100), 0);  // a lone point keeps an all-zero record
   EXPECT_EQ(Spline_Evaluate({}, 100), 0);
@@ -53,8 +53,8 @@ TEST(SplineTest, DegenerateListsGiveFiniteValues) {
   // Equal X at both ends of a segment: the parts on either side stay separate straight lines.
   Define(list, {{0, 0}, {100, 0}, {200, 255}, {255, 255}});
   list.SetData(2, {100, 255});
-  const TRGBCurves_DSplinevector c = Spline_BuildCoefficients(list);
-  for (const TRGBCurves_SplineCoefficients& s : c)
+  const SplineCoefficientList c = Spline_BuildCoefficients(list);
+  for (const SplineCoefficients& s : c)
     for (double v : {s.c0, s.c1, s.c2, s.c3, s.c4}) EXPECT_TRUE(std::isfinite(v));
   EXPECT_EQ(Spline_Evaluate(c, 50), 0);
   EXPECT_EQ(Spline_Evaluate(c, 100), 0);

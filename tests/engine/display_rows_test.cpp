@@ -14,34 +14,34 @@ namespace {
 // screen must show of it (R, G, B).
 TEST(DisplayRows, EveryLoadableFormatShowsAsBlueGreenRed) {
   struct Case {
-    TIEPixelFormat format;
-    std::function<void(TIEBitmap&)> fill;
+    PixelFormat format;
+    std::function<void(Bitmap&)> fill;
     std::vector<uint8_t> expected;
   };
   const std::vector<Case> cases = {
-      {ie24RGB, [](TIEBitmap& b) { b.RGBRow(0)[0] = {1, 2, 3}; b.RGBRow(0)[1] = {250, 128, 0}; },
+      {PixelFormat::Rgb24, [](Bitmap& b) { b.RGBRow(0)[0] = {1, 2, 3}; b.RGBRow(0)[1] = {250, 128, 0}; },
        {1, 2, 3, 250, 128, 0}},
-      {ie8g, [](TIEBitmap& b) { b.GetScanLine(0)[0] = 7; b.GetScanLine(0)[1] = 255; }, {7, 7, 7, 255, 255, 255}},
-      {ie1g, [](TIEBitmap& b) { b.GetScanLine(0)[0] = 0x40; }, {0, 0, 0, 255, 255, 255}},
-      {ie8p,
-       [](TIEBitmap& b) {
+      {PixelFormat::Grey8, [](Bitmap& b) { b.GetScanLine(0)[0] = 7; b.GetScanLine(0)[1] = 255; }, {7, 7, 7, 255, 255, 255}},
+      {PixelFormat::Bilevel, [](Bitmap& b) { b.GetScanLine(0)[0] = 0x40; }, {0, 0, 0, 255, 255, 255}},
+      {PixelFormat::Palette8,
+       [](Bitmap& b) {
          b.SetPalette(4, {10, 20, 30});
          b.GetScanLine(0)[0] = 4;
          b.GetScanLine(0)[1] = 0;
        },
        {10, 20, 30, 0, 0, 0}},
-      {ie16g, [](TIEBitmap& b) { StoreSample<uint16_t>(b.GetScanLine(0), 0, 0x12FF); StoreSample<uint16_t>(b.GetScanLine(0), 1, 0xFFFF); },
+      {PixelFormat::Grey16, [](Bitmap& b) { StoreSample<uint16_t>(b.GetScanLine(0), 0, 0x12FF); StoreSample<uint16_t>(b.GetScanLine(0), 1, 0xFFFF); },
        {0x12, 0x12, 0x12, 255, 255, 255}},
-      {ie48RGB,
-       [](TIEBitmap& b) {
+      {PixelFormat::Rgb48,
+       [](Bitmap& b) {
          const uint16_t v[6] = {0x0100, 0x0200, 0x0300, 0xFF00, 0x8000, 0x0000};
          for (int i = 0; i < 6; ++i) StoreSample<uint16_t>(b.GetScanLine(0), static_cast<size_t>(i), v[i]);
        },
        {3, 2, 1, 0, 128, 255}},
-      {ie32f, [](TIEBitmap& b) { StoreSample<float>(b.GetScanLine(0), 0, 0.5f); StoreSample<float>(b.GetScanLine(0), 1, 2.0f); },
+      {PixelFormat::Float32, [](Bitmap& b) { StoreSample<float>(b.GetScanLine(0), 0, 0.5f); StoreSample<float>(b.GetScanLine(0), 1, 2.0f); },
        {128, 128, 128, 255, 255, 255}},
-      {ieCMYK,
-       [](TIEBitmap& b) {
+      {PixelFormat::Cmyk,
+       [](Bitmap& b) {
          const uint8_t v[8] = {0, 255, 255, 0, 0, 0, 0, 255};
          for (int i = 0; i < 8; ++i) b.GetScanLine(0)[i] = v[i];
        },
@@ -49,7 +49,7 @@ TEST(DisplayRows, EveryLoadableFormatShowsAsBlueGreenRed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(PixelFormatName(c.format));
-    TIEBitmap image;
+    Bitmap image;
     ASSERT_TRUE(image.Allocate(2, 1, c.format));
     std::fill_n(image.GetScanLine(0), image.RowLen(), 0);
     c.fill(image);
@@ -58,11 +58,11 @@ TEST(DisplayRows, EveryLoadableFormatShowsAsBlueGreenRed) {
     DisplayRowBGR(image, 0, rgb.data());
     EXPECT_EQ(rgb, c.expected);
   }
-  EXPECT_FALSE(CanDisplay(ienull));
+  EXPECT_FALSE(CanDisplay(PixelFormat::None));
 }
 
 TEST(DisplayRows, RowsAreAddressedTopDown) {
-  TIEBitmap image;
+  Bitmap image;
   test::MakeGray(image, 3, 2, [](int x, int y) { return static_cast<uint8_t>(10 * y + x); });
   std::vector<uint8_t> rgb(9);
   DisplayRowBGR(image, 1, rgb.data());

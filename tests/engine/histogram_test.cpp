@@ -9,13 +9,13 @@ namespace {
 
 TEST(Histogram, CountsEachChannelAndTheWeightedGrey) {
   // 4 x 2: two pure red, two pure blue, four of (100, 150, 200).
-  TIEBitmap image;
-  test::MakeRGB(image, 4, 2, [](int x, int y) -> TRGB {
+  Bitmap image;
+  test::MakeRGB(image, 4, 2, [](int x, int y) -> Rgb {
     if (y == 0 && x < 2) return {0, 0, 255};
     if (y == 0) return {255, 0, 0};
     return {200, 150, 100};
   });
-  const THistogram h = ComputeHistogram(image);
+  const LevelHistogram h = ComputeHistogram(image);
   EXPECT_EQ(h.pixels, 8u);
   EXPECT_EQ(h.red[255], 2u);
   EXPECT_EQ(h.red[0], 2u);
@@ -30,15 +30,15 @@ TEST(Histogram, CountsEachChannelAndTheWeightedGrey) {
 }
 
 TEST(Histogram, GreyPicturesCountOnceInEveryChannelAndEmptyOnesNotAtAll) {
-  TIEBitmap image;
+  Bitmap image;
   test::MakeGray(image, 16, 16, [](int x, int y) { return static_cast<uint8_t>(16 * y + x); });
-  const THistogram h = ComputeHistogram(image);
+  const LevelHistogram h = ComputeHistogram(image);
   for (int level = 0; level < 256; ++level) {
     ASSERT_EQ(h.gray[level], 1u) << level;
     ASSERT_EQ(h.red[level], 1u) << level;
     ASSERT_EQ(h.blue[level], 1u) << level;
   }
-  EXPECT_EQ(ComputeHistogram(TIEBitmap{}).pixels, 0u);
+  EXPECT_EQ(ComputeHistogram(Bitmap{}).pixels, 0u);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 #include "test_support.h"
 #include "tonal/tonal.h"
 
@@ -13,11 +13,11 @@ namespace {
 TEST(BitmapView, TellsItsListenerOfEveryChange) {
   BitmapView view;
   int changes = 0, selections = 0;
-  view.OnChange = [&](TViewChange what) { ++(what == TViewChange::Picture ? changes : selections); };
-  test::MakeRGB(view.IEBitmap(), 8, 6, [](int x, int y) { return TRGB{static_cast<uint8_t>(x * 30), static_cast<uint8_t>(y * 40), 9}; });
-  TImageProc proc(view);
+  view.OnChange = [&](ViewChange what) { ++(what == ViewChange::Picture ? changes : selections); };
+  test::MakeRGB(view.Picture(), 8, 6, [](int x, int y) { return Rgb{static_cast<uint8_t>(x * 30), static_cast<uint8_t>(y * 40), 9}; });
+  Processor proc(view);
 
-  ConvertToAHGray(proc);
+  GreyByLuminance(proc);
   EXPECT_GE(changes, 1);
   EXPECT_EQ(selections, 0);
   changes = 0;
@@ -29,16 +29,16 @@ TEST(BitmapView, TellsItsListenerOfEveryChange) {
 
 TEST(BitmapView, AChangeOfSizeDropsTheSelectionBeforeTheListenerHears) {
   BitmapView view;
-  test::MakeGray(view.IEBitmap(), 8, 6, [](int x, int) { return static_cast<uint8_t>(x); });
+  test::MakeGray(view.Picture(), 8, 6, [](int x, int) { return static_cast<uint8_t>(x); });
   view.SelectRect(0, 0, 7, 5);
   bool selectingWhenTold = true;
-  view.OnChange = [&](TViewChange what) {
-    if (what == TViewChange::Picture) selectingWhenTold = view.Selecting();
+  view.OnChange = [&](ViewChange what) {
+    if (what == ViewChange::Picture) selectingWhenTold = view.Selecting();
   };
-  test::MakeGray(view.IEBitmap(), 6, 8, [](int x, int) { return static_cast<uint8_t>(x); });
+  test::MakeGray(view.Picture(), 6, 8, [](int x, int) { return static_cast<uint8_t>(x); });
   view.Update();
   EXPECT_FALSE(selectingWhenTold);
-  EXPECT_EQ(view.SelectionMask(), nullptr);
+  EXPECT_EQ(view.ActiveSelection(), nullptr);
 }
 
 }  // namespace

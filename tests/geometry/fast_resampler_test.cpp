@@ -9,30 +9,30 @@
 namespace mondoray {
 namespace {
 
-TIEBitmap Gray(int width, int height, const std::vector<int>& values) {
-  TIEBitmap image;
+Bitmap Gray(int width, int height, const std::vector<int>& values) {
+  Bitmap image;
   test::MakeGray(image, width, height, [&](int x, int y) { return static_cast<uint8_t>(values[y * width + x]); });
   return image;
 }
 
-std::vector<int> Values(const TIEBitmap& image) {
+std::vector<int> Values(const Bitmap& image) {
   std::vector<int> values;
   for (int y = 0; y < image.Height(); ++y)
     for (int x = 0; x < image.Width(); ++x) values.push_back(image.GetScanLine(y)[x]);
   return values;
 }
 
-std::vector<int> Fast(const TIEBitmap& source, int width, int height, const ResampleProgress& progress = {}) {
-  TIEBitmap target;
-  target.Allocate(width, height, source.PixelFormat());
-  ResampleBitmap(source, target, rfFastLinear, progress);
+std::vector<int> Fast(const Bitmap& source, int width, int height, const ResampleProgress& progress = {}) {
+  Bitmap target;
+  target.Allocate(width, height, source.Format());
+  ResampleBitmap(source, target, ResampleFilter::FastLinear, progress);
   return Values(target);
 }
 
 TEST(FastResampler, BoxesAndInterpolation) {
   struct Case {
     const char* what;
-    TIEBitmap source;
+    Bitmap source;
     int width, height;
     std::vector<int> expected;
   };
@@ -62,24 +62,24 @@ TEST(FastResampler, ProgressCountsSourceRowsThenTargetRows) {
 }
 
 TEST(FastResampler, ColourAndSixteenBitFollowTheSameRules) {
-  TIEBitmap rgb;
+  Bitmap rgb;
   test::MakeRGB(rgb, 4, 1, [](int x, int) {
     const uint8_t v[] = {0, 100, 200, 255};
-    return TRGB{v[x], uint8_t(255 - v[x]), 7};
+    return Rgb{v[x], uint8_t(255 - v[x]), 7};
   });
-  TIEBitmap half;
-  half.Allocate(2, 1, ie24RGB);
-  ResampleBitmap(rgb, half, rfFastLinear);
-  EXPECT_EQ(half.RGBRow(0)[0], (TRGB{100, 155, 7}));
-  EXPECT_EQ(half.RGBRow(0)[1], (TRGB{200, 55, 7}));
+  Bitmap half;
+  half.Allocate(2, 1, PixelFormat::Rgb24);
+  ResampleBitmap(rgb, half, ResampleFilter::FastLinear);
+  EXPECT_EQ(half.RGBRow(0)[0], (Rgb{100, 155, 7}));
+  EXPECT_EQ(half.RGBRow(0)[1], (Rgb{200, 55, 7}));
 
-  TIEBitmap wide;
-  wide.Allocate(2, 1, ie16g);
+  Bitmap wide;
+  wide.Allocate(2, 1, PixelFormat::Grey16);
   const uint16_t words[] = {1000, 3001};
   std::memcpy(wide.GetScanLine(0), words, sizeof words);
-  TIEBitmap doubled;
-  doubled.Allocate(4, 1, ie16g);
-  ResampleBitmap(wide, doubled, rfFastLinear);
+  Bitmap doubled;
+  doubled.Allocate(4, 1, PixelFormat::Grey16);
+  ResampleBitmap(wide, doubled, ResampleFilter::FastLinear);
   uint16_t out[4];
   std::memcpy(out, doubled.GetScanLine(0), sizeof out);
   EXPECT_EQ(out[1], 2000);  // 1000 + 2001 * 65536 / 131072, truncated

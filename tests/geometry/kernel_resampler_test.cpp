@@ -4,47 +4,47 @@
 #include <thread>
 #include <vector>
 
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 #include "geometry/resample.h"
 #include "test_support.h"
 
 namespace mondoray {
 namespace {
 
-std::vector<int> GrayRow(const TIEBitmap& bitmap, int y = 0) {
+std::vector<int> GrayRow(const Bitmap& bitmap, int y = 0) {
   std::vector<int> values;
   for (int x = 0; x < bitmap.Width(); ++x) values.push_back(bitmap.GetScanLine(y)[x]);
   return values;
 }
 
 // One row, so the vertical pass keeps every value and the row shows the horizontal weights.
-TIEBitmap Row(const std::vector<int>& values) {
-  TIEBitmap row;
+Bitmap Row(const std::vector<int>& values) {
+  Bitmap row;
   test::MakeGray(row, static_cast<int>(values.size()), 1, [&](int x, int) { return static_cast<uint8_t>(values[x]); });
   return row;
 }
 
-TIEBitmap Resampled(const TIEBitmap& source, int width, int height, TResampleFilter filter, int workers = 0) {
-  TIEBitmap target;
-  target.Allocate(width, height, source.PixelFormat());
+Bitmap Resampled(const Bitmap& source, int width, int height, ResampleFilter filter, int workers = 0) {
+  Bitmap target;
+  target.Allocate(width, height, source.Format());
   ResampleBitmap(source, target, filter, {}, workers);
   return target;
 }
 
 TEST(KernelResampler, WeightedSumsTruncate) {
   // Triangle 5 -> 3: (128 * 10 + 128 * 50) / 256, (64 * 50 + 128 * 90 + 64 * 130) / 256, ...
-  EXPECT_EQ(GrayRow(Resampled(Row({10, 50, 90, 130, 170}), 3, 1, rfTriangle)), (std::vector<int>{30, 90, 160}));
+  EXPECT_EQ(GrayRow(Resampled(Row({10, 50, 90, 130, 170}), 3, 1, ResampleFilter::Triangle)), (std::vector<int>{30, 90, 160}));
   // Hermite 2 -> 5: column 1 is (216 * 0 + 40 * 100) / 256 = 15.6, truncated to 15.
-  EXPECT_EQ(GrayRow(Resampled(Row({0, 100}), 5, 1, rfHermite)), (std::vector<int>{0, 15, 50, 84, 100}));
+  EXPECT_EQ(GrayRow(Resampled(Row({0, 100}), 5, 1, ResampleFilter::Hermite)), (std::vector<int>{0, 15, 50, 84, 100}));
 }
 
 TEST(KernelResampler, EnlargingSamplesTheCornersExactly) {
-  TIEBitmap source;
-  test::MakeRGB(source, 4, 3, [](int x, int y) { return TRGB{uint8_t(x * 60 + 7), uint8_t(y * 90 + 3), uint8_t(x * y * 20)}; });
-  for (TResampleFilter f : {rfTriangle, rfHermite, rfLanczos3, rfLinear}) {  // the interpolating kernels
-    const TIEBitmap target = Resampled(source, 11, 7, f);
-    EXPECT_EQ(target.RGBRow(0)[0], source.RGBRow(0)[0]) << f;
-    EXPECT_EQ(target.RGBRow(6)[10], source.RGBRow(2)[3]) << f;
+  Bitmap source;
+  test::MakeRGB(source, 4, 3, [](int x, int y) { return Rgb{uint8_t(x * 60 + 7), uint8_t(y * 90 + 3), uint8_t(x * y * 20)}; });
+  for (ResampleFilter f : {ResampleFilter::Triangle, ResampleFilter::Hermite, ResampleFilter::Lanczos3, ResampleFilter::Linear}) {  // the interpolating kernels
+    const Bitmap target = Resampled(source, 11, 7, f);
+    EXPECT_EQ(target.RGBRow(0)[0], source.RGBRow(0)[0]) << EnumIndex(f);
+    EXPECT_EQ(target.RGBRow(6)[10], source.RGBRow(2)[3]) << EnumIndex(f);
   }
 }
 
@@ -53,46 +53,46 @@ TEST(KernelResampler, OvershootIsClamped) {
   // bright side (sum below 0), and column 17 at 8.5 mirrors it (sum above 255 * weights).
   std::vector<int> edge(16, 0);
   for (int x = 8; x < 16; ++x) edge[x] = 255;
-  for (TResampleFilter f : {rfLanczos3, rfMitchell}) {
+  for (ResampleFilter f : {ResampleFilter::Lanczos3, ResampleFilter::Mitchell}) {
     const std::vector<int> row = GrayRow(Resampled(Row(edge), 31, 1, f));
-    EXPECT_EQ(row[13], 0) << f;
-    EXPECT_EQ(row[17], 255) << f;
+    EXPECT_EQ(row[13], 0) << EnumIndex(f);
+    EXPECT_EQ(row[17], 255) << EnumIndex(f);
   }
 }
 
 TEST(KernelResampler, SizeOneAxesAndOnePixelSources) {
-  TIEBitmap source;
-  test::MakeRGB(source, 5, 4, [](int x, int y) { return TRGB{uint8_t(40 * x), uint8_t(50 * y), 200}; });
+  Bitmap source;
+  test::MakeRGB(source, 5, 4, [](int x, int y) { return Rgb{uint8_t(40 * x), uint8_t(50 * y), 200}; });
   // A target width of 1 is not corner-aligned: the one column is centred on source column 0
   // with the kernel stretched by 5 and mirrored about it, weights 51, 41, 31, 20, 10 (sum 255).
-  const TIEBitmap column = Resampled(source, 1, 4, rfTriangle);
+  const Bitmap column = Resampled(source, 1, 4, ResampleFilter::Triangle);
   ASSERT_EQ(column.Width(), 1);
   EXPECT_EQ(column.RGBRow(2)[0].b, 2 * (41 * 40 + 31 * 80 + 20 * 120 + 10 * 160) / 255);
 
-  TIEBitmap one;
-  test::MakeRGB(one, 1, 1, [](int, int) { return TRGB{1, 2, 3}; });
-  for (TResampleFilter f : {rfLanczos3, rfFastLinear, rfBicubic, rfNone}) {
-    const TIEBitmap filled = Resampled(one, 3, 2, f);
+  Bitmap one;
+  test::MakeRGB(one, 1, 1, [](int, int) { return Rgb{1, 2, 3}; });
+  for (ResampleFilter f : {ResampleFilter::Lanczos3, ResampleFilter::FastLinear, ResampleFilter::Bicubic, ResampleFilter::None}) {
+    const Bitmap filled = Resampled(one, 3, 2, f);
     for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 3; ++x) EXPECT_EQ(filled.RGBRow(y)[x], (TRGB{1, 2, 3})) << f;
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(filled.RGBRow(y)[x], (Rgb{1, 2, 3})) << EnumIndex(f);
   }
 }
 
 TEST(KernelResampler, ResultDoesNotDependOnTheWorkerCount) {
   std::mt19937 random(7);
-  TIEBitmap source;
+  Bitmap source;
   test::MakeRGB(source, 61, 47, [&](int, int) {
-    return TRGB{uint8_t(random()), uint8_t(random()), uint8_t(random())};
+    return Rgb{uint8_t(random()), uint8_t(random()), uint8_t(random())};
   });
   struct Size {
     int width, height;
   };
   for (Size size : {Size{29, 83}, Size{130, 20}, Size{61, 5}}) {
-    for (TResampleFilter f : {rfLanczos3, rfBell}) {
-      const TIEBitmap one = Resampled(source, size.width, size.height, f, 1);
+    for (ResampleFilter f : {ResampleFilter::Lanczos3, ResampleFilter::Bell}) {
+      const Bitmap one = Resampled(source, size.width, size.height, f, 1);
       for (int workers : {2, 3, 50})
         EXPECT_TRUE(test::SamePixels(one, Resampled(source, size.width, size.height, f, workers)))
-            << size.width << "x" << size.height << " filter " << f << " workers " << workers;
+            << size.width << "x" << size.height << " filter " << EnumIndex(f) << " workers " << workers;
     }
   }
 }
@@ -102,24 +102,24 @@ TEST(KernelResampler, ResultDoesNotDependOnTheWorkerCount) {
 // enlargement, and source pixels mirrored at both edges.
 TEST(KernelResampler, ColoursResampleAsTheirChannelsAlone) {
   std::mt19937 random(11);
-  TIEBitmap source;
-  test::MakeRGB(source, 1203, 9, [&](int, int) { return TRGB{uint8_t(random()), uint8_t(random()), uint8_t(random())}; });
-  TIEBitmap channels[3];
+  Bitmap source;
+  test::MakeRGB(source, 1203, 9, [&](int, int) { return Rgb{uint8_t(random()), uint8_t(random()), uint8_t(random())}; });
+  Bitmap channels[3];
   for (int c = 0; c < 3; ++c)
     test::MakeGray(channels[c], source.Width(), source.Height(), [&](int x, int y) {
-      const TRGB p = source.RGBRow(y)[x];
+      const Rgb p = source.RGBRow(y)[x];
       return c == 0 ? p.b : c == 1 ? p.g : p.r;
     });
   for (const int width : {32, 160, 1100, 1500})
-    for (const TResampleFilter f : {rfTriangle, rfLanczos3, rfMitchell, rfBSpline}) {
-      const TIEBitmap colour = Resampled(source, width, 4, f, 1);
+    for (const ResampleFilter f : {ResampleFilter::Triangle, ResampleFilter::Lanczos3, ResampleFilter::Mitchell, ResampleFilter::BSpline}) {
+      const Bitmap colour = Resampled(source, width, 4, f, 1);
       for (int c = 0; c < 3; ++c) {
-        const TIEBitmap alone = Resampled(channels[c], width, 4, f, 1);
+        const Bitmap alone = Resampled(channels[c], width, 4, f, 1);
         for (int y = 0; y < 4; ++y)
           for (int x = 0; x < width; ++x) {
-            const TRGB p = colour.RGBRow(y)[x];
+            const Rgb p = colour.RGBRow(y)[x];
             ASSERT_EQ(c == 0 ? p.b : c == 1 ? p.g : p.r, alone.GetScanLine(y)[x])
-                << "width " << width << " filter " << f << " channel " << c << " at " << x << "," << y;
+                << "width " << width << " filter " << EnumIndex(f) << " channel " << c << " at " << x << "," << y;
           }
       }
     }
@@ -129,25 +129,25 @@ TEST(KernelResampler, ColoursResampleAsTheirChannelsAlone) {
 // where only the last pixel has colour.
 TEST(KernelResampler, GreyRowsResampleAsTheirChannelsAlone) {
   std::mt19937 random(12);
-  TIEBitmap source;
+  Bitmap source;
   test::MakeRGB(source, 1203, 9, [&](int x, int y) {
     const auto v = static_cast<uint8_t>(random());
-    return y % 2 == 1 && x == 1202 ? TRGB{v, uint8_t(v + 1), v} : TRGB{v, v, v};
+    return y % 2 == 1 && x == 1202 ? Rgb{v, uint8_t(v + 1), v} : Rgb{v, v, v};
   });
-  TIEBitmap green;
+  Bitmap green;
   test::MakeGray(green, source.Width(), source.Height(), [&](int x, int y) { return source.RGBRow(y)[x].g; });
   for (const int width : {32, 160, 1500})
-    for (const TResampleFilter f : {rfTriangle, rfLanczos3}) {
-      const TIEBitmap colour = Resampled(source, width, 9, f, 1), alone = Resampled(green, width, 9, f, 1);
+    for (const ResampleFilter f : {ResampleFilter::Triangle, ResampleFilter::Lanczos3}) {
+      const Bitmap colour = Resampled(source, width, 9, f, 1), alone = Resampled(green, width, 9, f, 1);
       for (int y = 0; y < 9; ++y)
         for (int x = 0; x < width; ++x)
-          ASSERT_EQ(colour.RGBRow(y)[x].g, alone.GetScanLine(y)[x]) << "width " << width << " filter " << f << " at " << x << "," << y;
+          ASSERT_EQ(colour.RGBRow(y)[x].g, alone.GetScanLine(y)[x]) << "width " << width << " filter " << EnumIndex(f) << " at " << x << "," << y;
     }
 }
 
 TEST(KernelResampler, CallingThreadAloneReportsProgress) {
-  TIEBitmap image;
-  test::MakeRGB(image, 6, 4, [](int x, int y) { return TRGB{uint8_t(x), uint8_t(y), 0}; });
+  Bitmap image;
+  test::MakeRGB(image, 6, 4, [](int x, int y) { return Rgb{uint8_t(x), uint8_t(y), 0}; });
   // Rows: 4 source rows in the horizontal pass, 2 target rows in the vertical one, over 6.5;
   // the horizontal pass is estimated from the first band's row r as r * workers + 1.
   const std::vector<std::pair<int, std::vector<int>>> cases = {
@@ -158,9 +158,9 @@ TEST(KernelResampler, CallingThreadAloneReportsProgress) {
   for (const auto& [workers, expected] : cases) {
     std::vector<int> reports;
     std::vector<std::thread::id> threads;
-    TIEBitmap target;
-    target.Allocate(9, 2, ie24RGB);
-    ResampleBitmap(image, target, rfLanczos3, [&](int percent) {
+    Bitmap target;
+    target.Allocate(9, 2, PixelFormat::Rgb24);
+    ResampleBitmap(image, target, ResampleFilter::Lanczos3, [&](int percent) {
       reports.push_back(percent);
       threads.push_back(std::this_thread::get_id());
     }, workers);

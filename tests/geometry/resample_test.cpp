@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 #include "test_support.h"
 
 namespace mondoray {
 namespace {
 
-TIEBitmap Noise(int width, int height, unsigned seed = 1) {
+Bitmap Noise(int width, int height, unsigned seed = 1) {
   std::mt19937 random(seed);
-  TIEBitmap image;
-  test::MakeRGB(image, width, height, [&](int, int) { return TRGB{uint8_t(random()), uint8_t(random()), uint8_t(random())}; });
+  Bitmap image;
+  test::MakeRGB(image, width, height, [&](int, int) { return Rgb{uint8_t(random()), uint8_t(random()), uint8_t(random())}; });
   return image;
 }
 
@@ -53,22 +53,22 @@ TEST(ResampleSize, Rule) {
 struct Recorder {
   std::vector<int> progress;
   int finished = 0;
-  void Attach(TImageProc& proc) {
-    proc.OnProgress = [this](TImageProc&, int p) { progress.push_back(p); };
-    proc.OnFinishWork = [this](TImageProc&) { ++finished; };
+  void Attach(Processor& proc) {
+    proc.onProgress = [this](Processor&, int p) { progress.push_back(p); };
+    proc.onFinishWork = [this](Processor&) { ++finished; };
   }
 };
 
 TEST(Resample, ReplacesTheImageAndFinishesTwice) {
   BitmapView view;
-  view.IEBitmap() = Noise(40, 30);
+  view.Picture() = Noise(40, 30);
   view.SelectRect(1, 1, 5, 5);
-  TImageProc proc(view);
+  Processor proc(view);
   Recorder recorder;
   recorder.Attach(proc);
-  Resample(proc, 20, 10, rfLanczos3, false);
-  EXPECT_EQ(view.IEBitmap().Width(), 20);
-  EXPECT_EQ(view.IEBitmap().Height(), 10);
+  Resample(proc, 20, 10, ResampleFilter::Lanczos3, false);
+  EXPECT_EQ(view.Picture().Width(), 20);
+  EXPECT_EQ(view.Picture().Height(), 10);
   EXPECT_EQ(recorder.finished, 2);
   EXPECT_FALSE(view.HasSelection());  // the view was updated at its new size
   EXPECT_EQ(recorder.progress.back(), 100);
@@ -76,144 +76,144 @@ TEST(Resample, ReplacesTheImageAndFinishesTwice) {
 }
 
 TEST(Resample, SameSizeOrBothNegativeDoNothing) {
-  TIEBitmap image = Noise(8, 6);
-  TIEBitmap before;
+  Bitmap image = Noise(8, 6);
+  Bitmap before;
   before.Assign(image);
-  TImageProc proc(image);
-  proc.AutoUndo = true;
+  Processor proc(image);
+  proc.autoUndo = true;
   Recorder recorder;
   recorder.Attach(proc);
-  Resample(proc, 8, 6, rfTriangle, false);
-  Resample(proc, -3, -1, rfTriangle, false);
+  Resample(proc, 8, 6, ResampleFilter::Triangle, false);
+  Resample(proc, -3, -1, ResampleFilter::Triangle, false);
   EXPECT_TRUE(test::SamePixels(image, before));
   EXPECT_EQ(recorder.finished, 0);
   EXPECT_FALSE(proc.CanUndo());
 
   // With automatic undo on, a real change saves the image under its caption.
-  Resample(proc, 4, 3, rfTriangle, false);
+  Resample(proc, 4, 3, ResampleFilter::Triangle, false);
   ASSERT_TRUE(proc.CanUndo());
   EXPECT_EQ(proc.UndoCaption(0), "Resample 4, 3");
 }
 
 TEST(ResampleTo, CopiesAtTheSameSizeAndLeavesTheImage) {
-  TIEBitmap image = Noise(8, 6);
+  Bitmap image = Noise(8, 6);
   image.AlphaChannel().GetScanLine(2)[3] = 9;
-  TImageProc proc(image);
+  Processor proc(image);
   Recorder recorder;
   recorder.Attach(proc);
-  TIEBitmap target = Noise(3, 3);
+  Bitmap target = Noise(3, 3);
   target.AlphaChannel();
-  ResampleTo(proc, target, 0, 0, rfLanczos3, false);
+  ResampleTo(proc, target, 0, 0, ResampleFilter::Lanczos3, false);
   EXPECT_TRUE(test::SamePixels(target, image));
   EXPECT_EQ(recorder.finished, 1);
 
-  TIEBitmap empty;
-  TImageProc emptyProc(empty);
-  ResampleTo(emptyProc, target, 5, 5, rfLanczos3, false);
+  Bitmap empty;
+  Processor emptyProc(empty);
+  ResampleTo(emptyProc, target, 5, 5, ResampleFilter::Lanczos3, false);
   EXPECT_TRUE(test::SamePixels(target, image));  // untouched
 }
 
 TEST(ResampleDispatch, FormatsOfTheResult) {
   struct Case {
     const char* what;
-    TIEPixelFormat source;
-    TResampleFilter filter;
-    TIEPixelFormat expected;
+    PixelFormat source;
+    ResampleFilter filter;
+    PixelFormat expected;
   };
   const Case cases[] = {
-      {"palette with a kernel", ie8p, rfLanczos3, ie24RGB},
-      {"16-bit grey with a kernel", ie16g, rfLanczos3, ie16g},
-      {"16-bit grey, fast", ie16g, rfFastLinear, ie16g},
-      {"48-bit with a kernel", ie48RGB, rfMitchell, ie24RGB},
-      {"48-bit, area", ie48RGB, rfBicubic, ie48RGB},
-      {"1-bit with a kernel", ie1g, rfTriangle, ie24RGB},
-      {"1-bit, nearest", ie1g, rfNone, ie1g},
-      {"32-bit RGB, fast", ie32RGB, rfFastLinear, ie24RGB},
-      {"grey, area", ie8g, rfBilinear, ie8g},
-      {"palette, area falls back", ie8p, rfBilinear, ie24RGB},
+      {"palette with a kernel", PixelFormat::Palette8, ResampleFilter::Lanczos3, PixelFormat::Rgb24},
+      {"16-bit grey with a kernel", PixelFormat::Grey16, ResampleFilter::Lanczos3, PixelFormat::Grey16},
+      {"16-bit grey, fast", PixelFormat::Grey16, ResampleFilter::FastLinear, PixelFormat::Grey16},
+      {"48-bit with a kernel", PixelFormat::Rgb48, ResampleFilter::Mitchell, PixelFormat::Rgb24},
+      {"48-bit, area", PixelFormat::Rgb48, ResampleFilter::Bicubic, PixelFormat::Rgb48},
+      {"1-bit with a kernel", PixelFormat::Bilevel, ResampleFilter::Triangle, PixelFormat::Rgb24},
+      {"1-bit, nearest", PixelFormat::Bilevel, ResampleFilter::None, PixelFormat::Bilevel},
+      {"32-bit RGB, fast", PixelFormat::Rgb32, ResampleFilter::FastLinear, PixelFormat::Rgb24},
+      {"grey, area", PixelFormat::Grey8, ResampleFilter::Bilinear, PixelFormat::Grey8},
+      {"palette, area falls back", PixelFormat::Palette8, ResampleFilter::Bilinear, PixelFormat::Rgb24},
   };
   for (const Case& c : cases) {
-    TIEBitmap image = Noise(9, 7);
-    if (c.source == ie8p || c.source == ie1g) {
+    Bitmap image = Noise(9, 7);
+    if (c.source == PixelFormat::Palette8 || c.source == PixelFormat::Bilevel) {
       image.Allocate(9, 7, c.source);
-      for (int i = 0; i < 256; ++i) image.SetPalette(i, TRGB{uint8_t(i), uint8_t(255 - i), 40});
+      for (int i = 0; i < 256; ++i) image.SetPalette(i, Rgb{uint8_t(i), uint8_t(255 - i), 40});
       for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 9; ++x)
-          if (c.source == ie8p)
+          if (c.source == PixelFormat::Palette8)
             image.GetScanLine(y)[x] = static_cast<uint8_t>(x * 25 + y);
           else
             SetBit(image.GetScanLine(y), x, (x + y) % 3 == 0);
     } else {
       image.SetPixelFormat(c.source);
     }
-    TIEBitmap target;
-    TImageProc proc(image);
+    Bitmap target;
+    Processor proc(image);
     ResampleTo(proc, target, 5, 12, c.filter, false);
-    EXPECT_EQ(target.PixelFormat(), c.expected) << c.what;
+    EXPECT_EQ(target.Format(), c.expected) << c.what;
     EXPECT_EQ(target.Width(), 5) << c.what;
     EXPECT_EQ(target.Height(), 12) << c.what;
   }
 }
 
 TEST(ResampleDispatch, UnservableAreaFilterUsesTheDefaultFilter) {
-  TIEBitmap palette;
-  palette.Allocate(9, 7, ie8p);
-  for (int i = 0; i < 256; ++i) palette.SetPalette(i, TRGB{uint8_t(i), uint8_t(i / 2), 7});
+  Bitmap palette;
+  palette.Allocate(9, 7, PixelFormat::Palette8);
+  for (int i = 0; i < 256; ++i) palette.SetPalette(i, Rgb{uint8_t(i), uint8_t(i / 2), 7});
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 9; ++x) palette.GetScanLine(y)[x] = static_cast<uint8_t>(x * 25 + y * 3);
-  TIEBitmap rgb;
+  Bitmap rgb;
   rgb.Assign(palette);
-  rgb.SetPixelFormat(ie24RGB);
+  rgb.SetPixelFormat(PixelFormat::Rgb24);
 
-  auto resampled = [](const TIEBitmap& source, TResampleFilter f) {
-    TIEBitmap target;
-    target.Allocate(4, 13, source.PixelFormat());
+  auto resampled = [](const Bitmap& source, ResampleFilter f) {
+    Bitmap target;
+    target.Allocate(4, 13, source.Format());
     ResampleBitmap(source, target, f);
     return target;
   };
-  EXPECT_TRUE(test::SamePixels(resampled(palette, rfBilinear), resampled(rgb, rfFastLinear)));
-  const TResampleFilter saved = IEGlobalSettings().DefaultResampleFilter;
-  IEGlobalSettings().DefaultResampleFilter = rfTriangle;
-  const TIEBitmap fallback = resampled(palette, rfBicubic);
-  IEGlobalSettings().DefaultResampleFilter = saved;
-  EXPECT_TRUE(test::SamePixels(fallback, resampled(rgb, rfTriangle)));
+  EXPECT_TRUE(test::SamePixels(resampled(palette, ResampleFilter::Bilinear), resampled(rgb, ResampleFilter::FastLinear)));
+  const ResampleFilter saved = Settings().defaultResampleFilter;
+  Settings().defaultResampleFilter = ResampleFilter::Triangle;
+  const Bitmap fallback = resampled(palette, ResampleFilter::Bicubic);
+  Settings().defaultResampleFilter = saved;
+  EXPECT_TRUE(test::SamePixels(fallback, resampled(rgb, ResampleFilter::Triangle)));
 }
 
 TEST(ResampleDispatch, AlphaIsResampledWithTheSameFilter) {
-  for (TResampleFilter f : {rfNone, rfLanczos3, rfFastLinear, rfBilinear}) {
-    TIEBitmap image = Noise(12, 9, 5);
-    TIEBitmap& alpha = image.AlphaChannel();
+  for (ResampleFilter f : {ResampleFilter::None, ResampleFilter::Lanczos3, ResampleFilter::FastLinear, ResampleFilter::Bilinear}) {
+    Bitmap image = Noise(12, 9, 5);
+    Bitmap& alpha = image.AlphaChannel();
     for (int y = 0; y < 9; ++y)
       for (int x = 0; x < 12; ++x) alpha.GetScanLine(y)[x] = static_cast<uint8_t>(x * 20);
     alpha.SetFull(false);
-    TIEBitmap alone;
+    Bitmap alone;
     alone.Assign(alpha);
 
-    TIEBitmap target;
-    TImageProc proc(image);
+    Bitmap target;
+    Processor proc(image);
     ResampleTo(proc, target, 7, 20, f, false);
-    ASSERT_TRUE(target.HasAlphaChannel()) << f;
-    const TIEBitmap& targetAlpha = *target.AlphaChannelIfAny();
+    ASSERT_TRUE(target.HasAlphaChannel()) << EnumIndex(f);
+    const Bitmap& targetAlpha = *target.AlphaChannelIfAny();
     EXPECT_EQ(targetAlpha.Width(), 7);
     EXPECT_EQ(targetAlpha.Height(), 20);
     EXPECT_FALSE(targetAlpha.Full());
 
-    TIEBitmap expected;
-    expected.Allocate(7, 20, ie8g);
+    Bitmap expected;
+    expected.Allocate(7, 20, PixelFormat::Grey8);
     ResampleBitmap(alone, expected, f);
-    EXPECT_TRUE(test::SamePixels(targetAlpha, expected)) << f;
+    EXPECT_TRUE(test::SamePixels(targetAlpha, expected)) << EnumIndex(f);
   }
 }
 
 TEST(ResampleFilterNames, DialogNamesAndIndices) {
-  EXPECT_EQ(ResampleFilterFromName("lanczos3"), rfLanczos3);
-  EXPECT_EQ(ResampleFilterFromName("BICUBIC"), rfBicubic);
-  EXPECT_EQ(ResampleFilterFromName("0"), rfNone);
-  EXPECT_EQ(ResampleFilterFromName("11"), rfBicubic);
+  EXPECT_EQ(ResampleFilterFromName("lanczos3"), ResampleFilter::Lanczos3);
+  EXPECT_EQ(ResampleFilterFromName("BICUBIC"), ResampleFilter::Bicubic);
+  EXPECT_EQ(ResampleFilterFromName("0"), ResampleFilter::None);
+  EXPECT_EQ(ResampleFilterFromName("11"), ResampleFilter::Bicubic);
   EXPECT_EQ(ResampleFilterFromName("12"), std::nullopt);
   EXPECT_EQ(ResampleFilterFromName("ProjectBW"), std::nullopt);
   for (int i = 0; i < kDialogResampleFilterCount; ++i)
-    EXPECT_EQ(ResampleFilterFromName(ResampleFilterName(static_cast<TResampleFilter>(i))), static_cast<TResampleFilter>(i));
+    EXPECT_EQ(ResampleFilterFromName(ResampleFilterName(static_cast<ResampleFilter>(i))), static_cast<ResampleFilter>(i));
 }
 
 }  // namespace

@@ -15,23 +15,23 @@ namespace {
 using test::MakeNoise;
 using test::PixelAt;
 
-TIEBitmap Turned(const TIEBitmap& source, double angle, TIEAntialiasMode mode = ierFast) {
-  TIEBitmap b;
+Bitmap Turned(const Bitmap& source, double angle, RotateAntialias mode = RotateAntialias::Fast) {
+  Bitmap b;
   b.Assign(source);
-  RotateBitmap(b, angle, mode, clWhite);
+  RotateBitmap(b, angle, mode, kWhiteColour);
   return b;
 }
 
 // 130 x 68 crosses the tiles with partial tiles on both axes; 68 three-byte pixels fill a row
 // without padding, and the 1-bit rows end mid-byte.
-class QuarterTurns : public ::testing::TestWithParam<TIEPixelFormat> {};
+class QuarterTurns : public ::testing::TestWithParam<PixelFormat> {};
 
 TEST_P(QuarterTurns, MovePixelsWholeToTheirPlaces) {
-  TIEBitmap src;
+  Bitmap src;
   MakeNoise(src, 130, 68, GetParam());
   const int w = src.Width(), h = src.Height();
-  for (TIEAntialiasMode mode : {ierFast, ierNone}) {
-    TIEBitmap left = Turned(src, 90, mode), right = Turned(src, -90, mode);
+  for (RotateAntialias mode : {RotateAntialias::Fast, RotateAntialias::None}) {
+    Bitmap left = Turned(src, 90, mode), right = Turned(src, -90, mode);
     ASSERT_EQ(left.Width(), h);
     ASSERT_EQ(left.Height(), w);
     ASSERT_EQ(right.Width(), h);
@@ -45,9 +45,9 @@ TEST_P(QuarterTurns, MovePixelsWholeToTheirPlaces) {
 }
 
 TEST_P(QuarterTurns, AnglesThatMeanTheSameTurnGiveTheSameImage) {
-  TIEBitmap src;
+  Bitmap src;
   MakeNoise(src, 130, 68, GetParam());
-  const TIEBitmap left = Turned(src, 90);
+  const Bitmap left = Turned(src, 90);
   EXPECT_TRUE(test::SamePixels(Turned(Turned(src, 90), -90), src));
   EXPECT_TRUE(test::SamePixels(Turned(Turned(Turned(Turned(src, 90), 90), 90), 90), src));
   EXPECT_TRUE(test::SamePixels(Turned(Turned(Turned(Turned(src, -90), -90), -90), -90), src));
@@ -61,13 +61,13 @@ TEST_P(QuarterTurns, AnglesThatMeanTheSameTurnGiveTheSameImage) {
     EXPECT_TRUE(test::SamePixels(Turned(src, none), src)) << none;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, QuarterTurns, ::testing::Values(ie24RGB, ie8g, ie1g, ie16g, ie48RGB, ie32RGB),
+INSTANTIATE_TEST_SUITE_P(Formats, QuarterTurns, ::testing::Values(PixelFormat::Rgb24, PixelFormat::Grey8, PixelFormat::Bilevel, PixelFormat::Grey16, PixelFormat::Rgb48, PixelFormat::Rgb32),
                          [](const auto& info) { return std::string(PixelFormatName(info.param)); });
 
 TEST(Rotate, OneByNBecomesNByOne) {
-  TIEBitmap src;
-  test::MakeRGB(src, 1, 5, [](int, int y) { return TRGB{static_cast<uint8_t>(y), 0, 0}; });
-  TIEBitmap left = Turned(src, 90);
+  Bitmap src;
+  test::MakeRGB(src, 1, 5, [](int, int y) { return Rgb{static_cast<uint8_t>(y), 0, 0}; });
+  Bitmap left = Turned(src, 90);
   ASSERT_EQ(left.Width(), 5);
   ASSERT_EQ(left.Height(), 1);
   // The source's top row becomes the left column: column x holds source row x.
@@ -75,16 +75,16 @@ TEST(Rotate, OneByNBecomesNByOne) {
 }
 
 TEST(Rotate, AlphaTurnsWithTheColours) {
-  for (TIEPixelFormat format : {ie24RGB, ie8g, ie1g}) {
-    TIEBitmap colours, alpha;
+  for (PixelFormat format : {PixelFormat::Rgb24, PixelFormat::Grey8, PixelFormat::Bilevel}) {
+    Bitmap colours, alpha;
     MakeNoise(colours, 70, 9, format, 1);
-    MakeNoise(alpha, 70, 9, ie8g, 2);
-    TIEBitmap src;
+    MakeNoise(alpha, 70, 9, PixelFormat::Grey8, 2);
+    Bitmap src;
     src.Assign(colours);
     src.AlphaChannel().Assign(alpha);
     src.AlphaChannel().SetFull(false);
     for (double angle : {90.0, -90.0, 180.0}) {
-      TIEBitmap turned = Turned(src, angle);
+      Bitmap turned = Turned(src, angle);
       ASSERT_TRUE(turned.HasAlphaChannel());
       EXPECT_FALSE(turned.AlphaChannel().Full());
       // Both planes land where each would land alone (the exact places are checked above).
@@ -107,22 +107,22 @@ class CountingView : public BitmapView {
 
 TEST(Rotate, RefreshesAndFinishesUnlessTheAngleIsZero) {
   CountingView view;
-  test::MakeRGB(view.IEBitmap(), 4, 3, [](int x, int y) { return TRGB{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0}; });
-  TImageProc proc(view);
-  proc.AutoUndo = true;
+  test::MakeRGB(view.Picture(), 4, 3, [](int x, int y) { return Rgb{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0}; });
+  Processor proc(view);
+  proc.autoUndo = true;
   std::vector<int> progress;
   int finished = 0;
-  proc.OnProgress = [&](TImageProc&, int p) { progress.push_back(p); };
-  proc.OnFinishWork = [&](TImageProc&) { ++finished; };
+  proc.onProgress = [&](Processor&, int p) { progress.push_back(p); };
+  proc.onFinishWork = [&](Processor&) { ++finished; };
 
-  Rotate(proc, 0, ierFast);
+  Rotate(proc, 0, RotateAntialias::Fast);
   EXPECT_EQ(view.updates, 0);
   EXPECT_EQ(finished, 0);
   EXPECT_EQ(proc.UndoCount(), 0);
-  EXPECT_EQ(view.IEBitmap().Width(), 4);
+  EXPECT_EQ(view.Picture().Width(), 4);
 
-  Rotate(proc, 90, ierFast);
-  EXPECT_EQ(view.IEBitmap().Width(), 3);
+  Rotate(proc, 90, RotateAntialias::Fast);
+  EXPECT_EQ(view.Picture().Width(), 3);
   EXPECT_EQ(view.updates, 1);
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(progress, std::vector<int>{100});
@@ -130,46 +130,46 @@ TEST(Rotate, RefreshesAndFinishesUnlessTheAngleIsZero) {
   EXPECT_EQ(proc.UndoCaption(0), "Rotate 90.000000");
 
   // A whole turn leaves the picture, but the call still counts as work done.
-  Rotate(proc, 360, ierFast);
-  EXPECT_EQ(view.IEBitmap().Width(), 3);
+  Rotate(proc, 360, RotateAntialias::Fast);
+  EXPECT_EQ(view.Picture().Width(), 3);
   EXPECT_EQ(finished, 2);
 
-  TIEBitmap none;
-  TImageProc empty(none);
-  empty.OnFinishWork = [&](TImageProc&) { ++finished; };
-  Rotate(empty, 90, ierFast);
+  Bitmap none;
+  Processor empty(none);
+  empty.onFinishWork = [&](Processor&) { ++finished; };
+  Rotate(empty, 90, RotateAntialias::Fast);
   EXPECT_EQ(finished, 2);
 }
 
 TEST(Rotate, NonFiniteAnglesAreRefused) {
-  TIEBitmap image;
+  Bitmap image;
   test::MakeGray(image, 2, 2, [](int, int) { return 7; });
-  EXPECT_THROW(RotateBitmap(image, std::numeric_limits<double>::infinity(), ierFast, clBlack), Error);
-  EXPECT_THROW(RotateBitmap(image, std::nan(""), ierFast, clBlack), Error);
+  EXPECT_THROW(RotateBitmap(image, std::numeric_limits<double>::infinity(), RotateAntialias::Fast, kBlackColour), Error);
+  EXPECT_THROW(RotateBitmap(image, std::nan(""), RotateAntialias::Fast, kBlackColour), Error);
   EXPECT_EQ(image.Width(), 2);
 }
 
 // Free rotation: a uniform image keeps its colour inside and shows the background outside.
 TEST(Rotate, FreeAngleWidensTheCanvasAndFillsTheCorners) {
   struct Case {
-    TIEPixelFormat format;
+    PixelFormat format;
     double fill;
-    uint64_t inside, outside;  // pixel values; the background is clBtnShadow (160, 160, 160)
+    uint64_t inside, outside;  // pixel values; the background is kDefaultBackground (160, 160, 160)
   };
-  for (Case c : {Case{ie24RGB, 0x204080, 0x804020, 0xA0A0A0}, Case{ie8g, 33, 33, 160}, Case{ie1g, 0, 0, 1},
-                 Case{ie16g, 1000, 1000, 160 * 257}}) {
+  for (Case c : {Case{PixelFormat::Rgb24, 0x204080, 0x804020, 0xA0A0A0}, Case{PixelFormat::Grey8, 33, 33, 160}, Case{PixelFormat::Bilevel, 0, 0, 1},
+                 Case{PixelFormat::Grey16, 1000, 1000, 160 * 257}}) {
     BitmapView view;
-    TIEBitmap& image = view.IEBitmap();
+    Bitmap& image = view.Picture();
     image.Allocate(40, 20, c.format);
     image.Fill(c.fill);
     image.AlphaChannel();
-    TImageProc proc(view);
-    Rotate(proc, 45, ierFast, -1);
+    Processor proc(view);
+    Rotate(proc, 45, RotateAntialias::Fast, -1);
     // Round(40 cos 45 + 20 sin 45) = Round(42.43)
     ASSERT_EQ(image.Width(), 42) << PixelFormatName(c.format);
     ASSERT_EQ(image.Height(), 42);
     ASSERT_TRUE(image.HasAlphaChannel());
-    const TIEBitmap& alpha = image.AlphaChannel();
+    const Bitmap& alpha = image.AlphaChannel();
     EXPECT_FALSE(alpha.Full());
     int covered = 0;
     for (int y = 0; y < 42; ++y)
@@ -189,9 +189,9 @@ TEST(Rotate, FreeAngleWidensTheCanvasAndFillsTheCorners) {
 TEST(Rotate, FreeAngleTurnsCounterClockwise) {
   // A bright right half: after +30 degrees the bright side faces up-right, so the top-centre
   // row is bright right of the middle and the bottom-centre row dark.
-  TIEBitmap image;
+  Bitmap image;
   test::MakeGray(image, 60, 60, [](int x, int) { return x < 30 ? 0 : 200; });
-  RotateBitmap(image, 30, ierBilinear, clBlack);
+  RotateBitmap(image, 30, RotateAntialias::Bilinear, kBlackColour);
   ASSERT_EQ(image.Width(), 82);  // Round(60 cos 30 + 60 sin 30) = Round(81.96)
   EXPECT_EQ(image.GetScanLine(15)[50], 200);
   EXPECT_EQ(image.GetScanLine(66)[32], 0);

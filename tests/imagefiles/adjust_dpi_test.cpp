@@ -9,13 +9,13 @@ namespace mondoray {
 namespace {
 
 TEST(FilteredAdjustDPI, StretchesTheAxisOfLowerDensity) {
-  TIEBitmap image;
+  Bitmap image;
   test::MakeGray(image, 204, 98, [](int x, int y) { return static_cast<uint8_t>(x + y); });
-  TIEBitmap expected;
-  expected.Allocate(204, 204, ie8g);
-  ResampleBitmap(image, expected, IEGlobalSettings().DefaultResampleFilter);
+  Bitmap expected;
+  expected.Allocate(204, 204, PixelFormat::Grey8);
+  ResampleBitmap(image, expected, Settings().defaultResampleFilter);
 
-  TIOParamsVals params;
+  FileInfo params;
   params.DpiX = 204;
   params.DpiY = 98;
   FilteredAdjustDPI(image, params);
@@ -26,9 +26,9 @@ TEST(FilteredAdjustDPI, StretchesTheAxisOfLowerDensity) {
 
 TEST(FilteredAdjustDPI, EqualOrUnknownDensitiesChangeNothing) {
   for (auto [x, y] : {std::pair{300, 300}, std::pair{0, 72}, std::pair{72, 0}}) {
-    TIEBitmap image;
+    Bitmap image;
     test::MakeGray(image, 5, 4, [](int, int) { return 1; });
-    TIOParamsVals params;
+    FileInfo params;
     params.DpiX = x;
     params.DpiY = y;
     FilteredAdjustDPI(image, params);

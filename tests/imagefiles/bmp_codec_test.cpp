@@ -17,7 +17,7 @@ struct BmpSpec {
   int32_t width = 0, height = 0;
   uint16_t bitCount = 8;
   uint32_t compression = 0;
-  std::vector<TRGB> table;
+  std::vector<Rgb> table;
   std::vector<uint32_t> masks;
   std::vector<uint8_t> pixels;
 };
@@ -57,9 +57,9 @@ std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
   return f;
 }
 
-TIEBitmap Decode(const std::vector<uint8_t>& bytes, TIOParamsVals* params = nullptr) {
-  TIEBitmap image;
-  TIOParamsVals own;
+Bitmap Decode(const std::vector<uint8_t>& bytes, FileInfo* params = nullptr) {
+  Bitmap image;
+  FileInfo own;
   LoadFromMemory(bytes, "test.bmp", image, params ? *params : own);
   return image;
 }
@@ -73,7 +73,7 @@ std::string DecodeError(const std::vector<uint8_t>& bytes) {
   return "loaded";
 }
 
-const TRGB kRed{0, 0, 255}, kGreen{0, 255, 0}, kBlue{255, 0, 0}, kBlack{0, 0, 0}, kWhite{255, 255, 255};
+const Rgb kRed{0, 0, 255}, kGreen{0, 255, 0}, kBlue{255, 0, 0}, kBlack{0, 0, 0}, kWhite{255, 255, 255};
 
 TEST(Bmp, PaletteDepthsAndRowOrders) {
   // 3 x 2 at 4 bits, bottom-up: the stored first row is the picture's bottom row.
@@ -83,8 +83,8 @@ TEST(Bmp, PaletteDepthsAndRowOrders) {
   s.bitCount = 4;
   s.table = {kRed, kGreen, kBlue};
   s.pixels = {0x01, 0x20, 0, 0, /* top: */ 0x22, 0x10, 0, 0};
-  TIEBitmap image = Decode(MakeBmp(s));
-  ASSERT_EQ(image.PixelFormat(), ie8p);
+  Bitmap image = Decode(MakeBmp(s));
+  ASSERT_EQ(image.Format(), PixelFormat::Palette8);
   EXPECT_EQ(image.GetScanLine(0)[0], 2);
   EXPECT_EQ(image.GetScanLine(0)[2], 1);
   EXPECT_EQ(image.GetScanLine(1)[1], 1);
@@ -104,8 +104,8 @@ TEST(Bmp, PaletteDepthsAndRowOrders) {
   core.bitCount = 1;
   core.table = {kRed, kBlue};
   core.pixels = {0x40, 0, 0, 0};
-  TIEBitmap c = Decode(MakeBmp(core));
-  ASSERT_EQ(c.PixelFormat(), ie8p);
+  Bitmap c = Decode(MakeBmp(core));
+  ASSERT_EQ(c.Format(), PixelFormat::Palette8);
   EXPECT_EQ(c.GetScanLine(0)[0], 0);
   EXPECT_EQ(c.GetScanLine(0)[1], 1);
   EXPECT_EQ(c.GetPalette(1), kBlue);
@@ -118,8 +118,8 @@ TEST(Bmp, BlackAndWhiteTablesGiveOneBitGreyInEitherOrder) {
   s.bitCount = 1;
   s.table = {kWhite, kBlack};  // index 1 is black here
   s.pixels = {0x80, 0x40, 0, 0};
-  TIEBitmap image = Decode(MakeBmp(s));
-  ASSERT_EQ(image.PixelFormat(), ie1g);
+  Bitmap image = Decode(MakeBmp(s));
+  ASSERT_EQ(image.Format(), PixelFormat::Bilevel);
   EXPECT_FALSE(GetBit(image.GetScanLine(0), 0));  // black
   EXPECT_TRUE(GetBit(image.GetScanLine(0), 1));
   EXPECT_FALSE(GetBit(image.GetScanLine(0), 9));
@@ -133,9 +133,9 @@ TEST(Bmp, RunLengthCodesWithMovesAndLiterals) {
   s.height = 3;
   s.bitCount = 8;
   s.compression = 1;
-  s.table = std::vector<TRGB>(10, kRed);
+  s.table = std::vector<Rgb>(10, kRed);
   s.pixels = {3, 7, 0, 3, 1, 2, 3, 0, 0, 0, /* move */ 0, 2, 4, 1, 2, 9, 0, 1};
-  TIEBitmap image = Decode(MakeBmp(s));
+  Bitmap image = Decode(MakeBmp(s));
   const uint8_t bottom[6] = {7, 7, 7, 1, 2, 3}, top[6] = {0, 0, 0, 0, 9, 9};
   EXPECT_EQ(std::memcmp(image.GetScanLine(2), bottom, 6), 0);
   EXPECT_EQ(std::memcmp(image.GetScanLine(0), top, 6), 0);
@@ -146,7 +146,7 @@ TEST(Bmp, RunLengthCodesWithMovesAndLiterals) {
   s.compression = 2;
   s.height = 1;
   s.pixels = {3, 0x12, 0, 3, 0x45, 0x60, 0, 0, 0, 1};
-  TIEBitmap four = Decode(MakeBmp(s));
+  Bitmap four = Decode(MakeBmp(s));
   const uint8_t row[6] = {1, 2, 1, 4, 5, 6};
   EXPECT_EQ(std::memcmp(four.GetScanLine(0), row, 6), 0);
 
@@ -164,10 +164,10 @@ TEST(Bmp, BitFieldsScaleEachChannelAndCarryAlpha) {
   s.compression = 3;
   s.masks = {0xF800, 0x07E0, 0x001F};
   s.pixels = {0x00, 0xF8, 0x20, 0x00};  // pure red; green level 1 of 63
-  TIEBitmap image = Decode(MakeBmp(s));
-  ASSERT_EQ(image.PixelFormat(), ie24RGB);
+  Bitmap image = Decode(MakeBmp(s));
+  ASSERT_EQ(image.Format(), PixelFormat::Rgb24);
   EXPECT_EQ(image.RGBRow(0)[0], kRed);
-  EXPECT_EQ(image.RGBRow(0)[1], (TRGB{0, 4, 0}));
+  EXPECT_EQ(image.RGBRow(0)[1], (Rgb{0, 4, 0}));
   EXPECT_FALSE(image.HasAlphaChannel());
 
   // 32 bits with an alpha mask in a version-5 header.
@@ -179,8 +179,8 @@ TEST(Bmp, BitFieldsScaleEachChannelAndCarryAlpha) {
   v5.compression = 3;
   v5.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
   v5.pixels = {10, 20, 30, 128, 40, 50, 60, 255};
-  TIEBitmap alpha = Decode(MakeBmp(v5));
-  EXPECT_EQ(alpha.RGBRow(0)[1], (TRGB{40, 50, 60}));
+  Bitmap alpha = Decode(MakeBmp(v5));
+  EXPECT_EQ(alpha.RGBRow(0)[1], (Rgb{40, 50, 60}));
   ASSERT_TRUE(alpha.HasAlphaChannel());
   EXPECT_EQ(alpha.AlphaChannel().GetScanLine(0)[0], 128);
 
@@ -191,30 +191,30 @@ TEST(Bmp, BitFieldsScaleEachChannelAndCarryAlpha) {
 
 TEST(Bmp, WrittenFilesReadBackIdentically) {
   test::ScratchDir dir;
-  auto pattern = [](int x, int y) { return TRGB{uint8_t(x * 31), uint8_t(y * 47), uint8_t(x * y * 5)}; };
-  for (TIEPixelFormat format : {ie24RGB, ie8g, ie1g, ie8p}) {
-    TIEBitmap image, again;
+  auto pattern = [](int x, int y) { return Rgb{uint8_t(x * 31), uint8_t(y * 47), uint8_t(x * y * 5)}; };
+  for (PixelFormat format : {PixelFormat::Rgb24, PixelFormat::Grey8, PixelFormat::Bilevel, PixelFormat::Palette8}) {
+    Bitmap image, again;
     test::MakeRGB(image, 13, 5, pattern);  // odd width: every row padded
-    if (format == ie8p) {
-      image.SetPixelFormat(ie8g);
-      // ie8g rows are indices; give them a non-grey table.
-      TIEBitmap palette;
-      palette.Allocate(13, 5, ie8p);
+    if (format == PixelFormat::Palette8) {
+      image.SetPixelFormat(PixelFormat::Grey8);
+      // PixelFormat::Grey8 rows are indices; give them a non-grey table.
+      Bitmap palette;
+      palette.Allocate(13, 5, PixelFormat::Palette8);
       for (int y = 0; y < 5; ++y) std::memcpy(palette.GetScanLine(y), image.GetScanLine(y), 13);
-      for (int i = 0; i < 256; ++i) palette.SetPalette(i, TRGB{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+      for (int i = 0; i < 256; ++i) palette.SetPalette(i, Rgb{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
       image = std::move(palette);
-    } else if (format == ie1g) {
-      image.Allocate(13, 5, ie1g);
+    } else if (format == PixelFormat::Bilevel) {
+      image.Allocate(13, 5, PixelFormat::Bilevel);
       for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 13; ++x) SetBit(image.GetScanLine(y), x, (x + y) % 3 == 0);
     } else {
       image.SetPixelFormat(format);
     }
-    TIOParamsVals params;
+    FileInfo params;
     params.DpiX = 300;
     params.DpiY = 150;
     SaveToFile(dir.Path("out.bmp"), image, params);
-    TIOParamsVals read;
+    FileInfo read;
     LoadFromFileAuto(dir.Path("out.bmp"), again, read);
     EXPECT_TRUE(test::SamePixels(image, again)) << PixelFormatName(format);
     EXPECT_EQ(read.DpiX, 300);
@@ -222,13 +222,13 @@ TEST(Bmp, WrittenFilesReadBackIdentically) {
   }
 
   // Other formats go through a 24-bit copy.
-  TIEBitmap wide, again;
-  TIOParamsVals params;
+  Bitmap wide, again;
+  FileInfo params;
   test::MakeRGB(wide, 4, 3, pattern);
-  wide.SetPixelFormat(ie48RGB);
+  wide.SetPixelFormat(PixelFormat::Rgb48);
   SaveToFile(dir.Path("wide.bmp"), wide, params);
   LoadFromFileAuto(dir.Path("wide.bmp"), again, params);
-  wide.SetPixelFormat(ie24RGB);
+  wide.SetPixelFormat(PixelFormat::Rgb24);
   EXPECT_TRUE(test::SamePixels(wide, again));
 }
 

@@ -9,15 +9,15 @@ namespace {
 
 // /dev/full fails every write with ENOSPC, as a full disk does.
 TEST(Writers, AFullDiskIsReportedInTheSystemsWords) {
-  TIEBitmap image;
+  Bitmap image;
   test::MakeRGB(image, 64, 48,
-                [](int x, int y) { return TRGB{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5), 7}; });
+                [](int x, int y) { return Rgb{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5), 7}; });
   int writers = 0;
   for (const ImageCodec& codec : Codecs()) {
     if (!codec.write) continue;
     ++writers;
     try {
-      codec.write("/dev/full", image, TIOParamsVals{});
+      codec.write("/dev/full", image, FileInfo{});
       ADD_FAILURE() << codec.name << ": no error";
     } catch (const CodecError& e) {
       EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos)

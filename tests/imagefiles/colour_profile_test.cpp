@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "engine/image_view.h"
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 #include "engine/parallel_rows.h"
 #include "imagefiles/format_table.h"
 #include "imagefiles/image_io.h"
@@ -27,8 +27,8 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
 }
 
 struct Loaded {
-  TIEBitmap bitmap;
-  TIOParamsVals params;
+  Bitmap bitmap;
+  FileInfo params;
 };
 
 // The pixels as the reader hands them over, before the load's colour conversion.
@@ -53,12 +53,12 @@ struct Difference {
   double psnr = 0;
 };
 
-Difference Compare(const TIEBitmap& a, const TIEBitmap& b) {
+Difference Compare(const Bitmap& a, const Bitmap& b) {
   Difference d;
   EXPECT_EQ(a.Width(), b.Width());
   EXPECT_EQ(a.Height(), b.Height());
-  EXPECT_EQ(a.PixelFormat(), b.PixelFormat());
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return d;
+  EXPECT_EQ(a.Format(), b.Format());
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.Format() != b.Format()) return d;
   const int samples = a.Width() * a.BitCount() / 8;
   double squares = 0;
   for (int y = 0; y < a.Height(); ++y)
@@ -72,12 +72,12 @@ Difference Compare(const TIEBitmap& a, const TIEBitmap& b) {
   return d;
 }
 
-TIEBitmap Converted(const TIEBitmap& picture) {
+Bitmap Converted(const Bitmap& picture) {
   BitmapView view;
-  view.IEBitmap().Assign(picture);
-  TImageProc proc(view);
+  view.Picture().Assign(picture);
+  Processor proc(view);
   AutoConvert(proc);
-  return std::move(view.IEBitmap());
+  return std::move(view.Picture());
 }
 
 // The same photo in Adobe RGB (three carriers) and a Display P3 HEIC read as Little CMS's
@@ -102,11 +102,11 @@ TEST(ColourProfileTest, ProfiledPhotosReadAsTheirSrgbRenderings) {
     std::ofstream(scratch.Path("in.icc"), std::ios::binary)
         .write(reinterpret_cast<const char*>(stored.params.ICC_Profile.data()),
                static_cast<std::streamsize>(stored.params.ICC_Profile.size()));
-    SaveToFile(scratch.Path("stored.tif"), stored.bitmap, TIOParamsVals{});
+    SaveToFile(scratch.Path("stored.tif"), stored.bitmap, FileInfo{});
     const test::CliResult tificc = test::RunProgram({"tificc", "-t1", "-b", "-i" + scratch.Path("in.icc"), "-o*sRGB",
                                                      scratch.Path("stored.tif"), scratch.Path("srgb.tif")});
     ASSERT_EQ(tificc.exitCode, 0) << tificc.err;
-    const TIEBitmap reference = test::LoadImage(scratch.Path("srgb.tif"));
+    const Bitmap reference = test::LoadImage(scratch.Path("srgb.tif"));
 
     const Loaded read = Load(path);
     EXPECT_TRUE(read.params.ICC_Converted);
@@ -150,8 +150,8 @@ TEST(ColourProfileTest, AnSrgbTaggedPhotoGivesTheUntaggedBytes) {
 }
 
 TEST(ColourProfileTest, AnUnusableProfileIsAWarningAndThePictureReadsAsSrgb) {
-  TIEBitmap original;
-  test::MakeRGB(original, 8, 4, [](int x, int y) { return TRGB{uint8_t(x * 30), uint8_t(y * 60), 200}; });
+  Bitmap original;
+  test::MakeRGB(original, 8, 4, [](int x, int y) { return Rgb{uint8_t(x * 30), uint8_t(y * 60), 200}; });
   const std::vector<uint8_t> p3 = FileBytes(test::SamplePath("display_p3.icc"));
   std::vector<uint8_t> cut(p3.begin(), p3.begin() + 200), wrongSize = p3;
   wrongSize[3] ^= 0x40;  // the header's length no longer matches the tags
@@ -168,9 +168,9 @@ TEST(ColourProfileTest, AnUnusableProfileIsAWarningAndThePictureReadsAsSrgb) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TIEBitmap picture;
+    Bitmap picture;
     picture.Assign(original);
-    TIOParamsVals params;
+    FileInfo params;
     params.ICC_Profile = c.icc;
     ConvertToSrgb(picture, params);
     EXPECT_TRUE(test::SamePixels(picture, original));
@@ -184,9 +184,9 @@ TEST(ColourProfileTest, AnUnusableProfileIsAWarningAndThePictureReadsAsSrgb) {
 // before they are reduced.
 TEST(ColourProfileTest, GreyPalettesAndSixteenBitsFollowTheProfile) {
   const std::vector<uint8_t> a98 = FileBytes(test::SamplePath("a98_compatible.icc"));
-  TIEBitmap grey;
+  Bitmap grey;
   test::MakeGray(grey, 256, 1, [](int x, int) { return uint8_t(x); });
-  TIOParamsVals params;
+  FileInfo params;
   params.ICC_Profile = a98;
   ConvertToSrgb(grey, params);
   ASSERT_TRUE(params.ICC_Converted);
@@ -195,10 +195,10 @@ TEST(ColourProfileTest, GreyPalettesAndSixteenBitsFollowTheProfile) {
   EXPECT_EQ(grey.GetScanLine(0)[255], 255);
   EXPECT_NEAR(grey.GetScanLine(0)[16], 7, 1);  // 16/255 to the 2.2 is 0.00226, times 12.92
 
-  TIEBitmap palette;
-  ASSERT_TRUE(palette.Allocate(1, 1, ie8p));
-  palette.SetPalette(1, TRGB{0, 0, 255});  // A98 red lies outside sRGB: green and blue clip
-  TIOParamsVals paletteParams;
+  Bitmap palette;
+  ASSERT_TRUE(palette.Allocate(1, 1, PixelFormat::Palette8));
+  palette.SetPalette(1, Rgb{0, 0, 255});  // A98 red lies outside sRGB: green and blue clip
+  FileInfo paletteParams;
   paletteParams.ICC_Profile = a98;
   ConvertToSrgb(palette, paletteParams);
   EXPECT_EQ(palette.GetPalette(1).r, 255);

@@ -9,7 +9,7 @@
 namespace mondoray {
 namespace {
 
-std::vector<std::vector<int>> Rows(const TIEBitmap& bitmap) {
+std::vector<std::vector<int>> Rows(const Bitmap& bitmap) {
   std::vector<std::vector<int>> rows;
   for (int y = 0; y < bitmap.Height(); ++y)
     rows.emplace_back(bitmap.GetScanLine(y), bitmap.GetScanLine(y) + bitmap.Width());
@@ -34,7 +34,7 @@ TEST(ExifOrientationTest, TurnsEachOrientationUpright) {
       {9, {{1, 2, 3}, {11, 12, 13}}},  // not a valid value: left alone
   };
   for (const Case& c : cases) {
-    TIEBitmap bitmap;
+    Bitmap bitmap;
     test::MakeGray(bitmap, 3, 2, [](int x, int y) { return static_cast<uint8_t>(10 * y + x + 1); });
     ApplyExifOrientation(bitmap, c.orientation);
     EXPECT_EQ(Rows(bitmap), c.upright) << "orientation " << c.orientation;
@@ -42,18 +42,18 @@ TEST(ExifOrientationTest, TurnsEachOrientationUpright) {
 }
 
 TEST(ExifOrientationTest, MovesWholeColourPixelsAndTheAlphaChannel) {
-  TIEBitmap bitmap;
+  Bitmap bitmap;
   test::MakeRGB(bitmap, 3, 2, [](int x, int y) {
-    return TRGB{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(100 + 10 * y + x)};
+    return Rgb{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(100 + 10 * y + x)};
   });
-  TIEBitmap& alpha = bitmap.AlphaChannel();
+  Bitmap& alpha = bitmap.AlphaChannel();
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) alpha.GetScanLine(y)[x] = static_cast<uint8_t>(10 * y + x + 1);
   ApplyExifOrientation(bitmap, 6);
   ASSERT_EQ(bitmap.Width(), 2);
   ASSERT_EQ(bitmap.Height(), 3);
-  EXPECT_EQ(bitmap.RGBRow(0)[0], (TRGB{0, 1, 110}));  // stored bottom-left
-  EXPECT_EQ(bitmap.RGBRow(2)[1], (TRGB{2, 0, 102}));  // stored top-right
+  EXPECT_EQ(bitmap.RGBRow(0)[0], (Rgb{0, 1, 110}));  // stored bottom-left
+  EXPECT_EQ(bitmap.RGBRow(2)[1], (Rgb{2, 0, 102}));  // stored top-right
   ASSERT_NE(bitmap.AlphaChannelIfAny(), nullptr);
   EXPECT_EQ(Rows(*bitmap.AlphaChannelIfAny()), (std::vector<std::vector<int>>{{11, 1}, {12, 2}, {13, 3}}));
 }

@@ -14,45 +14,45 @@ TEST(EXIFThumbnail, IsA160PixelWideCopyOfTheCurrentImageNoTallerThan640) {
   };
   for (Case c : {Case{4000, 3000, 160, 120}, Case{3000, 4000, 160, 213}, Case{100, 50, 160, 80}, Case{10000, 40, 160, 1},
                  Case{100, 400, 160, 640}, Case{100, 401, 159, 640}, Case{1, 16000, 1, 640}, Case{16000, 1, 160, 1}}) {
-    TIEBitmap image;
+    Bitmap image;
     test::MakeGray(image, c.width, c.height, [](int x, int y) { return static_cast<uint8_t>(x ^ y); });
-    TIOParamsVals params;
-    test::MakeRGB(params.EXIF_Bitmap, 160, 120, [](int, int) { return TRGB{0, 0, 255}; });  // the camera's colour preview
-    UpdateEXIFThumbnail(params, image, kExifThumbnailWidth, kExifThumbnailMaxHeight, rfTriangle);
+    FileInfo params;
+    test::MakeRGB(params.EXIF_Bitmap, 160, 120, [](int, int) { return Rgb{0, 0, 255}; });  // the camera's colour preview
+    UpdateEXIFThumbnail(params, image, kExifThumbnailWidth, kExifThumbnailMaxHeight, ResampleFilter::Triangle);
     EXPECT_EQ(params.EXIF_Bitmap.Width(), c.thumbWidth) << c.width << "x" << c.height;
     EXPECT_EQ(params.EXIF_Bitmap.Height(), c.thumbHeight) << c.width << "x" << c.height;
-    EXPECT_EQ(params.EXIF_Bitmap.PixelFormat(), ie8g);
+    EXPECT_EQ(params.EXIF_Bitmap.Format(), PixelFormat::Grey8);
     EXPECT_EQ(image.Width(), c.width);
   }
 }
 
 TEST(EXIFThumbnail, EmptyImageLeavesTheThumbnail) {
-  TIOParamsVals params;
+  FileInfo params;
   test::MakeGray(params.EXIF_Bitmap, 3, 2, [](int, int) { return 7; });
-  TIEBitmap empty;
-  UpdateEXIFThumbnail(params, empty, kExifThumbnailWidth, kExifThumbnailMaxHeight, rfTriangle);
+  Bitmap empty;
+  UpdateEXIFThumbnail(params, empty, kExifThumbnailWidth, kExifThumbnailMaxHeight, ResampleFilter::Triangle);
   EXPECT_EQ(params.EXIF_Bitmap.Width(), 3);
   EXPECT_EQ(params.EXIF_Bitmap.GetScanLine(1)[2], 7);
 }
 
 TEST(EXIFThumbnail, TheJpegWriterStoresTheRefreshedThumbnail) {
   // A camera JPEG with a colour preview, turned grey: the saved file's thumbnail is the grey image.
-  TIEBitmap image;
-  TIOParamsVals params;
+  Bitmap image;
+  FileInfo params;
   LoadFromFileAuto(test::SamplePath("canon_s40_480x360.jpg"), image, params);
   ASSERT_TRUE(params.EXIF_HasEXIFData);
-  ASSERT_EQ(params.EXIF_Bitmap.PixelFormat(), ie24RGB);
-  image.SetPixelFormat(ie8g);
-  UpdateEXIFThumbnail(params, image, kExifThumbnailWidth, kExifThumbnailMaxHeight, rfTriangle);
+  ASSERT_EQ(params.EXIF_Bitmap.Format(), PixelFormat::Rgb24);
+  image.SetPixelFormat(PixelFormat::Grey8);
+  UpdateEXIFThumbnail(params, image, kExifThumbnailWidth, kExifThumbnailMaxHeight, ResampleFilter::Triangle);
 
   test::ScratchDir dir;
   SaveToFile(dir.Path("grey.jpg"), image, params);
-  TIEBitmap saved;
-  TIOParamsVals savedParams;
+  Bitmap saved;
+  FileInfo savedParams;
   LoadFromFileAuto(dir.Path("grey.jpg"), saved, savedParams);
   EXPECT_EQ(savedParams.EXIF_Bitmap.Width(), 160);
   EXPECT_EQ(savedParams.EXIF_Bitmap.Height(), 120);
-  EXPECT_EQ(savedParams.EXIF_Bitmap.PixelFormat(), ie8g);
+  EXPECT_EQ(savedParams.EXIF_Bitmap.Format(), PixelFormat::Grey8);
 }
 
 }  // namespace

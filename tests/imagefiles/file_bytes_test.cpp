@@ -49,10 +49,10 @@ TEST(ReadFileBytes, RefusesWhatIsNotARegularFileWithoutReadingOrWaiting) {
 TEST(ReadFileBytes, RefusesAFileLargerThanAnyImageWithinThePixelLimitBeforeReadingIt) {
   test::ScratchDir dir;
   struct LimitGuard {
-    int64_t saved = IEGlobalSettings().MaxPixels;
-    ~LimitGuard() { IEGlobalSettings().MaxPixels = saved; }
+    int64_t saved = Settings().maxPixels;
+    ~LimitGuard() { Settings().maxPixels = saved; }
   } guard;
-  IEGlobalSettings().MaxPixels = 1'000'000;
+  Settings().maxPixels = 1'000'000;
   const uint64_t largest = LargestImageFileSize();
   // Sparse: the size costs no disk and, refused before reading, no memory.
   const std::string path = dir.Path("huge.tif");

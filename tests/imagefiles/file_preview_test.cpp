@@ -30,7 +30,7 @@ TEST(FilePreview, TheThumbnailWhereThereIsOneElseTheReducedPicture) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     int decodes = 0;
-    const TFilePreview preview = ReadFilePreview(test::SamplePath(c.file), 160, [&] { ++decodes; });
+    const FilePreview preview = ReadFilePreview(test::SamplePath(c.file), 160, [&] { ++decodes; });
     EXPECT_EQ(preview.format, c.format);
     ASSERT_FALSE(preview.picture.IsEmpty());
     EXPECT_LE(std::max(preview.picture.Width(), preview.picture.Height()), 160);
@@ -42,7 +42,7 @@ TEST(FilePreview, TheThumbnailWhereThereIsOneElseTheReducedPicture) {
       EXPECT_EQ(decodes, c.wholeDecodes);
     }
     // Either way the preview has the picture's shape, upright.
-    const TIEBitmap whole = test::LoadImage(test::SamplePath(c.file));
+    const Bitmap whole = test::LoadImage(test::SamplePath(c.file));
     EXPECT_EQ(preview.width, whole.Width());
     EXPECT_EQ(preview.height, whole.Height());
     EXPECT_EQ(preview.picture.Width() > preview.picture.Height(), whole.Width() > whole.Height());

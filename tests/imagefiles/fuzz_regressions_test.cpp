@@ -26,8 +26,8 @@ TEST(FuzzRegressions, EveryKeptInputIsReadOrRefusedCleanly) {
     }
     ASSERT_NE(codec, nullptr) << name << " names no reader";
     const std::vector<uint8_t> data = ReadWholeFile(entry.path().string());
-    TIEBitmap image;
-    TIOParamsVals params;
+    Bitmap image;
+    FileInfo params;
     try {
       codec->read(data, image, params);
     } catch (const CodecModuleError& e) {

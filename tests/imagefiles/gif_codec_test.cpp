@@ -58,9 +58,9 @@ std::vector<uint8_t> MakeGif(int screenWidth, int screenHeight, int background, 
   return out;
 }
 
-TIEBitmap Decode(const std::vector<uint8_t>& bytes) {
-  TIEBitmap image;
-  TIOParamsVals params;
+Bitmap Decode(const std::vector<uint8_t>& bytes) {
+  Bitmap image;
+  FileInfo params;
   LoadFromMemory(bytes, "test.gif", image, params);
   return image;
 }
@@ -71,12 +71,12 @@ TEST(Gif, InterlacedFrameComesOutInPictureOrder) {
   f.height = 11;
   f.interlace = true;
   f.index = [](int x, int y) { return static_cast<uint8_t>((x + y) % 4); };
-  TIEBitmap image = Decode(MakeGif(5, 11, 0, f));
-  ASSERT_EQ(image.PixelFormat(), ie8p);
+  Bitmap image = Decode(MakeGif(5, 11, 0, f));
+  ASSERT_EQ(image.Format(), PixelFormat::Palette8);
   for (int y = 0; y < 11; ++y)
     for (int x = 0; x < 5; ++x) ASSERT_EQ(image.GetScanLine(y)[x], (x + y) % 4) << x << "," << y;
-  EXPECT_EQ(image.GetPalette(2), (TRGB{255, 0, 0}));
-  EXPECT_EQ(image.GetPalette(3), (TRGB{9, 9, 9}));
+  EXPECT_EQ(image.GetPalette(2), (Rgb{255, 0, 0}));
+  EXPECT_EQ(image.GetPalette(3), (Rgb{9, 9, 9}));
   EXPECT_FALSE(image.HasAlphaChannel());
 }
 
@@ -90,11 +90,11 @@ TEST(Gif, ThePictureIsTheFirstFrameWithItsTransparentColourAsAlpha) {
   f.height = 2;
   f.transparent = 1;
   f.index = [](int x, int y) { return static_cast<uint8_t>(x == 0 && y == 0 ? 1 : 2); };
-  TIEBitmap image = Decode(MakeGif(6, 4, 3, f));
+  Bitmap image = Decode(MakeGif(6, 4, 3, f));
   ASSERT_EQ(image.Width(), 2);
   ASSERT_EQ(image.Height(), 2);
   ASSERT_TRUE(image.HasAlphaChannel());
-  const TIEBitmap& alpha = image.AlphaChannel();
+  const Bitmap& alpha = image.AlphaChannel();
   EXPECT_EQ(alpha.GetScanLine(0)[0], 0);  // transparent colour
   EXPECT_EQ(alpha.GetScanLine(0)[1], 255);
   EXPECT_EQ(alpha.GetScanLine(1)[0], 255);

@@ -25,8 +25,8 @@ namespace mondoray {
 namespace {
 
 struct Loaded {
-  TIEBitmap image;
-  TIOParamsVals params;
+  Bitmap image;
+  FileInfo params;
 };
 
 Loaded LoadBytes(std::span<const uint8_t> bytes, const std::string& name) {
@@ -44,16 +44,16 @@ struct Difference {
   int max = 0;
   double bias = 0;
 };
-Difference Compare(const TIEBitmap& a, const TIEBitmap& b) {
+Difference Compare(const Bitmap& a, const Bitmap& b) {
   EXPECT_EQ(a.Width(), b.Width());
   EXPECT_EQ(a.Height(), b.Height());
   EXPECT_EQ(a.HasAlphaChannel(), b.HasAlphaChannel());
   if (a.Width() != b.Width() || a.Height() != b.Height()) return {1e9, 255};
-  TIEBitmap x, y;
+  Bitmap x, y;
   x.Assign(a);
   y.Assign(b);
-  x.SetPixelFormat(ie24RGB);
-  y.SetPixelFormat(ie24RGB);
+  x.SetPixelFormat(PixelFormat::Rgb24);
+  y.SetPixelFormat(PixelFormat::Rgb24);
   Difference d;
   int64_t sum = 0, signedSum = 0, count = 0;
   auto add = [&](const uint8_t* p, const uint8_t* q, int n) {
@@ -77,7 +77,7 @@ Difference Compare(const TIEBitmap& a, const TIEBitmap& b) {
 
 // The picture as libheif's converter writes it, read back through the PNG reader. A file of
 // several pictures gives one PNG each in file order; in these samples the primary comes first.
-TIEBitmap ConverterPicture(const std::string& source, const test::ScratchDir& dir) {
+Bitmap ConverterPicture(const std::string& source, const test::ScratchDir& dir) {
   const std::string out = dir.Path(std::filesystem::path(source).filename().string() + ".png");
   const test::CliResult run = test::RunProgram({"heif-convert", "--quiet", source, out});
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -113,7 +113,7 @@ struct SampleCase {
   const char* file;
   const char* fileType;
   int width, height;  // as shown
-  TIEPixelFormat format;
+  PixelFormat format;
   bool alpha;
   // Against the converter: none at 8 bits, the same decode; deep samples reach 8 bits by
   // another rounding on the converter's 16-bit PNG route.
@@ -132,7 +132,7 @@ TEST_P(HeifSample, ReadsAsLibheifsConverterAndConvertsToGrey) {
   EXPECT_EQ(loaded.params.FileType, c.fileType);
   EXPECT_EQ(loaded.image.Width(), c.width);
   EXPECT_EQ(loaded.image.Height(), c.height);
-  EXPECT_EQ(PixelFormatName(loaded.image.PixelFormat()), PixelFormatName(c.format));
+  EXPECT_EQ(PixelFormatName(loaded.image.Format()), PixelFormatName(c.format));
   EXPECT_EQ(loaded.image.HasAlphaChannel(), c.alpha);
   EXPECT_EQ(loaded.params.LoadWarning, "");
 
@@ -143,8 +143,8 @@ TEST_P(HeifSample, ReadsAsLibheifsConverterAndConvertsToGrey) {
   // Deep samples are rounded here and truncated on the converter's route: never below it.
   EXPECT_GE(d.bias, 0.0);
 
-  TSession session;
-  session.AfterLoad = [](TImageProc& proc) { AutoConvert(proc); };
+  Session session;
+  session.afterLoad = [](Processor& proc) { AutoConvert(proc); };
   session.Open(path);
   EXPECT_EQ(session.Image().Width(), c.width);
   EXPECT_EQ(session.Image().Height(), c.height);
@@ -152,15 +152,15 @@ TEST_P(HeifSample, ReadsAsLibheifsConverterAndConvertsToGrey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, HeifSample,
-    testing::Values(SampleCase{"heic_example_1280x854.heic", "HEIF", 1280, 854, ie24RGB, false, 0},
-                    SampleCase{"heic_p3_coffee_600x400.heic", "HEIF", 600, 400, ie24RGB, false, 0},
-                    SampleCase{"avif_kimono_722x1024.avif", "AVIF", 722, 1024, ie24RGB, false, 0},
+    testing::Values(SampleCase{"heic_example_1280x854.heic", "HEIF", 1280, 854, PixelFormat::Rgb24, false, 0},
+                    SampleCase{"heic_p3_coffee_600x400.heic", "HEIF", 600, 400, PixelFormat::Rgb24, false, 0},
+                    SampleCase{"avif_kimono_722x1024.avif", "AVIF", 722, 1024, PixelFormat::Rgb24, false, 0},
                     // Stored 1024 x 722 with a quarter turn.
-                    SampleCase{"avif_kimono_irot_722x1024.avif", "AVIF", 722, 1024, ie24RGB, false, 0},
-                    SampleCase{"avif_fox_10bit_1204x800.avif", "AVIF", 1204, 800, ie24RGB, false, 1},
+                    SampleCase{"avif_kimono_irot_722x1024.avif", "AVIF", 722, 1024, PixelFormat::Rgb24, false, 0},
+                    SampleCase{"avif_fox_10bit_1204x800.avif", "AVIF", 1204, 800, PixelFormat::Rgb24, false, 1},
                     // Coded as luma only.
-                    SampleCase{"avif_fox_mono_1204x800.avif", "AVIF", 1204, 800, ie8g, false, 0},
-                    SampleCase{"avif_plum_alpha_128x128.avif", "AVIF", 128, 128, ie24RGB, true, 0}));
+                    SampleCase{"avif_fox_mono_1204x800.avif", "AVIF", 1204, 800, PixelFormat::Grey8, false, 0},
+                    SampleCase{"avif_plum_alpha_128x128.avif", "AVIF", 128, 128, PixelFormat::Rgb24, true, 0}));
 
 TEST(Heif, RotatedFileShowsAsTheUprightOne) {
   // The same drawing encoded upright and turned with a rotation property: only the coding's
@@ -213,8 +213,8 @@ TEST(Heif, BrandsDecideTheFormat) {
   // The content outweighs the name, and the reader names what it found whichever entry called it.
   const std::vector<uint8_t> avif = ReadWholeFile(test::SamplePath("avif_plum_alpha_128x128.avif"));
   EXPECT_EQ(CodecForFile(avif, ".heic")->name, "AVIF");
-  TIEBitmap image;
-  TIOParamsVals params;
+  Bitmap image;
+  FileInfo params;
   CodecForExtension(".heic")->read(avif, image, params);
   EXPECT_EQ(params.FileType, "AVIF");
 }
@@ -354,24 +354,24 @@ TEST(Heif, DeepSamplesWithAProfileAreConvertedBeforeReducing) {
 TEST(Heif, PremultipliedAlphaIsDividedOut) {
   if (!test::HaveProgram("heif-enc")) GTEST_SKIP() << "heif-enc missing";
   test::ScratchDir dir;
-  auto colour = [](int x, int y) { return TRGB{uint8_t(40 + x * 9), uint8_t(200 - y * 11), uint8_t(x * y * 3)}; };
+  auto colour = [](int x, int y) { return Rgb{uint8_t(40 + x * 9), uint8_t(200 - y * 11), uint8_t(x * y * 3)}; };
   auto opacity = [](int x, int y) { return uint8_t(128 + x * 4 + y); };
-  TIEBitmap premultiplied;
+  Bitmap premultiplied;
   test::MakeRGB(premultiplied, 24, 16, [&](int x, int y) {
-    const TRGB c = colour(x, y);
+    const Rgb c = colour(x, y);
     const int a = opacity(x, y);
-    return TRGB{uint8_t((c.b * a + 127) / 255), uint8_t((c.g * a + 127) / 255), uint8_t((c.r * a + 127) / 255)};
+    return Rgb{uint8_t((c.b * a + 127) / 255), uint8_t((c.g * a + 127) / 255), uint8_t((c.r * a + 127) / 255)};
   });
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 24; ++x) premultiplied.AlphaChannel().GetScanLine(y)[x] = opacity(x, y);
   premultiplied.AlphaChannel().SetFull(false);
-  SaveToFile(dir.Path("premultiplied.png"), premultiplied, TIOParamsVals{});
+  SaveToFile(dir.Path("premultiplied.png"), premultiplied, FileInfo{});
   const std::string heic = Encode(dir.Path("premultiplied.png"), dir.Path("premultiplied.heic"),
                                   {"-L", "-p", "chroma=444", "--matrix_coefficients=0", "--premultiplied-alpha"});
 
   const Loaded loaded = Load(heic);
   ASSERT_TRUE(loaded.image.HasAlphaChannel());
-  TIEBitmap expected;
+  Bitmap expected;
   test::MakeRGB(expected, 24, 16, colour);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 24; ++x) expected.AlphaChannel().GetScanLine(y)[x] = opacity(x, y);

@@ -46,9 +46,9 @@ std::vector<uint8_t> Dib32(const std::vector<uint8_t>& bgraBottomUp) {
 
 TEST(Ico, TakesTheLargestImageWithItsMaskAsAlpha) {
   // The sample holds 32 x 32 and 16 x 16 at 4 bits with AND masks.
-  TIEBitmap icon = test::LoadImage(test::SamplePath("ico_4bit_horse_2entries.ico"));
+  Bitmap icon = test::LoadImage(test::SamplePath("ico_4bit_horse_2entries.ico"));
   ASSERT_EQ(icon.Width(), 32);
-  ASSERT_EQ(icon.PixelFormat(), ie8p);
+  ASSERT_EQ(icon.Format(), PixelFormat::Palette8);
   ASSERT_TRUE(icon.HasAlphaChannel());
   int clear = 0;
   for (int y = 0; y < 32; ++y)
@@ -59,21 +59,21 @@ TEST(Ico, TakesTheLargestImageWithItsMaskAsAlpha) {
 
 TEST(Ico, PngInsideAndThirtyTwoBitAlpha) {
   test::ScratchDir dir;
-  TIEBitmap big;
-  test::MakeRGB(big, 48, 48, [](int x, int y) { return TRGB{uint8_t(x), uint8_t(y), 200}; });
-  SaveToFile(dir.Path("big.png"), big, TIOParamsVals{});
+  Bitmap big;
+  test::MakeRGB(big, 48, 48, [](int x, int y) { return Rgb{uint8_t(x), uint8_t(y), 200}; });
+  SaveToFile(dir.Path("big.png"), big, FileInfo{});
   std::vector<uint8_t> png = ReadWholeFile(dir.Path("big.png"));
   const std::vector<uint8_t> small = Dib32({1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 0, 10, 11, 12, 128});
 
-  TIEBitmap image;
-  TIOParamsVals params;
+  Bitmap image;
+  FileInfo params;
   LoadFromMemory(MakeIco({{2, 2, 32, small}, {48, 48, 32, png}}), "two.ico", image, params);
   EXPECT_TRUE(test::SamePixels(image, big));
   EXPECT_EQ(params.FileType, "ICO");
 
   LoadFromMemory(MakeIco({{2, 2, 32, small}}), "one.ico", image, params);
-  ASSERT_EQ(image.PixelFormat(), ie24RGB);
-  EXPECT_EQ(image.RGBRow(0)[1], (TRGB{10, 11, 12}));  // top row is stored last
+  ASSERT_EQ(image.Format(), PixelFormat::Rgb24);
+  EXPECT_EQ(image.RGBRow(0)[1], (Rgb{10, 11, 12}));  // top row is stored last
   ASSERT_TRUE(image.HasAlphaChannel());
   EXPECT_EQ(image.AlphaChannel().GetScanLine(0)[0], 0);
   EXPECT_EQ(image.AlphaChannel().GetScanLine(0)[1], 128);
@@ -83,8 +83,8 @@ TEST(Ico, PngInsideAndThirtyTwoBitAlpha) {
 TEST(Ico, BrokenDirectoriesGiveAClearError) {
   std::vector<uint8_t> ico = MakeIco({{2, 2, 32, Dib32(std::vector<uint8_t>(16, 0))}});
   PutLE32(&ico[6 + 8], 100000);  // entry reaches past the file
-  TIEBitmap image;
-  TIOParamsVals params;
+  Bitmap image;
+  FileInfo params;
   try {
     LoadFromMemory(ico, "bad.ico", image, params);
     FAIL() << "loaded";

@@ -19,29 +19,29 @@
 namespace mondoray {
 namespace {
 
-TIEBitmap Load(const std::string& path, TIOParamsVals& params) {
-  TIEBitmap bitmap;
+Bitmap Load(const std::string& path, FileInfo& params) {
+  Bitmap bitmap;
   LoadFromFileAuto(path, bitmap, params);
   return bitmap;
 }
 
-TIEBitmap LoadBytes(const std::vector<uint8_t>& bytes, const std::string& name = "test.jpg") {
-  TIEBitmap bitmap;
-  TIOParamsVals params;
+Bitmap LoadBytes(const std::vector<uint8_t>& bytes, const std::string& name = "test.jpg") {
+  Bitmap bitmap;
+  FileInfo params;
   LoadFromMemory(bytes, name, bitmap, params);
   return bitmap;
 }
 
-// The binary PGM/PPM djpeg writes, as ie8g/ie24RGB.
-TIEBitmap ReadPnm(const std::string& path) {
+// The binary PGM/PPM djpeg writes, as PixelFormat::Grey8/PixelFormat::Rgb24.
+Bitmap ReadPnm(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::string magic;
   int w = 0, h = 0, maxValue = 0;
   in >> magic >> w >> h >> maxValue;
   in.get();
-  TIEBitmap bitmap;
+  Bitmap bitmap;
   const bool gray = magic == "P5";
-  bitmap.Allocate(w, h, gray ? ie8g : ie24RGB);
+  bitmap.Allocate(w, h, gray ? PixelFormat::Grey8 : PixelFormat::Rgb24);
   std::vector<char> row(static_cast<size_t>(w) * (gray ? 1 : 3));
   for (int y = 0; y < h; ++y) {
     in.read(row.data(), static_cast<std::streamsize>(row.size()));
@@ -49,7 +49,7 @@ TIEBitmap ReadPnm(const std::string& path) {
       if (gray)
         bitmap.GetScanLine(y)[x] = static_cast<uint8_t>(row[x]);
       else
-        bitmap.RGBRow(y)[x] = TRGB{static_cast<uint8_t>(row[3 * x + 2]), static_cast<uint8_t>(row[3 * x + 1]),
+        bitmap.RGBRow(y)[x] = Rgb{static_cast<uint8_t>(row[3 * x + 2]), static_cast<uint8_t>(row[3 * x + 1]),
                                    static_cast<uint8_t>(row[3 * x])};
     }
   }
@@ -60,19 +60,19 @@ TEST(JpegCodecTest, LoadsSamplesInTheirFormats) {
   struct Case {
     const char* file;
     int width, height;
-    TIEPixelFormat format;
+    PixelFormat format;
   } cases[] = {
-      {"canon_s40_480x360.jpg", 480, 360, ie24RGB},
-      {"jpeg_gray_snake_600x450.jpg", 600, 450, ie8g},
-      {"jpeg_progressive_snake_600x450.jpg", 600, 450, ie24RGB},
-      {"jpeg_cmyk_adobe_200x53.jpg", 200, 53, ie24RGB},
+      {"canon_s40_480x360.jpg", 480, 360, PixelFormat::Rgb24},
+      {"jpeg_gray_snake_600x450.jpg", 600, 450, PixelFormat::Grey8},
+      {"jpeg_progressive_snake_600x450.jpg", 600, 450, PixelFormat::Rgb24},
+      {"jpeg_cmyk_adobe_200x53.jpg", 200, 53, PixelFormat::Rgb24},
   };
   for (const Case& c : cases) {
-    TIOParamsVals params;
-    TIEBitmap bitmap = Load(test::SamplePath(c.file), params);
+    FileInfo params;
+    Bitmap bitmap = Load(test::SamplePath(c.file), params);
     EXPECT_EQ(bitmap.Width(), c.width) << c.file;
     EXPECT_EQ(bitmap.Height(), c.height) << c.file;
-    EXPECT_EQ(bitmap.PixelFormat(), c.format) << c.file;
+    EXPECT_EQ(bitmap.Format(), c.format) << c.file;
     EXPECT_EQ(params.FileType, "JPEG") << c.file;
   }
 }
@@ -82,7 +82,7 @@ TEST(JpegCodecTest, PixelsMatchTheReferenceDecoder) {
   test::ScratchDir dir;
   for (const char* file : {"canon_s40_480x360.jpg", "jpeg_gray_snake_600x450.jpg", "jpeg_progressive_snake_600x450.jpg"}) {
     ASSERT_EQ(test::RunProgram({"djpeg", "-pnm", "-outfile", dir.Path("ref.pnm"), test::SamplePath(file)}).exitCode, 0);
-    TIOParamsVals params;
+    FileInfo params;
     EXPECT_TRUE(test::SamePixels(Load(test::SamplePath(file), params), ReadPnm(dir.Path("ref.pnm")))) << file;
   }
 }
@@ -137,20 +137,20 @@ TEST(JpegCodecTest, CmykIsConvertedByItsConvention) {
     const char* what;
     uint8_t stored[4];
     bool adobe, ycck;
-    TRGB expected;
+    Rgb expected;
   } cases[] = {
       // red ink: no cyan, full magenta and yellow
-      {"plain CMYK", {0, 255, 255, 0}, false, false, TRGB{0, 0, 255}},
-      {"Adobe CMYK (inverted)", {255, 0, 0, 255}, true, false, TRGB{0, 0, 255}},
-      {"Adobe YCCK (inverted)", {255, 0, 0, 255}, true, true, TRGB{0, 0, 255}},
+      {"plain CMYK", {0, 255, 255, 0}, false, false, Rgb{0, 0, 255}},
+      {"Adobe CMYK (inverted)", {255, 0, 0, 255}, true, false, Rgb{0, 0, 255}},
+      {"Adobe YCCK (inverted)", {255, 0, 0, 255}, true, true, Rgb{0, 0, 255}},
       // half black over light cyan: (255 - 64) * (255 - 128) / 255
-      {"plain CMYK with black", {64, 0, 0, 128}, false, false, TRGB{127, 127, 95}},
-      {"Adobe CMYK with black", {191, 255, 255, 127}, true, false, TRGB{127, 127, 95}},
+      {"plain CMYK with black", {64, 0, 0, 128}, false, false, Rgb{127, 127, 95}},
+      {"Adobe CMYK with black", {191, 255, 255, 127}, true, false, Rgb{127, 127, 95}},
   };
   for (const Case& c : cases) {
-    TIEBitmap bitmap = LoadBytes(SolidCmykJpeg(c.stored, c.adobe, c.ycck));
-    ASSERT_EQ(bitmap.PixelFormat(), ie24RGB) << c.what;
-    const TRGB got = bitmap.RGBRow(8)[8];
+    Bitmap bitmap = LoadBytes(SolidCmykJpeg(c.stored, c.adobe, c.ycck));
+    ASSERT_EQ(bitmap.Format(), PixelFormat::Rgb24) << c.what;
+    const Rgb got = bitmap.RGBRow(8)[8];
     EXPECT_NEAR(got.r, c.expected.r, 2) << c.what;
     EXPECT_NEAR(got.g, c.expected.g, 2) << c.what;
     EXPECT_NEAR(got.b, c.expected.b, 2) << c.what;
@@ -216,8 +216,8 @@ TEST(JpegCodecTest, RefusesDamagedAndHostileStreams) {
 
   // A picture large enough to be decoded beside another core faulting its pages in: the decoder's
   // error unwinds past that helper cleanly.
-  TIEBitmap large;
-  test::MakeRGB(large, 3000, 2000, [](int x, int y) { return TRGB{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7}; });
+  Bitmap large;
+  test::MakeRGB(large, 3000, 2000, [](int x, int y) { return Rgb{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7}; });
   const std::vector<uint8_t> whole = EncodeJpeg(large, 90);
   const std::string message = LoadError(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
   EXPECT_NE(message.find("Premature end"), std::string::npos) << message;
@@ -238,8 +238,8 @@ std::vector<uint8_t> BadHuffmanCode() {
 }
 
 TEST(JpegCodecTest, DamagedButCompleteDataLoadsWithTheDecodersWarning) {
-  TIEBitmap bitmap;
-  TIOParamsVals params;
+  Bitmap bitmap;
+  FileInfo params;
   LoadFromMemory(BadHuffmanCode(), "damaged.jpg", bitmap, params);
   EXPECT_EQ(bitmap.Width(), 480);
   EXPECT_NE(params.LoadWarning.find("Corrupt JPEG data: bad Huffman code"), std::string::npos) << params.LoadWarning;
@@ -299,9 +299,9 @@ TEST(JpegCodecTest, TwoPartDecodingMatchesOneDecoder) {
     cases.push_back({at < 0.5 ? "cut above" : "cut below", std::vector<uint8_t>(colour.begin(), colour.begin() + static_cast<long>(i))});
   }
   for (const Case& c : cases) {
-    const auto load = [&](int threads, TIOParamsVals& params) {
+    const auto load = [&](int threads, FileInfo& params) {
       const ScopedWorkerThreads limit(threads);
-      TIEBitmap bitmap;
+      Bitmap bitmap;
       try {
         LoadFromMemory(c.bytes, "large.jpg", bitmap, params);
       } catch (const std::exception& e) {
@@ -309,26 +309,26 @@ TEST(JpegCodecTest, TwoPartDecodingMatchesOneDecoder) {
       }
       return bitmap;
     };
-    TIOParamsVals one, two;
-    const TIEBitmap alone = load(1, one), parts = load(2, two);
+    FileInfo one, two;
+    const Bitmap alone = load(1, one), parts = load(2, two);
     EXPECT_TRUE(test::SamePixels(alone, parts)) << c.name;
     EXPECT_EQ(one.LoadWarning, two.LoadWarning) << c.name;
   }
 }
 
 TEST(JpegCodecTest, WritesAtTheQualityParameterAndKeepsGreyGrey) {
-  TIEBitmap gray, color;
+  Bitmap gray, color;
   test::MakeGray(gray, 64, 48, [](int x, int y) { return static_cast<uint8_t>(x * 3 + y); });
   test::MakeRGB(color, 64, 48, [](int x, int y) {
-    return TRGB{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5), static_cast<uint8_t>(200 - x)};
+    return Rgb{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 5), static_cast<uint8_t>(200 - x)};
   });
   for (int quality : {40, 75, 92}) {
-    for (const TIEBitmap* image : {&gray, &color}) {
+    for (const Bitmap* image : {&gray, &color}) {
       const std::vector<uint8_t> bytes = EncodeJpeg(*image, quality);
       std::istringstream stream(std::string(bytes.begin(), bytes.end()));
       EXPECT_EQ(EstimateJpegStreamQuality(stream), quality);
-      TIEBitmap back = LoadBytes(bytes);
-      ASSERT_EQ(back.PixelFormat(), image->PixelFormat());
+      Bitmap back = LoadBytes(bytes);
+      ASSERT_EQ(back.Format(), image->Format());
       // Smooth ramps survive even quality 40 closely; a swapped channel would not.
       const int samples = 64 * (image == &gray ? 1 : 3);
       long difference = 0;
@@ -342,32 +342,32 @@ TEST(JpegCodecTest, WritesAtTheQualityParameterAndKeepsGreyGrey) {
 TEST(JpegCodecTest, WrittenFilesAreAcceptedByTheReferenceDecoder) {
   if (!test::HaveProgram("djpeg")) GTEST_SKIP() << "djpeg is not installed";
   test::ScratchDir dir;
-  TIOParamsVals params;
-  TIEBitmap photo = Load(test::SamplePath("canon_s40_480x360.jpg"), params);
+  FileInfo params;
+  Bitmap photo = Load(test::SamplePath("canon_s40_480x360.jpg"), params);
   params.DpiX = params.DpiY = 300;
   SaveToFile(dir.Path("out.jpeg"), photo, params);
   const test::CliResult result = test::RunProgram({"djpeg", "-pnm", "-outfile", dir.Path("out.ppm"), dir.Path("out.jpeg")});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");  // not even a warning
   EXPECT_EQ(ReadPnm(dir.Path("out.ppm")).Width(), 480);
-  TIOParamsVals reread;
+  FileInfo reread;
   Load(dir.Path("out.jpeg"), reread);
   EXPECT_EQ(reread.DpiX, 300);
 }
 
 TEST(JpegCodecTest, FailedWriteLeavesNothingAndKeepsTheOldFile) {
   test::ScratchDir dir;
-  TIEBitmap small, tooWide;
+  Bitmap small, tooWide;
   test::MakeGray(small, 8, 8, [](int, int) { return uint8_t{7}; });
   test::MakeGray(tooWide, 70000, 2, [](int, int) { return uint8_t{7}; });  // beyond what JPEG can hold
-  TIOParamsVals params;
+  FileInfo params;
   SaveToFile(dir.Path("old.jpg"), small, params);
   const std::vector<uint8_t> before = ReadWholeFile(dir.Path("old.jpg"));
 
   struct Case {
     const char* what;
     std::string path;
-    const TIEBitmap* image;
+    const Bitmap* image;
   } cases[] = {
       {"encoder fails", dir.Path("old.jpg"), &tooWide},
       {"missing folder", dir.Path("missing/out.jpg"), &small},
@@ -378,7 +378,7 @@ TEST(JpegCodecTest, FailedWriteLeavesNothingAndKeepsTheOldFile) {
     for (bool completing : {false, true}) {
       try {
         if (completing)
-          SaveToFile(c.path, *c.image, params, [](TIOParamsVals&) {});
+          SaveToFile(c.path, *c.image, params, [](FileInfo&) {});
         else
           SaveToFile(c.path, *c.image, params);
         ADD_FAILURE() << c.what << ": no exception";
@@ -388,7 +388,7 @@ TEST(JpegCodecTest, FailedWriteLeavesNothingAndKeepsTheOldFile) {
     }
   }
   // A failure while completing the parameters reaches the caller as it was thrown.
-  EXPECT_THROW(SaveToFile(dir.Path("old.jpg"), small, params, [](TIOParamsVals&) { throw std::bad_alloc(); }),
+  EXPECT_THROW(SaveToFile(dir.Path("old.jpg"), small, params, [](FileInfo&) { throw std::bad_alloc(); }),
                std::bad_alloc);
   EXPECT_EQ(ReadWholeFile(dir.Path("old.jpg")), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 1);  // no temporary left

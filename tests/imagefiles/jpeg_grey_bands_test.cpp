@@ -15,7 +15,7 @@ namespace mondoray {
 namespace {
 
 // libjpeg's own bytes for the picture, and the band encoder's.
-std::vector<uint8_t> ByLibjpeg(const TIEBitmap& image, int quality, int dpi = 0) {
+std::vector<uint8_t> ByLibjpeg(const Bitmap& image, int quality, int dpi = 0) {
   UseGreyJpegBands(false);
   std::vector<uint8_t> bytes = EncodeJpeg(image, quality, dpi, dpi);
   UseGreyJpegBands(true);
@@ -33,14 +33,14 @@ uint8_t Content(int x, int y, uint32_t seed) {
   }
 }
 
-TIEBitmap Grey(int width, int height, TIEPixelFormat format, uint32_t seed) {
-  TIEBitmap image;
-  if (format == ie8g)
+Bitmap Grey(int width, int height, PixelFormat format, uint32_t seed) {
+  Bitmap image;
+  if (format == PixelFormat::Grey8)
     test::MakeGray(image, width, height, [&](int x, int y) { return Content(x, y, seed); });
   else
     test::MakeRGB(image, width, height, [&](int x, int y) {
       const uint8_t v = Content(x, y, seed);
-      return TRGB{v, v, v};
+      return Rgb{v, v, v};
     });
   return image;
 }
@@ -57,14 +57,14 @@ class JpegGreyBands : public ::testing::Test {
 // tables clip at 1 and 255; one to several bands.
 TEST_F(JpegGreyBands, SameBytesAsLibjpeg) {
   const int sizes[][2] = {{1, 1}, {7, 9}, {8, 8}, {9, 17}, {16, 16}, {17, 33}, {24, 40}, {130, 7}, {333, 251}, {1031, 67}, {1500, 300}};
-  for (const TIEPixelFormat format : {ie8g, ie24RGB})
+  for (const PixelFormat format : {PixelFormat::Grey8, PixelFormat::Rgb24})
     for (const auto& size : sizes)
       for (const int quality : {1, 10, 50, 90, 100})
         for (const int threads : {1, 2, 5}) {
           const ScopedWorkerThreads limit(threads);
-          const TIEBitmap image = Grey(size[0], size[1], format, static_cast<uint32_t>(quality + size[0]));
+          const Bitmap image = Grey(size[0], size[1], format, static_cast<uint32_t>(quality + size[0]));
           ASSERT_EQ(EncodeJpeg(image, quality, 300, 300), ByLibjpeg(image, quality, 300))
-              << (format == ie8g ? "ie8g " : "ie24RGB ") << size[0] << "x" << size[1] << " quality " << quality << ", "
+              << (format == PixelFormat::Grey8 ? "ie8g " : "ie24RGB ") << size[0] << "x" << size[1] << " quality " << quality << ", "
               << threads << " threads";
         }
 }
@@ -73,7 +73,7 @@ TEST_F(JpegGreyBands, SameBytesAsLibjpeg) {
 TEST_F(JpegGreyBands, ColourLeavesItToLibjpeg) {
   const ScopedWorkerThreads limit(3);
   for (const auto& [x, y] : {std::pair{0, 0}, std::pair{200, 90}, std::pair{399, 239}}) {
-    TIEBitmap image = Grey(400, 240, ie24RGB, 3);
+    Bitmap image = Grey(400, 240, PixelFormat::Rgb24, 3);
     image.RGBRow(y)[x].r ^= 1;
     EXPECT_EQ(EncodeJpeg(image, 85), ByLibjpeg(image, 85)) << "colour at " << x << "," << y;
   }
@@ -81,11 +81,11 @@ TEST_F(JpegGreyBands, ColourLeavesItToLibjpeg) {
 
 // A photo made grey, as the conversion leaves it in colour format.
 TEST_F(JpegGreyBands, GreyPhotoSameBytes) {
-  TIEBitmap photo = test::LoadImage(test::SamplePath("canon_s40_480x360.jpg"));
-  ASSERT_EQ(photo.PixelFormat(), ie24RGB);
+  Bitmap photo = test::LoadImage(test::SamplePath("canon_s40_480x360.jpg"));
+  ASSERT_EQ(photo.Format(), PixelFormat::Rgb24);
   for (int y = 0; y < photo.Height(); ++y)
     for (int x = 0; x < photo.Width(); ++x) {
-      TRGB& p = photo.RGBRow(y)[x];
+      Rgb& p = photo.RGBRow(y)[x];
       p.b = p.r = p.g;
     }
   for (const int threads : {1, 2}) {
@@ -96,7 +96,7 @@ TEST_F(JpegGreyBands, GreyPhotoSameBytes) {
 
 TEST_F(JpegGreyBands, StopsWhenCancelled) {
   const ScopedWorkerThreads limit(2);
-  const TIEBitmap image = Grey(640, 480, ie24RGB, 5);
+  const Bitmap image = Grey(640, 480, PixelFormat::Rgb24, 5);
   CancelFlag flag;
   flag.Request();
   const CancelScope scope(&flag);

@@ -18,8 +18,8 @@ namespace mondoray {
 namespace {
 
 struct Loaded {
-  TIEBitmap bitmap;
-  TIOParamsVals params;
+  Bitmap bitmap;
+  FileInfo params;
 };
 
 Loaded Load(const std::string& path) {
@@ -32,7 +32,7 @@ bool Contains(const std::vector<uint8_t>& bytes, std::string_view text) {
   return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
 }
 
-int MeanOf(const TIEBitmap& bitmap) {
+int MeanOf(const Bitmap& bitmap) {
   long sum = 0;
   const int samples = bitmap.Width() * bitmap.BitCount() / 8;
   for (int y = 0; y < bitmap.Height(); ++y)
@@ -126,7 +126,7 @@ TEST(JpegExifTest, SaveWithAThumbnailRefreshGivesTheBytesOfTheOnePassEncoding) {
     source.params.DpiX = source.params.DpiY = 300;
     const std::string path = dir.Path("out" + std::to_string(threads) + ".jpg");
     SaveToFile(path, source.bitmap, source.params,
-               [&](TIOParamsVals& params) { UpdateEXIFThumbnail(params, source.bitmap, 160, -1, rfTriangle); });
+               [&](FileInfo& params) { UpdateEXIFThumbnail(params, source.bitmap, 160, -1, ResampleFilter::Triangle); });
 
     const std::vector<uint8_t> written = ReadWholeFile(path);
     const Loaded saved = Load(path);
@@ -166,8 +166,8 @@ std::vector<uint8_t> TiffWithDescription(const std::string& text) {
 }
 
 TEST(JpegExifTest, DamagedOrCrowdedBlocksNeverCostThePicture) {
-  TIEBitmap image;
-  test::MakeRGB(image, 32, 24, [](int x, int y) { return TRGB{static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 9), 90}; });
+  Bitmap image;
+  test::MakeRGB(image, 32, 24, [](int x, int y) { return Rgb{static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 9), 90}; });
 
   // A block that is no TIFF structure: the picture loads, without EXIF.
   const std::vector<uint8_t> garbage = {'X', 'Y', 1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -179,11 +179,11 @@ TEST(JpegExifTest, DamagedOrCrowdedBlocksNeverCostThePicture) {
 
   // A block that would overflow its segment with the thumbnail is cut down to fit, not refused.
   test::ScratchDir dir;
-  TIOParamsVals params;
+  FileInfo params;
   params.EXIF_HasEXIFData = true;
   params.EXIF_Data = TiffWithDescription("kept:" + std::string(64000, 'd'));
   test::MakeRGB(params.EXIF_Bitmap, 160, 120, [](int x, int y) {
-    return TRGB{static_cast<uint8_t>(x * 31 ^ y * 17), static_cast<uint8_t>(x * y), static_cast<uint8_t>(x + y * 3)};
+    return Rgb{static_cast<uint8_t>(x * 31 ^ y * 17), static_cast<uint8_t>(x * y), static_cast<uint8_t>(x + y * 3)};
   });
   SaveToFile(dir.Path("crowded.jpg"), image, params);
   Loaded crowded = Load(dir.Path("crowded.jpg"));
@@ -195,7 +195,7 @@ TEST(JpegExifTest, DamagedOrCrowdedBlocksNeverCostThePicture) {
   uint32_t noise = 1;
   test::MakeRGB(params.EXIF_Bitmap, 160, 640, [&](int, int) {
     noise = noise * 1664525 + 1013904223;
-    return TRGB{static_cast<uint8_t>(noise >> 24), static_cast<uint8_t>(noise >> 16), static_cast<uint8_t>(noise >> 8)};
+    return Rgb{static_cast<uint8_t>(noise >> 24), static_cast<uint8_t>(noise >> 16), static_cast<uint8_t>(noise >> 8)};
   });
   ASSERT_GT(EncodeJpeg(params.EXIF_Bitmap, 90).size(), size_t{65535});
   SaveToFile(dir.Path("noisy.jpg"), image, params);

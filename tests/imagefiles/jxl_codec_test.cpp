@@ -11,7 +11,7 @@
 
 #include "engine/errors.h"
 #include "engine/global_settings.h"
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 #include "imagefiles/colour_profile.h"
 #include "imagefiles/file_bytes.h"
 #include "imagefiles/format_table.h"
@@ -23,8 +23,8 @@ namespace mondoray {
 namespace {
 
 struct Read {
-  TIEBitmap bitmap;
-  TIOParamsVals params;
+  Bitmap bitmap;
+  FileInfo params;
 };
 
 // Through the codec the content names, without the colour conversion of a load.
@@ -59,12 +59,12 @@ void RunTool(const std::vector<std::string>& args) {
 }
 
 // The largest difference of any colour or alpha sample; 256 when the layouts differ.
-int LargestDifference(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat() ||
+int LargestDifference(const Bitmap& a, const Bitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.Format() != b.Format() ||
       a.HasAlphaChannel() != b.HasAlphaChannel())
     return 256;
   int largest = 0;
-  auto compare = [&](const TIEBitmap& p, const TIEBitmap& q) {
+  auto compare = [&](const Bitmap& p, const Bitmap& q) {
     const int samples = p.Width() * p.BitCount() / 8;
     for (int y = 0; y < p.Height(); ++y)
       for (int i = 0; i < samples; ++i)
@@ -94,7 +94,7 @@ TEST(JxlCodec, SamplesReadAsDjxlDecodesThemInTheProfileHandedOver) {
     Read read = ReadJxl(path);
     ASSERT_EQ(read.bitmap.Width(), c.width);
     ASSERT_EQ(read.bitmap.Height(), c.height);
-    EXPECT_EQ(read.bitmap.PixelFormat(), ie24RGB);
+    EXPECT_EQ(read.bitmap.Format(), PixelFormat::Rgb24);
     EXPECT_FALSE(read.params.ICC_Converted);
     EXPECT_EQ(read.params.LoadWarning, "");
     RunTool({"djxl", path, dir.Path("djxl.png"), "--quiet", std::string("--color_space=") + c.colourSpace,
@@ -102,9 +102,9 @@ TEST(JxlCodec, SamplesReadAsDjxlDecodesThemInTheProfileHandedOver) {
     EXPECT_EQ(read.params.ICC_Profile, ReadWholeFile(dir.Path("djxl.icc")));
     EXPECT_LE(LargestDifference(read.bitmap, ReadStored(dir.Path("djxl.png")).bitmap), 1);
 
-    TImageProc proc(read.bitmap);
+    Processor proc(read.bitmap);
     AutoConvert(proc);
-    const TRGB p = read.bitmap.RGBRow(c.height / 2)[c.width / 3];
+    const Rgb p = read.bitmap.RGBRow(c.height / 2)[c.width / 3];
     EXPECT_TRUE(p.r == p.g && p.g == p.b);
   }
 }
@@ -125,18 +125,18 @@ TEST(JxlCodec, FixturesMadeByCjxlReadAsTheirSource) {
     const char* source;
     std::vector<std::string> options;
     int width, height;
-    TIEPixelFormat format;
+    PixelFormat format;
     bool alpha;
     Reference reference;
   } cases[] = {
-      {"lossless with alpha", "png_rgba_riaphotographs_500x500.png", {"-d", "0", "-e", "2"}, 500, 500, ie24RGB, true,
+      {"lossless with alpha", "png_rgba_riaphotographs_500x500.png", {"-d", "0", "-e", "2"}, 500, 500, PixelFormat::Rgb24, true,
        Reference::Source},
-      {"lossless grey", "png8_gray_basn0g08_32x32.png", {"-d", "0"}, 32, 32, ie8g, false, Reference::Source},
+      {"lossless grey", "png8_gray_basn0g08_32x32.png", {"-d", "0"}, 32, 32, PixelFormat::Grey8, false, Reference::Source},
       // Stored 640 x 480 and turned a quarter anticlockwise on decoding.
-      {"grey turned by its orientation", "orient8_text_right.jpg", {"-j", "0"}, 480, 640, ie8g, false,
+      {"grey turned by its orientation", "orient8_text_right.jpg", {"-j", "0"}, 480, 640, PixelFormat::Grey8, false,
        Reference::Djxl},
       // djxl writes the animation as an APNG whose default picture is the first frame.
-      {"the first frame of an animation", "gif_anim_traffic_light_4f.gif", {}, 60, 105, ie24RGB, true,
+      {"the first frame of an animation", "gif_anim_traffic_light_4f.gif", {}, 60, 105, PixelFormat::Rgb24, true,
        Reference::Djxl},
   };
   for (const auto& c : cases) {
@@ -145,7 +145,7 @@ TEST(JxlCodec, FixturesMadeByCjxlReadAsTheirSource) {
     const Read read = ReadJxl(path);
     ASSERT_EQ(read.bitmap.Width(), c.width);
     ASSERT_EQ(read.bitmap.Height(), c.height);
-    EXPECT_EQ(read.bitmap.PixelFormat(), c.format);
+    EXPECT_EQ(read.bitmap.Format(), c.format);
     EXPECT_EQ(read.bitmap.HasAlphaChannel(), c.alpha);
     if (c.reference == Reference::Djxl) RunTool({"djxl", path, dir.Path("djxl.png"), "--quiet"});
     const Read reference =
@@ -163,8 +163,8 @@ TEST(JxlCodec, SixteenBitSamplesAreConvertedBeforeTheyAreReduced) {
   EXPECT_TRUE(read.params.ICC_Converted);
   EXPECT_EQ(read.params.ICC_Profile, ReadWholeFile(icc));
 
-  const TIEBitmap source = ReadStored(test::SamplePath("png16_rgb_cr2_64x48.png")).bitmap;
-  ASSERT_EQ(source.PixelFormat(), ie48RGB);
+  const Bitmap source = ReadStored(test::SamplePath("png16_rgb_cr2_64x48.png")).bitmap;
+  ASSERT_EQ(source.Format(), PixelFormat::Rgb48);
   std::vector<uint16_t> samples;
   for (int y = 0; y < source.Height(); ++y) {
     const auto* row = reinterpret_cast<const uint16_t*>(source.GetScanLine(y));
@@ -172,11 +172,11 @@ TEST(JxlCodec, SixteenBitSamplesAreConvertedBeforeTheyAreReduced) {
   }
   std::string problem;
   ASSERT_TRUE(ConvertRgb16ToSrgb(ReadWholeFile(icc), samples.data(), 64, 48, 3 * 64, problem)) << problem;
-  TIEBitmap expected;
+  Bitmap expected;
   test::MakeRGB(expected, 64, 48, [&](int x, int y) {
     const uint16_t* s = &samples[3 * (64 * static_cast<size_t>(y) + x)];
     auto to8 = [](uint16_t v) { return static_cast<uint8_t>((v * 255u + 32767u) / 65535u); };
-    return TRGB{to8(s[2]), to8(s[1]), to8(s[0])};
+    return Rgb{to8(s[2]), to8(s[1]), to8(s[0])};
   });
   EXPECT_TRUE(test::SamePixels(read.bitmap, expected));
 }
@@ -186,20 +186,20 @@ TEST(JxlCodec, SixteenBitSamplesAreConvertedBeforeTheyAreReduced) {
 TEST(JxlCodec, AnHdrPictureIsClippedToSdrWithAWarning) {
   ASSERT_TRUE(test::HaveProgram("cjxl"));
   test::ScratchDir dir;
-  TIEBitmap ramp;  // grey from black to full signal
-  ASSERT_TRUE(ramp.Allocate(101, 2, ie48RGB));
+  Bitmap ramp;  // grey from black to full signal
+  ASSERT_TRUE(ramp.Allocate(101, 2, PixelFormat::Rgb48));
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x <= 100; ++x) {
       auto* pixel = reinterpret_cast<uint16_t*>(ramp.GetScanLine(y)) + 3 * x;
       pixel[0] = pixel[1] = pixel[2] = static_cast<uint16_t>(x * 65535 / 100);
     }
-  SaveToFile(dir.Path("ramp.png"), ramp, TIOParamsVals{});
+  SaveToFile(dir.Path("ramp.png"), ramp, FileInfo{});
   RunTool({"cjxl", "--quiet", dir.Path("ramp.png"), dir.Path("pq.jxl"), "-d", "0", "-x",
            "color_space=RGB_D65_202_Rel_PeQ"});
   const Read read = ReadJxl(dir.Path("pq.jxl"));
   EXPECT_NE(read.params.LoadWarning.find("HDR (PQ transfer)"), std::string::npos) << read.params.LoadWarning;
   EXPECT_TRUE(read.params.ICC_Converted);
-  const TRGB* row = read.bitmap.RGBRow(0);
+  const Rgb* row = read.bitmap.RGBRow(0);
   EXPECT_EQ(row[0].g, 0);
   EXPECT_LT(row[50].g, 200);   // 92 nits
   EXPECT_GE(row[57].g, 240);   // 193 nits
@@ -232,8 +232,8 @@ std::vector<uint8_t> Container(std::span<const uint8_t> codestream, const std::v
 }
 
 TEST(JxlCodec, ExifAndXmpBoxesAreHandedOver) {
-  TIOParamsVals jpeg;
-  TIEBitmap ignored;
+  FileInfo jpeg;
+  Bitmap ignored;
   LoadFromFileAuto(test::SamplePath("jpeg_xmp_iptc_canon_s40_480x360.jpg"), ignored, jpeg);
   ASSERT_TRUE(jpeg.EXIF_HasEXIFData);
   ASSERT_FALSE(jpeg.XMP_Data.empty());
@@ -254,7 +254,7 @@ TEST(JxlCodec, ExifAndXmpBoxesAreHandedOver) {
   // Boxes written by hand around the coffee codestream: the Exif box's first four bytes give
   // the offset of the TIFF header in the rest; the XMP box follows the codestream.
   const std::vector<uint8_t> codestream = ReadWholeFile(test::SamplePath("jxl_coffee_600x400.jxl"));
-  const TIEBitmap coffee = ReadJxl(codestream).bitmap;
+  const Bitmap coffee = ReadJxl(codestream).bitmap;
   const std::vector<uint8_t> xml = Box("xml ", Bytes(jpeg.XMP_Data));
   auto exifBox = [&](std::vector<uint8_t> head) {
     head.insert(head.end(), tiff.begin(), tiff.end());
@@ -315,8 +315,8 @@ TEST(JxlCodec, DamagedFilesGiveAClearError) {
   };
   for (const auto& c : cases) EXPECT_EQ(ReadError(c.bytes), c.cause) << c.what;
 
-  TIEBitmap image;
-  TIOParamsVals params;
+  Bitmap image;
+  FileInfo params;
   try {
     LoadFromMemory(head(coffee.size() / 2), "half.jxl", image, params);
     ADD_FAILURE() << "loaded";
@@ -326,10 +326,10 @@ TEST(JxlCodec, DamagedFilesGiveAClearError) {
   EXPECT_TRUE(image.IsEmpty());
 
   struct LimitGuard {
-    int64_t saved = IEGlobalSettings().MaxPixels;
-    ~LimitGuard() { IEGlobalSettings().MaxPixels = saved; }
+    int64_t saved = Settings().maxPixels;
+    ~LimitGuard() { Settings().maxPixels = saved; }
   } guard;
-  IEGlobalSettings().MaxPixels = 100'000;
+  Settings().maxPixels = 100'000;
   EXPECT_EQ(ReadError(coffee), "the image is 600 x 400 pixels (0.2 megapixels), above the limit of 0.1 megapixels");
 }
 

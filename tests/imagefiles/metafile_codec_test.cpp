@@ -60,9 +60,9 @@ std::vector<uint8_t> EmfBitmap(uint32_t bitsBytes) {
   return r;
 }
 
-TIEBitmap Decode(const std::vector<uint8_t>& bytes, const std::string& name) {
-  TIEBitmap image;
-  TIOParamsVals params;
+Bitmap Decode(const std::vector<uint8_t>& bytes, const std::string& name) {
+  Bitmap image;
+  FileInfo params;
   LoadFromMemory(bytes, name, image, params);
   return image;
 }
@@ -78,11 +78,11 @@ std::string DecodeError(const std::vector<uint8_t>& bytes, const std::string& na
 
 TEST(Metafile, EmfIsDrawnAtItsFrameSizeOnWhite) {
   // 26.46 mm is 100 pixels at 96 dpi.
-  TIEBitmap image = Decode(MakeEmf(2646), "shapes.emf");
+  Bitmap image = Decode(MakeEmf(2646), "shapes.emf");
   ASSERT_EQ(image.Width(), 100);
   ASSERT_EQ(image.Height(), 100);
-  EXPECT_EQ(image.RGBRow(25)[30], (TRGB{0, 0, 255}));
-  EXPECT_EQ(image.RGBRow(80)[80], (TRGB{255, 255, 255}));
+  EXPECT_EQ(image.RGBRow(25)[30], (Rgb{0, 0, 255}));
+  EXPECT_EQ(image.RGBRow(80)[80], (Rgb{255, 255, 255}));
 
   EXPECT_NE(DecodeError(MakeEmf(2646000), "huge.emf").find("the image is 100006 x 100006 pixels"), std::string::npos);
   // Without a frame, the bounds (100 device pixels of 0.265 mm) give the size.
@@ -92,7 +92,7 @@ TEST(Metafile, EmfIsDrawnAtItsFrameSizeOnWhite) {
 TEST(Metafile, EmfRecordsThatPointOutsideTheFileAreRefusedBeforeTheConverterSeesThem) {
   // Well-formed text and bitmap records still draw.
   EXPECT_EQ(Decode(MakeEmf(2646, EmfText(2)), "text.emf").Width(), 100);
-  EXPECT_EQ(Decode(MakeEmf(2646, EmfBitmap(16)), "bitmap.emf").RGBRow(5)[5], (TRGB{0x80, 0x80, 0x80}));
+  EXPECT_EQ(Decode(MakeEmf(2646, EmfBitmap(16)), "bitmap.emf").RGBRow(5)[5], (Rgb{0x80, 0x80, 0x80}));
 
   const std::vector<uint8_t> good = MakeEmf(2646);
   // good with 32-bit fields replaced (at, value).
@@ -136,13 +136,13 @@ TEST(Metafile, EmfRecordsThatPointOutsideTheFileAreRefusedBeforeTheConverterSees
 
 TEST(Metafile, PlaceableWmfTakesItsBoxAtNinetySixDpi) {
   std::vector<uint8_t> wmf = ReadWholeFile(test::SamplePath("wmf_burger_vector.wmf"));
-  TIEBitmap image = Decode(wmf, "burger.wmf");
+  Bitmap image = Decode(wmf, "burger.wmf");
   ASSERT_EQ(image.Width(), 220);  // 2290 x 2035 units at 1000 per inch
   ASSERT_EQ(image.Height(), 195);
-  EXPECT_EQ(image.RGBRow(0)[0], (TRGB{255, 255, 255}));
+  EXPECT_EQ(image.RGBRow(0)[0], (Rgb{255, 255, 255}));
   int coloured = 0;
   for (int y = 0; y < 195; ++y)
-    for (int x = 0; x < 220; ++x) coloured += !(image.RGBRow(y)[x] == TRGB{255, 255, 255});
+    for (int x = 0; x < 220; ++x) coloured += !(image.RGBRow(y)[x] == Rgb{255, 255, 255});
   EXPECT_GT(coloured, 220 * 195 / 2);
 
   // A box of 30000 units at one unit per inch.

@@ -36,15 +36,15 @@ std::string Field(const std::string& text, const std::string& key) {
 TEST(PdfCodecTest, OnePageOfTheImageSizeWithTheImageLossless) {
   if (!test::HaveProgram("pdfinfo") || !test::HaveProgram("pdfimages")) GTEST_SKIP() << "poppler-utils are not installed";
   test::ScratchDir dir;
-  TIEBitmap gray, color, bits;
+  Bitmap gray, color, bits;
   test::MakeGray(gray, 40, 30, [](int x, int y) { return static_cast<uint8_t>(x * 6 + y); });
-  test::MakeRGB(color, 300, 200, [](int x, int y) { return TRGB{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7}; });
-  bits.Allocate(16, 8, ie1g);
+  test::MakeRGB(color, 300, 200, [](int x, int y) { return Rgb{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7}; });
+  bits.Allocate(16, 8, PixelFormat::Bilevel);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 16; ++x) SetBit(bits.GetScanLine(y), x, x % 2 == 1);
   struct Case {
     const char* what;
-    const TIEBitmap* image;
+    const Bitmap* image;
     int dpi;
     const char* pageSize;
     const char* listing;  // "image": raw pixels, not JPEG
@@ -54,7 +54,7 @@ TEST(PdfCodecTest, OnePageOfTheImageSizeWithTheImageLossless) {
       {"1-bit", &bits, 0, "16 x 8 pts", "16 8 gray 8 image"},
   };
   for (const Case& c : cases) {
-    TIOParamsVals params;
+    FileInfo params;
     params.DpiX = params.DpiY = c.dpi;
     const std::string path = dir.Path(std::string(c.what) + ".pdf");
     SaveToFile(path, *c.image, params);
@@ -71,12 +71,12 @@ TEST(PdfCodecTest, OnePageOfTheImageSizeWithTheImageLossless) {
 TEST(PdfCodecTest, EmbeddedPixelsAreTheImagesOwn) {
   if (!test::HaveProgram("pdfimages")) GTEST_SKIP() << "poppler-utils are not installed";
   test::ScratchDir dir;
-  TIEBitmap color;
-  test::MakeRGB(color, 6, 4, [](int x, int y) { return TRGB{static_cast<uint8_t>(40 * x), static_cast<uint8_t>(60 * y), 200}; });
-  SaveToFile(dir.Path("c.pdf"), color, TIOParamsVals{});
+  Bitmap color;
+  test::MakeRGB(color, 6, 4, [](int x, int y) { return Rgb{static_cast<uint8_t>(40 * x), static_cast<uint8_t>(60 * y), 200}; });
+  SaveToFile(dir.Path("c.pdf"), color, FileInfo{});
   ASSERT_EQ(test::RunProgram({"pdfimages", "-png", dir.Path("c.pdf"), dir.Path("c")}).exitCode, 0);
-  TIEBitmap back;
-  TIOParamsVals params;
+  Bitmap back;
+  FileInfo params;
   LoadFromFileAuto(dir.Path("c-000.png"), back, params);
   EXPECT_TRUE(test::SamePixels(back, color));
 }

@@ -15,7 +15,7 @@ namespace {
 struct SampleCase {
   const char* file;
   int width, height;
-  TIEPixelFormat format;
+  PixelFormat format;
   bool alpha;
 };
 
@@ -23,13 +23,13 @@ class PngSample : public testing::TestWithParam<SampleCase> {};
 
 TEST_P(PngSample, LoadsWithItsSizeAndFormatAndSurvivesARoundTrip) {
   const SampleCase& c = GetParam();
-  TIEBitmap image, again;
-  TIOParamsVals params;
+  Bitmap image, again;
+  FileInfo params;
   LoadFromFileAuto(test::SamplePath(c.file), image, params);
   EXPECT_EQ(params.FileType, "PNG");
   EXPECT_EQ(image.Width(), c.width);
   EXPECT_EQ(image.Height(), c.height);
-  EXPECT_EQ(image.PixelFormat(), c.format);
+  EXPECT_EQ(image.Format(), c.format);
   EXPECT_EQ(image.HasAlphaChannel(), c.alpha);
 
   test::ScratchDir dir;
@@ -39,25 +39,25 @@ TEST_P(PngSample, LoadsWithItsSizeAndFormatAndSurvivesARoundTrip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, PngSample,
-                         testing::Values(SampleCase{"coffee_600x400.png", 600, 400, ie24RGB, false},
-                                         SampleCase{"png_rgba_riaphotographs_500x500.png", 500, 500, ie24RGB, true},
-                                         SampleCase{"png16_gray_basn0g16_32x32.png", 32, 32, ie16g, false},
-                                         SampleCase{"png_palette_nikon_d7100_64x64.png", 64, 64, ie8p, false},
-                                         SampleCase{"png_1bit_gray_snake_600x450.png", 600, 450, ie1g, false}));
+                         testing::Values(SampleCase{"coffee_600x400.png", 600, 400, PixelFormat::Rgb24, false},
+                                         SampleCase{"png_rgba_riaphotographs_500x500.png", 500, 500, PixelFormat::Rgb24, true},
+                                         SampleCase{"png16_gray_basn0g16_32x32.png", 32, 32, PixelFormat::Grey16, false},
+                                         SampleCase{"png_palette_nikon_d7100_64x64.png", 64, 64, PixelFormat::Palette8, false},
+                                         SampleCase{"png_1bit_gray_snake_600x450.png", 600, 450, PixelFormat::Bilevel, false}));
 
 TEST(Png, WritesAndReadsEveryLayoutExactly) {
   test::ScratchDir dir;
-  for (TIEPixelFormat format : {ie8g, ie16g, ie24RGB, ie48RGB}) {
-    TIEBitmap image, again;
-    test::MakeRGB(image, 7, 5, [](int x, int y) { return TRGB{uint8_t(x * 37), uint8_t(y * 51), uint8_t(x * y)}; });
+  for (PixelFormat format : {PixelFormat::Grey8, PixelFormat::Grey16, PixelFormat::Rgb24, PixelFormat::Rgb48}) {
+    Bitmap image, again;
+    test::MakeRGB(image, 7, 5, [](int x, int y) { return Rgb{uint8_t(x * 37), uint8_t(y * 51), uint8_t(x * y)}; });
     image.SetPixelFormat(format);
-    if (format == ie48RGB) reinterpret_cast<TRGB48*>(image.GetScanLine(2))[3].g = 0x1234;  // not a multiple of 257
+    if (format == PixelFormat::Rgb48) reinterpret_cast<Rgb48*>(image.GetScanLine(2))[3].g = 0x1234;  // not a multiple of 257
     image.AlphaChannel().GetScanLine(4)[6] = 17;
     image.AlphaChannel().SetFull(false);
-    TIOParamsVals params;
+    FileInfo params;
     SaveToFile(dir.Path("layout.png"), image, params);
     LoadFromFileAuto(dir.Path("layout.png"), again, params);
-    if (format == ie16g || format == ie48RGB) {
+    if (format == PixelFormat::Grey16 || format == PixelFormat::Rgb48) {
       // 16-bit alpha is stored at 8-bit precision scaled by 257, which reads back exactly.
       EXPECT_EQ(again.AlphaChannel().GetScanLine(4)[6], 17);
       again.RemoveAlphaChannel();
@@ -73,8 +73,8 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 std::string LoadError(const std::string& path) {
-  TIEBitmap image;
-  TIOParamsVals params;
+  Bitmap image;
+  FileInfo params;
   try {
     LoadFromFileAuto(path, image, params);
   } catch (const ImageFileError& e) {

@@ -16,11 +16,11 @@ const std::string kCr2 = test::SamplePath("raw_canon_eos30d_3504x2336.cr2");
 struct Means {
   double r = 0, g = 0, b = 0;
 };
-Means MeanOf(const TIEBitmap& image) {
+Means MeanOf(const Bitmap& image) {
   Means m;
   for (int y = 0; y < image.Height(); y += 7)
     for (int x = 0; x < image.Width(); x += 7) {
-      const TRGB p = image.RGBRow(y)[x];
+      const Rgb p = image.RGBRow(y)[x];
       m.r += p.r;
       m.g += p.g;
       m.b += p.b;
@@ -31,14 +31,14 @@ Means MeanOf(const TIEBitmap& image) {
 TEST(Raw, OptionsChooseWhiteBalanceAndBrightness) {
   const std::vector<uint8_t> data = ReadWholeFile(kCr2);
   auto develop = [&](bool cameraWB, bool autoBright) {
-    TIEBitmap image;
-    TIOParamsVals params;
+    Bitmap image;
+    FileInfo params;
     params.RAW_UseCameraWB = cameraWB;
     params.RAW_AutoAdjustColors = autoBright;
     // Named as a TIFF: the CR2 signature decides, not the extension.
     LoadFromMemory(data, "renamed.tif", image, params);
     EXPECT_EQ(params.FileType, "RAW");
-    EXPECT_EQ(image.PixelFormat(), ie24RGB);
+    EXPECT_EQ(image.Format(), PixelFormat::Rgb24);
     return MeanOf(image);
   };
   const Means plain = develop(false, false), bright = develop(false, true), camera = develop(true, false);
@@ -61,8 +61,8 @@ TEST(Raw, TiffBasedRawFilesGoByTheirExtension) {
 
 TEST(Raw, DamagedRawFilesGiveAClearError) {
   std::vector<uint8_t> junk(4096, 0x33);
-  TIEBitmap image;
-  TIOParamsVals params;
+  Bitmap image;
+  FileInfo params;
   try {
     LoadFromMemory(junk, "shot.nef", image, params);
     FAIL() << "loaded";

@@ -14,9 +14,9 @@
 namespace mondoray {
 namespace {
 
-TIEBitmap Load(const std::string& path, TIOParamsVals* params = nullptr) {
-  TIEBitmap image;
-  TIOParamsVals own;
+Bitmap Load(const std::string& path, FileInfo* params = nullptr) {
+  Bitmap image;
+  FileInfo own;
   LoadFromFileAuto(path, image, params ? *params : own);
   return image;
 }
@@ -53,40 +53,40 @@ void WriteRawTiff(const std::string& path, const RawTiff& t) {
 
 TEST(Tiff, EveryWritableLayoutReadsBackIdenticallyAndPassesTiffinfo) {
   test::ScratchDir dir;
-  auto pattern = [](int x, int y) { return TRGB{uint8_t(x * 29), uint8_t(y * 53), uint8_t(x * y * 7)}; };
+  auto pattern = [](int x, int y) { return Rgb{uint8_t(x * 29), uint8_t(y * 53), uint8_t(x * y * 7)}; };
   struct Case {
-    TIEPixelFormat format;
+    PixelFormat format;
     bool alpha;
   };
-  for (Case c : {Case{ie24RGB, false}, Case{ie24RGB, true}, Case{ie8g, false}, Case{ie8g, true}, Case{ie16g, false},
-                 Case{ie16g, true}, Case{ie48RGB, false}, Case{ie48RGB, true}, Case{ie1g, false}, Case{ie8p, false}}) {
-    TIEBitmap image;
+  for (Case c : {Case{PixelFormat::Rgb24, false}, Case{PixelFormat::Rgb24, true}, Case{PixelFormat::Grey8, false}, Case{PixelFormat::Grey8, true}, Case{PixelFormat::Grey16, false},
+                 Case{PixelFormat::Grey16, true}, Case{PixelFormat::Rgb48, false}, Case{PixelFormat::Rgb48, true}, Case{PixelFormat::Bilevel, false}, Case{PixelFormat::Palette8, false}}) {
+    Bitmap image;
     test::MakeRGB(image, 37, 9, pattern);
-    if (c.format == ie1g) {
-      image.Allocate(37, 9, ie1g);
+    if (c.format == PixelFormat::Bilevel) {
+      image.Allocate(37, 9, PixelFormat::Bilevel);
       for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 37; ++x) SetBit(image.GetScanLine(y), x, (x * y) % 5 == 1);
-    } else if (c.format == ie8p) {
-      image.Allocate(37, 9, ie8p);
+    } else if (c.format == PixelFormat::Palette8) {
+      image.Allocate(37, 9, PixelFormat::Palette8);
       for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 37; ++x) image.GetScanLine(y)[x] = static_cast<uint8_t>(x * 7 + y);
-      for (int i = 0; i < 256; ++i) image.SetPalette(i, TRGB{uint8_t(i), uint8_t(3 * i), uint8_t(255 - i)});
+      for (int i = 0; i < 256; ++i) image.SetPalette(i, Rgb{uint8_t(i), uint8_t(3 * i), uint8_t(255 - i)});
     } else {
       image.SetPixelFormat(c.format);
     }
-    if (c.format == ie16g) reinterpret_cast<uint16_t*>(image.GetScanLine(4))[5] = 0x1234;
+    if (c.format == PixelFormat::Grey16) reinterpret_cast<uint16_t*>(image.GetScanLine(4))[5] = 0x1234;
     if (c.alpha) {
       for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 37; ++x) image.AlphaChannel().GetScanLine(y)[x] = static_cast<uint8_t>(x * 6 + y);
       image.AlphaChannel().SetFull(false);
     }
-    TIOParamsVals params;
+    FileInfo params;
     params.DpiX = 240;
     params.DpiY = 120;
     const std::string path = dir.Path("out.tif");
     SaveToFile(path, image, params);
-    TIOParamsVals read;
-    TIEBitmap again = Load(path, &read);
+    FileInfo read;
+    Bitmap again = Load(path, &read);
     EXPECT_TRUE(test::SamePixels(image, again)) << PixelFormatName(c.format) << " alpha " << c.alpha;
     EXPECT_EQ(read.DpiX, 240);
     EXPECT_EQ(read.DpiY, 120);
@@ -99,30 +99,30 @@ TEST(Tiff, EveryWritableLayoutReadsBackIdenticallyAndPassesTiffinfo) {
 TEST(Tiff, TilesPlanesAndOtherCompressionsReadTheSame) {
   if (!HasTool("tiffcp")) GTEST_SKIP() << "tiffcp missing";
   test::ScratchDir dir;
-  TIEBitmap image;
-  test::MakeRGB(image, 45, 33, [](int x, int y) { return TRGB{uint8_t(x * 5), uint8_t(y * 7), uint8_t(x ^ y)}; });
+  Bitmap image;
+  test::MakeRGB(image, 45, 33, [](int x, int y) { return Rgb{uint8_t(x * 5), uint8_t(y * 7), uint8_t(x ^ y)}; });
   // tiffcp splits planes of 8-bit samples only; tiles and strips are tried at 16 bits too.
   struct Variant {
-    TIEPixelFormat format;
+    PixelFormat format;
     const char* options;
   };
-  for (Variant v : {Variant{ie48RGB, "-t -c lzw"}, Variant{ie48RGB, "-c none -r 1"},
-                    Variant{ie24RGB, "-p separate -c packbits -r 7"}, Variant{ie24RGB, "-t -p separate -c zip"}}) {
-    TIEBitmap source;
+  for (Variant v : {Variant{PixelFormat::Rgb48, "-t -c lzw"}, Variant{PixelFormat::Rgb48, "-c none -r 1"},
+                    Variant{PixelFormat::Rgb24, "-p separate -c packbits -r 7"}, Variant{PixelFormat::Rgb24, "-t -p separate -c zip"}}) {
+    Bitmap source;
     source.Assign(image);
     source.SetPixelFormat(v.format);
-    if (v.format == ie48RGB)
+    if (v.format == PixelFormat::Rgb48)
       for (int i = 0; i < 20; ++i) reinterpret_cast<uint16_t*>(source.GetScanLine(i))[i] = static_cast<uint16_t>(1000 + i);
-    SaveToFile(dir.Path("in.tif"), source, TIOParamsVals{});
+    SaveToFile(dir.Path("in.tif"), source, FileInfo{});
     const std::string out = dir.Path("variant.tif");
     ASSERT_EQ(std::system(("tiffcp " + std::string(v.options) + " " + dir.Path("in.tif") + " " + out).c_str()), 0);
     EXPECT_TRUE(test::SamePixels(Load(out), source)) << v.options;
   }
   // JPEG inside TIFF (YCbCr) goes through libtiff's RGBA path: close, not exact.
-  SaveToFile(dir.Path("in8.tif"), image, TIOParamsVals{});
+  SaveToFile(dir.Path("in8.tif"), image, FileInfo{});
   ASSERT_EQ(std::system(("tiffcp -c jpeg:95 " + dir.Path("in8.tif") + " " + dir.Path("jpeg.tif")).c_str()), 0);
-  TIEBitmap jpeg = Load(dir.Path("jpeg.tif"));
-  ASSERT_EQ(jpeg.PixelFormat(), ie24RGB);
+  Bitmap jpeg = Load(dir.Path("jpeg.tif"));
+  ASSERT_EQ(jpeg.Format(), PixelFormat::Rgb24);
   EXPECT_NEAR(jpeg.RGBRow(10)[20].r, image.RGBRow(10)[20].r, 12);
   EXPECT_NEAR(jpeg.RGBRow(30)[40].g, image.RGBRow(30)[40].g, 12);
 }
@@ -133,47 +133,47 @@ TEST(Tiff, ReaderConversions) {
 
   // Ink values: cyan 255 leaves no red; black 128 halves what is left.
   WriteRawTiff(path, {2, 1, 4, 8, PHOTOMETRIC_SEPARATED, 0, {}, {255, 0, 0, 0, 0, 0, 0, 128}});
-  TIEBitmap cmyk = Load(path);
-  ASSERT_EQ(cmyk.PixelFormat(), ie24RGB);
-  EXPECT_EQ(cmyk.RGBRow(0)[0], (TRGB{255, 255, 0}));
-  EXPECT_EQ(cmyk.RGBRow(0)[1], (TRGB{127, 127, 127}));
+  Bitmap cmyk = Load(path);
+  ASSERT_EQ(cmyk.Format(), PixelFormat::Rgb24);
+  EXPECT_EQ(cmyk.RGBRow(0)[0], (Rgb{255, 255, 0}));
+  EXPECT_EQ(cmyk.RGBRow(0)[1], (Rgb{127, 127, 127}));
 
   // Associated alpha is premultiplied in the file and not in the buffer.
   WriteRawTiff(path, {2, 1, 4, 8, PHOTOMETRIC_RGB, EXTRASAMPLE_ASSOCALPHA, {}, {50, 100, 0, 128, 9, 9, 9, 0}});
-  TIEBitmap assoc = Load(path);
-  EXPECT_EQ(assoc.RGBRow(0)[0], (TRGB{0, 199, 100}));
+  Bitmap assoc = Load(path);
+  EXPECT_EQ(assoc.RGBRow(0)[0], (Rgb{0, 199, 100}));
   EXPECT_EQ(assoc.AlphaChannel().GetScanLine(0)[0], 128);
   EXPECT_EQ(assoc.AlphaChannel().GetScanLine(0)[1], 0);
 
   // Unassociated alpha passes through as it is.
   WriteRawTiff(path, {2, 1, 2, 8, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA, {}, {50, 10, 60, 255}});
-  TIEBitmap grey = Load(path);
-  ASSERT_EQ(grey.PixelFormat(), ie8g);
+  Bitmap grey = Load(path);
+  ASSERT_EQ(grey.Format(), PixelFormat::Grey8);
   EXPECT_EQ(grey.GetScanLine(0)[0], 50);
   EXPECT_EQ(grey.AlphaChannel().GetScanLine(0)[0], 10);
 
   // Min-is-white grey is inverted, at 8 and at 4 bits.
   WriteRawTiff(path, {2, 1, 1, 8, PHOTOMETRIC_MINISWHITE, 0, {}, {0, 200}});
-  TIEBitmap white = Load(path);
+  Bitmap white = Load(path);
   EXPECT_EQ(white.GetScanLine(0)[0], 255);
   EXPECT_EQ(white.GetScanLine(0)[1], 55);
   WriteRawTiff(path, {2, 1, 1, 4, PHOTOMETRIC_MINISWHITE, 0, {}, {0x0F}});
-  TIEBitmap four = Load(path);
+  Bitmap four = Load(path);
   EXPECT_EQ(four.GetScanLine(0)[0], 255);
   EXPECT_EQ(four.GetScanLine(0)[1], 0);
 
   // A palette at 2 bits, once with 16-bit colour values and once with 8-bit ones.
   std::vector<uint16_t> map16 = {0xFFFF, 0, 0, 0x8080, 0, 0xFFFF, 0, 0, 0, 0, 0xFFFF, 0};
   WriteRawTiff(path, {3, 1, 1, 2, PHOTOMETRIC_PALETTE, 0, map16, {0x24}});
-  TIEBitmap palette = Load(path);
-  ASSERT_EQ(palette.PixelFormat(), ie8p);
+  Bitmap palette = Load(path);
+  ASSERT_EQ(palette.Format(), PixelFormat::Palette8);
   EXPECT_EQ(palette.GetScanLine(0)[1], 2);
-  EXPECT_EQ(palette.GetPalette(0), (TRGB{0, 0, 255}));
-  EXPECT_EQ(palette.GetPalette(2), (TRGB{255, 0, 0}));
-  EXPECT_EQ(palette.GetPalette(3), (TRGB{0, 0, 128}));
+  EXPECT_EQ(palette.GetPalette(0), (Rgb{0, 0, 255}));
+  EXPECT_EQ(palette.GetPalette(2), (Rgb{255, 0, 0}));
+  EXPECT_EQ(palette.GetPalette(3), (Rgb{0, 0, 128}));
   std::vector<uint16_t> map8 = {255, 0, 0, 128, 0, 255, 0, 0, 0, 0, 255, 0};
   WriteRawTiff(path, {3, 1, 1, 2, PHOTOMETRIC_PALETTE, 0, map8, {0x24}});
-  EXPECT_EQ(Load(path).GetPalette(3), (TRGB{0, 0, 128}));
+  EXPECT_EQ(Load(path).GetPalette(3), (Rgb{0, 0, 128}));
 }
 
 std::string LoadError(const std::string& path) {
@@ -193,13 +193,13 @@ TEST(Tiff, HostileAndBrokenFilesGiveAClearError) {
             std::string::npos);
 
   // Cut in half: a clear error naming the file.
-  TIEBitmap source;
+  Bitmap source;
   test::MakeGray(source, 64, 64, [](int x, int y) { return uint8_t(x * y); });
-  SaveToFile(dir.Path("whole.tif"), source, TIOParamsVals{});
+  SaveToFile(dir.Path("whole.tif"), source, FileInfo{});
   std::vector<uint8_t> bytes = ReadWholeFile(dir.Path("whole.tif"));
   bytes.resize(bytes.size() / 2);
-  TIEBitmap image;
-  TIOParamsVals params;
+  Bitmap image;
+  FileInfo params;
   try {
     LoadFromMemory(bytes, "half.tif", image, params);
     ADD_FAILURE() << "loaded";

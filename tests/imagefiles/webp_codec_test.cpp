@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "engine/image_proc.h"
+#include "engine/processor.h"
 #include "imagefiles/file_bytes.h"
 #include "imagefiles/format_table.h"
 #include "imagefiles/image_io.h"
@@ -20,8 +20,8 @@ namespace mondoray {
 namespace {
 
 struct Read {
-  TIEBitmap bitmap;
-  TIOParamsVals params;
+  Bitmap bitmap;
+  FileInfo params;
 };
 
 // Through the codec the content names, without the colour conversion of a load.
@@ -53,7 +53,7 @@ void RunTool(const std::vector<std::string>& args) {
 }
 
 // What dwebp makes of the file, read back through the PNG reader.
-TIEBitmap Dwebp(const std::string& path, const test::ScratchDir& dir) {
+Bitmap Dwebp(const std::string& path, const test::ScratchDir& dir) {
   RunTool({"dwebp", "-quiet", path, "-o", dir.Path("dwebp.png")});
   return test::LoadImage(dir.Path("dwebp.png"));
 }
@@ -64,7 +64,7 @@ void WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
 }
 
 // Pixels and alpha of the width x height rectangle of a at (x0, y0) against the whole of b.
-bool SameRegion(const TIEBitmap& a, int x0, int y0, const TIEBitmap& b) {
+bool SameRegion(const Bitmap& a, int x0, int y0, const Bitmap& b) {
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x) {
       const uint8_t alphaA = a.HasAlphaChannel() ? a.AlphaChannelIfAny()->GetScanLine(y0 + y)[x0 + x] : 255;
@@ -92,7 +92,7 @@ TEST(WebpCodec, SamplesReadAsDwebpDecodesThemAndConvertToGrey) {
     Read read = ReadFile(path);
     EXPECT_EQ(read.bitmap.Width(), c.width);
     EXPECT_EQ(read.bitmap.Height(), c.height);
-    EXPECT_EQ(read.bitmap.PixelFormat(), ie24RGB);
+    EXPECT_EQ(read.bitmap.Format(), PixelFormat::Rgb24);
     EXPECT_FALSE(read.bitmap.HasAlphaChannel());
     // Both decode with the same library and options: not a sample differs.
     EXPECT_TRUE(test::SamePixels(read.bitmap, Dwebp(path, dir)));
@@ -103,9 +103,9 @@ TEST(WebpCodec, SamplesReadAsDwebpDecodesThemAndConvertToGrey) {
     } else {
       EXPECT_TRUE(read.params.ICC_Profile.empty());
     }
-    TImageProc proc(read.bitmap);
+    Processor proc(read.bitmap);
     AutoConvert(proc);
-    const TRGB p = read.bitmap.RGBRow(c.height / 2)[c.width / 3];
+    const Rgb p = read.bitmap.RGBRow(c.height / 2)[c.width / 3];
     EXPECT_TRUE(p.r == p.g && p.g == p.b);
   }
   EXPECT_TRUE(test::SamePixels(ReadFile(test::SamplePath("webp_lossless_coffee_600x400.webp")).bitmap,
@@ -124,7 +124,7 @@ std::string Encode(const test::ScratchDir& dir, const std::string& name, const s
 TEST(WebpCodec, TransparencyReadsAsTheAlphaChannel) {
   ASSERT_TRUE(test::HaveProgram("cwebp"));
   test::ScratchDir dir;
-  const TIEBitmap tulips = test::LoadImage(test::SamplePath("png_rgba_riaphotographs_500x500.png"));
+  const Bitmap tulips = test::LoadImage(test::SamplePath("png_rgba_riaphotographs_500x500.png"));
   const struct {
     const char* what;
     std::vector<std::string> options;
@@ -197,8 +197,8 @@ TEST(WebpCodec, AnAnimationReadsAsItsFirstPictureOnTheCanvas) {
 TEST(WebpCodec, MetadataChunksAreHandedOver) {
   ASSERT_TRUE(test::HaveProgram("webpmux"));
   test::ScratchDir dir;
-  TIOParamsVals jpeg;
-  TIEBitmap ignored;
+  FileInfo jpeg;
+  Bitmap ignored;
   LoadFromFileAuto(test::SamplePath("jpeg_xmp_iptc_canon_s40_480x360.jpg"), ignored, jpeg);
   ASSERT_TRUE(jpeg.EXIF_HasEXIFData);
   ASSERT_FALSE(jpeg.XMP_Data.empty());
@@ -256,8 +256,8 @@ TEST(WebpCodec, DamagedFilesGiveAClearError) {
   EXPECT_EQ(ReadError(damaged).rfind("corrupt WebP data", 0), 0u) << ReadError(damaged);
 
   // The file's name comes with the cause.
-  TIEBitmap image;
-  TIOParamsVals params;
+  Bitmap image;
+  FileInfo params;
   const std::vector<uint8_t> half(lossy.begin(), lossy.begin() + lossy.size() / 2);
   try {
     LoadFromMemory(half, "half.webp", image, params);

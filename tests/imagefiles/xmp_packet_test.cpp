@@ -62,8 +62,8 @@ TEST(XmpPacketTest, ConvertKeepsXmpIptcAndExif) {
                 std::string::npos);
     }
     if (std::string_view(format) == "jpg") {
-      TIEBitmap bitmap;
-      TIOParamsVals params;
+      Bitmap bitmap;
+      FileInfo params;
       LoadFromFileAuto(out, bitmap, params);
       EXPECT_TRUE(params.EXIF_HasEXIFData);
       EXPECT_NE(params.XMP_Data.find("harbour"), std::string::npos);

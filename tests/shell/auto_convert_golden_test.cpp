@@ -14,14 +14,14 @@ namespace mondoray {
 namespace {
 
 // SHA-256 of width, height, format and the rows without their padding (then the alpha rows).
-std::string PixelHash(const TIEBitmap& image, const test::ScratchDir& scratch) {
+std::string PixelHash(const Bitmap& image, const test::ScratchDir& scratch) {
   const std::string path = scratch.Path("pixels");
   {
     std::ofstream out(path, std::ios::binary);
-    out << image.Width() << 'x' << image.Height() << ' ' << static_cast<int>(image.PixelFormat()) << '\n';
+    out << image.Width() << 'x' << image.Height() << ' ' << static_cast<int>(image.Format()) << '\n';
     const size_t bytes = (static_cast<size_t>(image.Width()) * static_cast<size_t>(image.BitCount()) + 7) / 8;
     for (int y = 0; y < image.Height(); ++y) out.write(reinterpret_cast<const char*>(image.GetScanLine(y)), static_cast<std::streamsize>(bytes));
-    if (const TIEBitmap* alpha = image.AlphaChannelIfAny())
+    if (const Bitmap* alpha = image.AlphaChannelIfAny())
       for (int y = 0; y < alpha->Height(); ++y)
         out.write(reinterpret_cast<const char*>(alpha->GetScanLine(y)), alpha->Width());
   }
@@ -59,8 +59,8 @@ TEST(AutoConvertGolden, SamplesConvertToTheirKnownPixels) {
   };
   test::ScratchDir scratch;
   for (const Case& c : cases) {
-    TSession session;
-    session.AfterLoad = [](TImageProc& proc) { AutoConvert(proc); };
+    Session session;
+    session.afterLoad = [](Processor& proc) { AutoConvert(proc); };
     session.Open(test::SamplePath(c.sample));
     EXPECT_EQ(PixelHash(session.Image(), scratch), c.sha256) << c.route << " (" << c.sample << ")";
   }
@@ -70,18 +70,18 @@ TEST(AutoConvertGolden, SamplesConvertToTheirKnownPixels) {
 TEST(AutoConvertGolden, ThroughAnEightBitMaskWithAnAlphaChannel) {
   class MaskedView : public BitmapView {
    public:
-    TIEMask* SelectionMask() override { return &mask; }
-    TIEMask mask;
+    SelectionMask* ActiveSelection() override { return &mask; }
+    SelectionMask mask;
   } view;
-  view.IEBitmap() = test::LoadImage(test::SamplePath("png_rgba_riaphotographs_500x500.png"));
-  ASSERT_TRUE(view.IEBitmap().HasAlphaChannel());
+  view.Picture() = test::LoadImage(test::SamplePath("png_rgba_riaphotographs_500x500.png"));
+  ASSERT_TRUE(view.Picture().HasAlphaChannel());
   view.mask.AllocateBits(500, 500, 8);
   for (int y = 100; y < 400; ++y)
     for (int x = 50; x < 450; ++x) view.mask.SetPixel(x, y, (x + y) % 256);
-  TImageProc proc(view);
+  Processor proc(view);
   AutoConvert(proc);
   test::ScratchDir scratch;
-  EXPECT_EQ(PixelHash(view.IEBitmap(), scratch), "c8157343ef7dc779de829403069083df5a2dc9b218b1d6e455299f87250516f9");
+  EXPECT_EQ(PixelHash(view.Picture(), scratch), "c8157343ef7dc779de829403069083df5a2dc9b218b1d6e455299f87250516f9");
 }
 
 }  // namespace

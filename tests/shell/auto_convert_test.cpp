@@ -16,42 +16,42 @@ namespace {
 
 using test::MakeRGB;
 
-TRGB Photo(int x, int y) {
-  return TRGB{static_cast<uint8_t>(30 + x * y % 150), static_cast<uint8_t>(20 + (x * 7 + y) % 200), static_cast<uint8_t>(60 + (x ^ y) % 180)};
+Rgb Photo(int x, int y) {
+  return Rgb{static_cast<uint8_t>(30 + x * y % 150), static_cast<uint8_t>(20 + (x * 7 + y) % 200), static_cast<uint8_t>(60 + (x ^ y) % 180)};
 }
 
 TEST(AutoConvertTest, RunsTheFiveStepsInOrderAndGivesAGreyImage) {
-  TIEBitmap converted, stepwise;
+  Bitmap converted, stepwise;
   MakeRGB(converted, 60, 40, Photo);
   stepwise.Assign(converted);
-  TImageProc proc(converted);
+  Processor proc(converted);
   std::vector<std::string> calls;
   int finishes = 0;
-  proc.OnFinishWork = [&](TImageProc&) { ++finishes; };
+  proc.onFinishWork = [&](Processor&) { ++finishes; };
   AutoConvert(proc, {.begin = [&] { calls.push_back("begin"); }, .end = [&] { calls.push_back("end"); }});
   EXPECT_EQ(calls, (std::vector<std::string>{"begin", "end"}));
   EXPECT_EQ(finishes, 7);  // five operations and two blends
 
-  TImageProc byHand(stepwise);
-  AdjustGainOffset(byHand);
-  FilterImage(byHand, TFilterType::AutoImageEnhance3, 20);
-  FilterImage(byHand, TFilterType::WhiteBalance_GrayWorld, 20);
-  ConvertToAHGray(byHand);
-  Contrast2(byHand, 0.37);
+  Processor byHand(stepwise);
+  GainOffsetStretch(byHand);
+  FilterImage(byHand, FilterType::ConversionDepthCorrection, 20);
+  FilterImage(byHand, FilterType::ConversionGreyWorld, 20);
+  GreyByLuminance(byHand);
+  ContrastEqualize(byHand, 0.37);
   EXPECT_TRUE(test::SamePixels(converted, stepwise));
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 60; ++x) {
-      const TRGB p = converted.RGBRow(y)[x];
+      const Rgb p = converted.RGBRow(y)[x];
       ASSERT_TRUE(p.r == p.g && p.g == p.b);
     }
 }
 
 TEST(AutoConvertTest, TheEndHookRunsWhenAStepThrows) {
-  TIEBitmap image;
+  Bitmap image;
   MakeRGB(image, 20, 10, Photo);
-  TImageProc proc(image);
+  Processor proc(image);
   int reports = 0;
-  proc.OnProgress = [&](TImageProc&, int) {
+  proc.onProgress = [&](Processor&, int) {
     if (++reports == 40) throw std::runtime_error("stopped");
   };
   int begins = 0, ends = 0;
@@ -63,22 +63,22 @@ TEST(AutoConvertTest, TheEndHookRunsWhenAStepThrows) {
 TEST(AutoConvertTest, APictureWithFlatOrEmptyChannelsConverts) {
   // A scan with a flat blue channel and an all-black frame: no division error stops them.
   for (bool black : {false, true}) {
-    TIEBitmap image;
-    MakeRGB(image, 16, 12, [&](int x, int y) { return black ? TRGB{0, 0, 0} : TRGB{128, static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 20)}; });
-    TImageProc proc(image);
+    Bitmap image;
+    MakeRGB(image, 16, 12, [&](int x, int y) { return black ? Rgb{0, 0, 0} : Rgb{128, static_cast<uint8_t>(x * 9), static_cast<uint8_t>(y * 20)}; });
+    Processor proc(image);
     EXPECT_NO_THROW(AutoConvert(proc));
   }
 }
 
 // The rows handed out as the last step finishes them are the picture's final rows, each once.
 TEST(AutoConvertTest, HandsOutEveryRowOnceAsTheLastStepFinishesIt) {
-  TIEBitmap image;
+  Bitmap image;
   MakeRGB(image, 300, 1200, Photo);  // enough rows for several threads
-  TImageProc proc(image);
+  Processor proc(image);
   std::mutex mutex;
   std::vector<std::vector<uint8_t>> rows(1200);
   std::vector<int> times(1200);
-  AutoConvert(proc, {.rowDone = [&](const TIEBitmap& picture, int y) {
+  AutoConvert(proc, {.rowDone = [&](const Bitmap& picture, int y) {
                        EXPECT_EQ(&picture, &image);
                        const uint8_t* row = picture.GetScanLine(y);
                        std::lock_guard lock(mutex);

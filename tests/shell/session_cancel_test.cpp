@@ -17,21 +17,21 @@ namespace {
 
 // A session with a photo opened (no conversion) and turned, so that the undo store holds the
 // untouched photo and the picture differs from it.
-void Prepare(TSession& session) {
+void Prepare(Session& session) {
   session.Open(test::SamplePath("canon_s40_480x360.jpg"));
   session.Rotate(1);
 }
 
 struct Command {
   const char* name;
-  std::function<void(TSession&)> run;
+  std::function<void(Session&)> run;
 };
 
 const Command kCommands[] = {
-    {"resize", [](TSession& s) { s.Resize(1100, 1400, rfBicubic); }},
-    {"filter", [](TSession& s) { s.ApplyFilter(TFilterType::WallisFilter, 100, 5); }},
-    {"conversion", [](TSession& s) {
-       s.AfterLoad = [](TImageProc& proc) { AutoConvert(proc); };
+    {"resize", [](Session& s) { s.Resize(1100, 1400, ResampleFilter::Bicubic); }},
+    {"filter", [](Session& s) { s.ApplyFilter(FilterType::WallisFilter, 100, 5); }},
+    {"conversion", [](Session& s) {
+       s.afterLoad = [](Processor& proc) { AutoConvert(proc); };
        s.Open(test::SamplePath("coffee_600x400.png"));
      }},
 };
@@ -41,35 +41,35 @@ TEST(SessionCancelTest, ACancelAnywhereInTheWorkLeavesTheSessionAsItWas) {
     // How many reports the whole command makes.
     int reports = 0;
     {
-      TSession session;
+      Session session;
       Prepare(session);
-      session.MainImageProc.OnProgress = [&](TImageProc&, int) { ++reports; };
+      session.processor.onProgress = [&](Processor&, int) { ++reports; };
       command.run(session);
     }
     ASSERT_GT(reports, 20) << command.name;
 
     for (int percent : {10, 50, 90}) {
       SCOPED_TRACE(std::string(command.name) + " at " + std::to_string(percent) + " %");
-      TSession session;
+      Session session;
       Prepare(session);
-      const TIEBitmap before = test::Copy(session.Image());
-      const std::string fileName = session.FileName;
-      const int quality = session.Params.JPEG_Quality;
+      const Bitmap before = test::Copy(session.Image());
+      const std::string fileName = session.fileName;
+      const int quality = session.fileInfo.JPEG_Quality;
 
       CancelFlag cancel;
       const CancelScope scope(&cancel);
       int seen = 0;
-      session.MainImageProc.OnProgress = [&](TImageProc&, int) {
+      session.processor.onProgress = [&](Processor&, int) {
         if (++seen == reports * percent / 100) cancel.Request();
       };
       EXPECT_THROW(command.run(session), OperationCancelled);
       EXPECT_EQ(seen, reports * percent / 100);  // stopped at the report that saw the request
 
       EXPECT_TRUE(test::SamePixels(session.Image(), before));
-      EXPECT_EQ(session.FileName, fileName);
-      EXPECT_EQ(session.Params.JPEG_Quality, quality);
-      EXPECT_EQ(session.MainImageProc.UndoCount(), 1);
-      session.MainImageProc.OnProgress = nullptr;
+      EXPECT_EQ(session.fileName, fileName);
+      EXPECT_EQ(session.fileInfo.JPEG_Quality, quality);
+      EXPECT_EQ(session.processor.UndoCount(), 1);
+      session.processor.onProgress = nullptr;
       session.Undo();
       EXPECT_EQ(session.Image().Width(), 480);  // the photo before the turn
     }
@@ -80,7 +80,7 @@ TEST(SessionCancelTest, ACancelledSaveLeavesTheOldFile) {
   test::ScratchDir dir;
   for (const char* name : {"out.jpg", "out.tif", "out.png", "out.pdf"}) {
     SCOPED_TRACE(name);
-    TSession session;
+    Session session;
     Prepare(session);
     const std::string path = dir.Path(name);
     session.Save(path);

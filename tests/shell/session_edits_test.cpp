@@ -18,23 +18,23 @@ class SessionEditsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::MakeRGB(session.Image(), 60, 40, [](int x, int y) {
-      return TRGB{static_cast<uint8_t>(4 * x), static_cast<uint8_t>(6 * y), static_cast<uint8_t>(x + y)};
+      return Rgb{static_cast<uint8_t>(4 * x), static_cast<uint8_t>(6 * y), static_cast<uint8_t>(x + y)};
     });
     start = test::Copy(session.Image());
   }
   // The next change of the picture the view is told of throws, as a failing step would.
   void FailAtNextChange() {
-    session.View().OnChange = [this](TViewChange what) {
-      if (what != TViewChange::Picture) return;
+    session.View().OnChange = [this](ViewChange what) {
+      if (what != ViewChange::Picture) return;
       session.View().OnChange = nullptr;
       throw std::runtime_error("failed");
     };
   }
-  TIEBitmap& Image() { return session.Image(); }
-  TImageProc& Proc() { return session.MainImageProc; }
+  Bitmap& Image() { return session.Image(); }
+  Processor& Proc() { return session.processor; }
 
-  TSession session;
-  TIEBitmap start;
+  Session session;
+  Bitmap start;
 };
 
 TEST_F(SessionEditsTest, QuarterTurnsTakeASnapshotAndDropTheSelectionOfAnotherShape) {
@@ -43,13 +43,13 @@ TEST_F(SessionEditsTest, QuarterTurnsTakeASnapshotAndDropTheSelectionOfAnotherSh
   session.Rotate(1);
   EXPECT_EQ(Image().Width(), 40);
   EXPECT_EQ(Image().Height(), 60);
-  EXPECT_EQ(session.View().SelectionMask(), nullptr);
+  EXPECT_EQ(session.View().ActiveSelection(), nullptr);
   // Counter-clockwise: the top-right corner comes to the top left.
   EXPECT_EQ(Image().RGBRow(0)[0], start.RGBRow(0)[59]);
   session.Rotate(-1);
   EXPECT_TRUE(test::SamePixels(Image(), start));
   session.Rotate(2);
-  const TIEBitmap halfTurned = test::Copy(Image());
+  const Bitmap halfTurned = test::Copy(Image());
   session.Rotate(-2);
   EXPECT_TRUE(test::SamePixels(Image(), start));
   session.Undo();  // the last turn only
@@ -58,13 +58,13 @@ TEST_F(SessionEditsTest, QuarterTurnsTakeASnapshotAndDropTheSelectionOfAnotherSh
 
 // One undo takes back exactly the last command, whichever it was.
 TEST_F(SessionEditsTest, UndoAfterAFilterAndATurnTakesBackTheTurnOnly) {
-  session.ApplyFilter(TFilterType::AutoEqualize, 100, 5);
-  const TIEBitmap equalized = test::Copy(Image());
+  session.ApplyFilter(FilterType::AutoEqualize, 100, 5);
+  const Bitmap equalized = test::Copy(Image());
   session.Rotate(1);
   session.Undo();
   EXPECT_TRUE(test::SamePixels(Image(), equalized));
 
-  session.Resize(30, 20, rfBicubic);
+  session.Resize(30, 20, ResampleFilter::Bicubic);
   session.Undo();
   EXPECT_TRUE(test::SamePixels(Image(), equalized));
 }
@@ -75,7 +75,7 @@ TEST_F(SessionEditsTest, CropTakesASnapshotDropsTheSelectionAndUndoKeepsTheSnaps
   EXPECT_EQ(Image().Width(), 20);
   EXPECT_EQ(Image().Height(), 10);
   EXPECT_EQ(Image().RGBRow(0)[0], start.RGBRow(5)[10]);
-  EXPECT_EQ(session.View().SelectionMask(), nullptr);
+  EXPECT_EQ(session.View().ActiveSelection(), nullptr);
   session.Undo();
   EXPECT_TRUE(test::SamePixels(Image(), start));
   session.Undo();  // the snapshot stays: the same picture again
@@ -94,15 +94,15 @@ TEST_F(SessionEditsTest, ResizeTakesASnapshotAndIgnoresASideBelowOne) {
     int expectedWidth, expectedHeight;
   };
   for (const Case& c : {Case{30, 20, 30, 20}, Case{0, 50, 30, 20}, Case{45, -1, 30, 20}, Case{45, 45, 45, 45}}) {
-    session.Resize(c.width, c.height, rfLanczos3);
+    session.Resize(c.width, c.height, ResampleFilter::Lanczos3);
     EXPECT_EQ(Image().Width(), c.expectedWidth) << c.width << " x " << c.height;
     EXPECT_EQ(Image().Height(), c.expectedHeight) << c.width << " x " << c.height;
   }
-  const TIEBitmap before = test::Copy(Image());
+  const Bitmap before = test::Copy(Image());
   session.Undo();  // to the picture before the last resize, 30 x 20
   EXPECT_EQ(Image().Width(), 30);
-  session.Resize(45, 45, rfLanczos3);
-  EXPECT_THROW(session.Resize(100000, 100000, rfLanczos3), std::exception);  // beyond the pixel limit
+  session.Resize(45, 45, ResampleFilter::Lanczos3);
+  EXPECT_THROW(session.Resize(100000, 100000, ResampleFilter::Lanczos3), std::exception);  // beyond the pixel limit
   EXPECT_TRUE(test::SamePixels(Image(), before));
   session.Undo();  // the failed resize left the store as it was
   EXPECT_EQ(Image().Width(), 30);
@@ -116,7 +116,7 @@ TEST_F(SessionEditsTest, FreeAnglesAndTheResampleSizeRuleGoThroughTheSession) {
     int expectedWidth, expectedHeight;
   };
   for (const Case& c : {Case{30, -1, 30, 20}, Case{-1, -1, 30, 20}, Case{-1, 10, 15, 10}, Case{0, 5, 15, 5}}) {
-    session.Resample(c.width, c.height, rfTriangle);
+    session.Resample(c.width, c.height, ResampleFilter::Triangle);
     EXPECT_EQ(Image().Width(), c.expectedWidth) << c.width << " x " << c.height;
     EXPECT_EQ(Image().Height(), c.expectedHeight) << c.width << " x " << c.height;
   }
@@ -124,8 +124,8 @@ TEST_F(SessionEditsTest, FreeAnglesAndTheResampleSizeRuleGoThroughTheSession) {
   EXPECT_EQ(Image().Width(), 15);
   EXPECT_EQ(Image().Height(), 10);
 
-  TIEBitmap expected = test::Copy(Image());
-  RotateBitmap(expected, 30, ierFast, session.View().Background());
+  Bitmap expected = test::Copy(Image());
+  RotateBitmap(expected, 30, RotateAntialias::Fast, session.View().Background());
   session.RotateDegrees(30);
   EXPECT_TRUE(test::SamePixels(Image(), expected));
   session.Undo();
@@ -139,42 +139,42 @@ TEST_F(SessionEditsTest, FreeAnglesAndTheResampleSizeRuleGoThroughTheSession) {
 }
 
 TEST_F(SessionEditsTest, TheFilterPreviewIsACopyAndTheFilterIsTheCoreStepWithASnapshot) {
-  const TIEBitmap preview = session.FilterPreview();
+  const Bitmap preview = session.FilterPreview();
   EXPECT_EQ(preview.Width(), 400);
   EXPECT_EQ(preview.Height(), 266);
   EXPECT_TRUE(test::SamePixels(Image(), start));
 
   session.View().SelectRect(5, 5, 44, 29);
-  session.ApplyFilter(TFilterType::Contrast, 70, 8);
+  session.ApplyFilter(FilterType::ContrastEqualize, 70, 8);
   BitmapView expected;
-  expected.IEBitmap().Assign(start);
+  expected.Picture().Assign(start);
   expected.SelectRect(5, 5, 44, 29);
-  TImageProc proc(expected);
-  FilterImage(proc, TFilterType::Contrast, 70, 8);
-  EXPECT_TRUE(test::SamePixels(Image(), expected.IEBitmap()));
+  Processor proc(expected);
+  FilterImage(proc, FilterType::ContrastEqualize, 70, 8);
+  EXPECT_TRUE(test::SamePixels(Image(), expected.Picture()));
   EXPECT_FALSE(test::SamePixels(Image(), start));
   session.Undo();
   EXPECT_TRUE(test::SamePixels(Image(), start));
 }
 
 TEST_F(SessionEditsTest, TheCurveSnapshotIsThePictureBeforeItAppliedOrNot) {
-  TRGBCurves brighter;
+  ToneCurves brighter;
   brighter.AllPoints().AddPoint({128, 190}, false);
   session.View().SelectRect(10, 10, 29, 19);
   session.ApplyCurve([&] { return &brighter; });
-  TIEBitmap expected = test::Copy(start);
-  TIEMask mask;
+  Bitmap expected = test::Copy(start);
+  SelectionMask mask;
   mask.AllocateBits(60, 40, 1);
   for (int y = 10; y <= 19; ++y)
     for (int x = 10; x <= 29; ++x) mask.SetPixel(x, y, 1);
-  ApplyCurvestoIEBitmap(brighter, expected, &mask, TEditedRect{0, 0, 59, 39}, true);
+  ApplyCurvestoIEBitmap(brighter, expected, &mask, EditedRect{0, 0, 59, 39}, true);
   EXPECT_TRUE(test::SamePixels(Image(), expected));
   EXPECT_NE(Image().RGBRow(15)[20], start.RGBRow(15)[20]);
 
   // A crop, then a curve left without one: undo returns to the crop, not before it.
   session.View().SelectRect(0, 0, 29, 19);
   session.Crop();
-  const TIEBitmap cropped = test::Copy(Image());
+  const Bitmap cropped = test::Copy(Image());
   session.ApplyCurve([] { return nullptr; });
   EXPECT_TRUE(test::SamePixels(Image(), cropped));
   session.Undo();
@@ -184,21 +184,21 @@ TEST_F(SessionEditsTest, TheCurveSnapshotIsThePictureBeforeItAppliedOrNot) {
 
 // The edits that take a snapshot return to it when they fail after changing pixels.
 TEST_F(SessionEditsTest, AFailingEditLeavesThePictureAsItWas) {
-  TRGBCurves brighter;
+  ToneCurves brighter;
   brighter.AllPoints().AddPoint({128, 190}, false);
   const struct {
     const char* name;
     std::function<void()> edit;
   } cases[] = {
-      {"filter", [&] { session.ApplyFilter(TFilterType::AutoEqualize, 100, 5); }},
+      {"filter", [&] { session.ApplyFilter(FilterType::AutoEqualize, 100, 5); }},
       {"curve", [&] { session.ApplyCurve([&] { return &brighter; }); }},
-      {"curve dialog", [&] { session.ApplyCurve([]() -> const TRGBCurves* { throw std::runtime_error("failed"); }); }},
+      {"curve dialog", [&] { session.ApplyCurve([]() -> const ToneCurves* { throw std::runtime_error("failed"); }); }},
       {"crop", [&] {
          session.View().SelectRect(0, 0, 9, 9);
          session.Crop();
        }},
       {"turn", [&] { session.Rotate(1); }},
-      {"resize", [&] { session.Resize(90, 50, rfBicubic); }},
+      {"resize", [&] { session.Resize(90, 50, ResampleFilter::Bicubic); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

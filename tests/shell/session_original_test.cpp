@@ -17,16 +17,16 @@ namespace {
 class SessionOriginalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    session.KeepOriginal = true;
-    session.AfterLoad = [this](TImageProc& proc) {
-      opened = test::Copy(proc.IEBitmap());
+    session.keepOriginal = true;
+    session.afterLoad = [this](Processor& proc) {
+      opened = test::Copy(proc.Picture());
       AutoConvert(proc);
     };
     session.Open(test::SamplePath("canon_s40_480x360.jpg"));
   }
 
-  TSession session;
-  TIEBitmap opened;  // the picture as loaded, before the conversion
+  Session session;
+  Bitmap opened;  // the picture as loaded, before the conversion
 };
 
 TEST_F(SessionOriginalTest, TheOriginalFollowsTurnsCropsAndResizesAndTheirUndo) {
@@ -34,24 +34,24 @@ TEST_F(SessionOriginalTest, TheOriginalFollowsTurnsCropsAndResizesAndTheirUndo) 
 
   // The same core operations on the original, as the expectation.
   BitmapView expected;
-  expected.IEBitmap() = test::Copy(opened);
-  TImageProc proc(expected);
-  Rotate(proc, 90.0, ierFast, -1);
+  expected.Picture() = test::Copy(opened);
+  Processor proc(expected);
+  Rotate(proc, 90.0, RotateAntialias::Fast, -1);
   session.Rotate(1);
-  EXPECT_TRUE(test::SamePixels(session.OriginalAsEdited(), expected.IEBitmap()));
+  EXPECT_TRUE(test::SamePixels(session.OriginalAsEdited(), expected.Picture()));
 
-  session.ApplyFilter(TFilterType::AutoEqualize, 100, 5);  // no change of geometry
+  session.ApplyFilter(FilterType::AutoEqualize, 100, 5);  // no change of geometry
   expected.SelectRect(30, 40, 229, 319);
   session.View().SelectRect(30, 40, 229, 319);
   CropSel(proc, false);
   expected.Deselect();
   session.Crop();
-  EXPECT_TRUE(test::SamePixels(session.OriginalAsEdited(), expected.IEBitmap()));
+  EXPECT_TRUE(test::SamePixels(session.OriginalAsEdited(), expected.Picture()));
   EXPECT_EQ(session.OriginalAsEdited().Width(), session.Image().Width());
 
-  Resample(proc, 300, 450, rfBicubic, false);
-  session.Resize(300, 450, rfBicubic);
-  EXPECT_TRUE(test::SamePixels(session.OriginalAsEdited(), expected.IEBitmap()));
+  Resample(proc, 300, 450, ResampleFilter::Bicubic, false);
+  session.Resize(300, 450, ResampleFilter::Bicubic);
+  EXPECT_TRUE(test::SamePixels(session.OriginalAsEdited(), expected.Picture()));
 
   session.Undo();  // the resize
   session.Undo();  // the same snapshot again: still before the resize only
@@ -63,9 +63,9 @@ TEST_F(SessionOriginalTest, TheOriginalFollowsTurnsCropsAndResizesAndTheirUndo) 
   // A cancelled open keeps it all; another photo replaces it.
   CancelFlag cancel;
   const CancelScope scope(&cancel);
-  session.MainImageProc.OnProgress = [&](TImageProc&, int) { cancel.Request(); };
+  session.processor.onProgress = [&](Processor&, int) { cancel.Request(); };
   EXPECT_THROW(session.Open(test::SamplePath("coffee_600x400.png")), OperationCancelled);
-  session.MainImageProc.OnProgress = nullptr;
+  session.processor.onProgress = nullptr;
   cancel.Clear();
   EXPECT_EQ(session.OriginalAsEdited().Width(), 200);
   session.Open(test::SamplePath("coffee_600x400.png"));
@@ -74,7 +74,7 @@ TEST_F(SessionOriginalTest, TheOriginalFollowsTurnsCropsAndResizesAndTheirUndo) 
 }
 
 TEST(SessionOriginal, NotKeptUnlessAsked) {
-  TSession session;
+  Session session;
   session.Open(test::SamplePath("canon_s40_480x360.jpg"));
   session.Rotate(1);
   EXPECT_TRUE(session.OriginalAsEdited().IsEmpty());

@@ -23,39 +23,39 @@ class SessionTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(dir.Dir() / "one");
     fs::create_directories(dir.Dir() / "two");
-    TIEBitmap picture;
-    test::MakeRGB(picture, 40, 30, [](int x, int y) { return TRGB{static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), 77}; });
+    Bitmap picture;
+    test::MakeRGB(picture, 40, 30, [](int x, int y) { return Rgb{static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), 77}; });
     const std::vector<uint8_t> q92 = EncodeJpeg(picture, 92);
     const std::vector<uint8_t> q60 = EncodeJpeg(picture, 60);
     WriteBytes(Path("one/q92.JPG"), q92);
     WriteBytes(Path("one/q60.jpeg"), q60);
     WriteBytes(Path("one/q60.jpe"), q60);
     WriteBytes(Path("one/q60.jfif"), q60);
-    SaveToFile(Path("two/plain.png"), picture, TIOParamsVals{});
+    SaveToFile(Path("two/plain.png"), picture, FileInfo{});
     fs::copy_file(Path("two/plain.png"), Path("two/png-named.jpg"));
   }
   std::string Path(const std::string& name) const { return dir.Path(name); }
 
   test::ScratchDir dir;
-  TSession session;
+  Session session;
 };
 
 TEST_F(SessionTest, FirstOpenSetsTheSaveFolderLaterOpensDoNot) {
   session.Open(Path("one/q92.JPG"));
-  EXPECT_EQ(session.FileName, Path("one/q92.JPG"));
-  EXPECT_EQ(session.OpenDir, Path("one") + "/");
-  EXPECT_EQ(session.SaveDir, Path("one") + "/");
-  EXPECT_TRUE(session.Params.RAW_AutoAdjustColors);
-  EXPECT_TRUE(session.Params.RAW_UseCameraWB);
+  EXPECT_EQ(session.fileName, Path("one/q92.JPG"));
+  EXPECT_EQ(session.openDir, Path("one") + "/");
+  EXPECT_EQ(session.saveDir, Path("one") + "/");
+  EXPECT_TRUE(session.fileInfo.RAW_AutoAdjustColors);
+  EXPECT_TRUE(session.fileInfo.RAW_UseCameraWB);
 
   session.Open(Path("two/plain.png"));
-  EXPECT_EQ(session.OpenDir, Path("two") + "/");
-  EXPECT_EQ(session.SaveDir, Path("one") + "/");
+  EXPECT_EQ(session.openDir, Path("two") + "/");
+  EXPECT_EQ(session.saveDir, Path("one") + "/");
   EXPECT_EQ(session.Image().Width(), 40);
 }
 
 TEST_F(SessionTest, QualityIsTakenOnlyFromJpgAndJpegNames) {
-  EXPECT_EQ(session.Params.JPEG_Quality, 80);
+  EXPECT_EQ(session.fileInfo.JPEG_Quality, 80);
   struct Step {
     const char* file;
     int quality;  // JPEG_Quality after opening it
@@ -69,22 +69,22 @@ TEST_F(SessionTest, QualityIsTakenOnlyFromJpgAndJpegNames) {
   };
   for (const Step& s : steps) {
     session.Open(Path(s.file));
-    EXPECT_EQ(session.Params.JPEG_Quality, s.quality) << s.file;
+    EXPECT_EQ(session.fileInfo.JPEG_Quality, s.quality) << s.file;
   }
 }
 
 TEST_F(SessionTest, OpenClearsUndoAndRunsTheHookOnTheNewPicture) {
   session.Open(Path("one/q92.JPG"));
-  session.MainImageProc.SaveUndo();
+  session.processor.SaveUndo();
   int calls = 0;
   bool told = false;
-  session.View().OnChange = [&](TViewChange what) { told = told || what == TViewChange::Picture; };
-  session.AfterLoad = [&](TImageProc& proc) {
+  session.View().OnChange = [&](ViewChange what) { told = told || what == ViewChange::Picture; };
+  session.afterLoad = [&](Processor& proc) {
     ++calls;
     EXPECT_TRUE(told);  // the window shows the new picture before the conversion runs
-    EXPECT_EQ(&proc, &session.MainImageProc);
+    EXPECT_EQ(&proc, &session.processor);
     EXPECT_FALSE(proc.CanUndo());
-    EXPECT_EQ(proc.IEBitmap().Width(), 40);
+    EXPECT_EQ(proc.Picture().Width(), 40);
   };
   session.Open(Path("two/plain.png"));
   EXPECT_EQ(calls, 1);
@@ -92,11 +92,11 @@ TEST_F(SessionTest, OpenClearsUndoAndRunsTheHookOnTheNewPicture) {
 
 TEST_F(SessionTest, FailedOpenChangesNothing) {
   session.Open(Path("one/q92.JPG"));
-  session.Params.EXIF_HasEXIFData = true;  // stands for the EXIF data of the open photo
-  session.MainImageProc.SaveUndo();
+  session.fileInfo.EXIF_HasEXIFData = true;  // stands for the EXIF data of the open photo
+  session.processor.SaveUndo();
   const std::vector<uint8_t> good = ReadWholeFile(Path("one/q60.jpeg"));
   WriteBytes(Path("two/cut.jpg"), std::vector<uint8_t>(good.begin(), good.begin() + 300));
-  session.View().OnChange = [](TViewChange) { ADD_FAILURE() << "a failed open changed the view"; };
+  session.View().OnChange = [](ViewChange) { ADD_FAILURE() << "a failed open changed the view"; };
   ASSERT_EQ(::mkfifo(Path("two/pipe.jpg").c_str(), 0600), 0);  // would block a reader that waits for a writer
 
   for (const std::string& bad :
@@ -107,49 +107,49 @@ TEST_F(SessionTest, FailedOpenChangesNothing) {
     } catch (const ImageFileError& e) {
       EXPECT_NE(std::string(e.what()).find(bad), std::string::npos) << e.what();
     }
-    EXPECT_EQ(session.FileName, Path("one/q92.JPG"));
-    EXPECT_EQ(session.OpenDir, Path("one") + "/");
-    EXPECT_EQ(session.Params.JPEG_Quality, 92);
-    EXPECT_TRUE(session.Params.EXIF_HasEXIFData);
-    EXPECT_EQ(session.Params.FileType, "JPEG");
+    EXPECT_EQ(session.fileName, Path("one/q92.JPG"));
+    EXPECT_EQ(session.openDir, Path("one") + "/");
+    EXPECT_EQ(session.fileInfo.JPEG_Quality, 92);
+    EXPECT_TRUE(session.fileInfo.EXIF_HasEXIFData);
+    EXPECT_EQ(session.fileInfo.FileType, "JPEG");
     EXPECT_EQ(session.Image().Width(), 40);
-    EXPECT_TRUE(session.MainImageProc.CanUndo());
+    EXPECT_TRUE(session.processor.CanUndo());
   }
 }
 
 TEST_F(SessionTest, SaveWritesByExtensionAndRemembersTheFolder) {
   session.Open(Path("one/q92.JPG"));
   session.Save(Path("two/out.pdf"));
-  EXPECT_EQ(session.SaveDir, Path("two") + "/");
+  EXPECT_EQ(session.saveDir, Path("two") + "/");
   const std::vector<uint8_t> pdf = ReadWholeFile(Path("two/out.pdf"));
   EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 5), "%PDF-");
 
   session.Save(Path("one/out_bw.jpg"));
-  EXPECT_EQ(session.SaveDir, Path("one") + "/");
-  TIEBitmap saved;
-  TIOParamsVals params;
+  EXPECT_EQ(session.saveDir, Path("one") + "/");
+  Bitmap saved;
+  FileInfo params;
   LoadFromFileAuto(Path("one/out_bw.jpg"), saved, params);
   EXPECT_EQ(params.FileType, "JPEG");
 
   EXPECT_THROW(session.Save(Path("missing/x.jpg")), ImageFileError);
   EXPECT_THROW(session.Save(Path("two/x.gif2")), ImageFileError);
-  EXPECT_EQ(session.SaveDir, Path("one") + "/");
+  EXPECT_EQ(session.saveDir, Path("one") + "/");
   EXPECT_FALSE(fs::exists(Path("missing")));
 }
 
 TEST_F(SessionTest, CameraJpegKeepsItsExifAndGetsAThumbnailOfTheResult) {
   session.Open(test::SamplePath("canon_s40_480x360.jpg"));
-  session.Image().SetPixelFormat(ie8g);
+  session.Image().SetPixelFormat(PixelFormat::Grey8);
   session.Save(Path("two/camera_bw.jpg"));
-  TIEBitmap saved;
-  TIOParamsVals params;
+  Bitmap saved;
+  FileInfo params;
   LoadFromFileAuto(Path("two/camera_bw.jpg"), saved, params);
   EXPECT_TRUE(params.EXIF_HasEXIFData);
   const std::string exif(params.EXIF_Data.begin(), params.EXIF_Data.end());
   EXPECT_NE(exif.find("Canon"), std::string::npos);
   EXPECT_EQ(params.EXIF_Bitmap.Width(), 160);
   EXPECT_EQ(params.EXIF_Bitmap.Height(), 120);
-  EXPECT_EQ(params.EXIF_Bitmap.PixelFormat(), ie8g);
+  EXPECT_EQ(params.EXIF_Bitmap.Format(), PixelFormat::Grey8);
 }
 
 // Before, every save made a thumbnail 160 wide of any height: 1 x 16000 asked for 160 x 2,560,000.
@@ -167,14 +167,14 @@ TEST_F(SessionTest, AThinPictureSavesWithAThumbnailWithin160By640AndOnlyAJpegGet
     session.Open(test::SamplePath("canon_s40_480x360.jpg"));
     test::MakeGray(session.Image(), c.width, c.height, [](int x, int y) { return static_cast<uint8_t>(x + y); });
     session.Save(Path(c.name));
-    TIEBitmap saved;
-    TIOParamsVals params;
+    Bitmap saved;
+    FileInfo params;
     LoadFromFileAuto(Path(c.name), saved, params);
     EXPECT_EQ(saved.Width(), c.width);
     EXPECT_EQ(saved.Height(), c.height);
     if (c.thumbWidth == 0) {
-      EXPECT_EQ(session.Params.EXIF_Bitmap.PixelFormat(), ie24RGB);
-      EXPECT_EQ(session.Params.EXIF_Bitmap.Width(), 160);
+      EXPECT_EQ(session.fileInfo.EXIF_Bitmap.Format(), PixelFormat::Rgb24);
+      EXPECT_EQ(session.fileInfo.EXIF_Bitmap.Width(), 160);
       continue;
     }
     EXPECT_EQ(params.EXIF_Bitmap.Width(), c.thumbWidth);

@@ -10,7 +10,7 @@ namespace {
 // Blocks run top down and then bottom up give the values of one pass over the whole plane, and so
 // does any block run again alone, in any order, from the states kept at its edges.
 TEST(GaussianColumnBlocksTest, BlocksRunAgainAloneGiveTheValuesOfOnePass) {
-  const TRecursiveGaussian k = RecursiveGaussianCoefficients(1.5);
+  const RecursiveGaussian k = RecursiveGaussianCoefficients(1.5);
   constexpr int kWidth = 37, kHeight = 146;  // 16-row blocks, the last of 16 + 2 rows; two bands
   FloatPlane input(kWidth, kHeight), whole(kWidth, kHeight), blocked(kWidth, kHeight);
   for (int y = 0; y < kHeight; ++y)

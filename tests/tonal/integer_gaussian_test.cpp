@@ -22,7 +22,7 @@ TEST(IntegerGaussian, RadiusFourKernel) {
 // A black vertical line on white: (255 * (65536 - 6536) + 32768) >> 16 = 230 on the line, all
 // the way down, since the ends repeat; a uniform plane is left as it is.
 TEST(IntegerGaussian, VerticalLineAndUniformPlane) {
-  TIEBitmap line;
+  Bitmap line;
   test::MakeGray(line, 41, 9, [](int x, int) { return x == 20 ? 0 : 255; });
   IntegerGaussianBlur(line, 4);
   for (int y = 0; y < 9; ++y) {
@@ -32,7 +32,7 @@ TEST(IntegerGaussian, VerticalLineAndUniformPlane) {
     EXPECT_LT(line.GetScanLine(y)[19], 255);
   }
 
-  TIEBitmap flat, before;
+  Bitmap flat, before;
   test::MakeGray(flat, 3, 50, [](int, int) { return 77; });
   before.Assign(flat);
   IntegerGaussianBlur(flat, 4);

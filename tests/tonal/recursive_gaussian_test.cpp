@@ -16,7 +16,7 @@ TEST(RecursiveGaussianTest, Coefficients) {
       {1.5, 0.737025, 0.892601, -0.296652, 0.039088, 0.364963},
   };
   for (const Case& c : cases) {
-    const TRecursiveGaussian k = RecursiveGaussianCoefficients(c.sigma);
+    const RecursiveGaussian k = RecursiveGaussianCoefficients(c.sigma);
     EXPECT_NEAR(k.q, c.q, 5e-7);
     EXPECT_NEAR(k.a1, c.a1, 5e-7);
     EXPECT_NEAR(k.a2, c.a2, 5e-7);
@@ -36,7 +36,7 @@ FloatPlane TestPlane(int rows, int cols) {
 }
 
 TEST(RecursiveGaussianTest, RowAndColumnPassesBlurAlikeAndKeepAConstant) {
-  const TRecursiveGaussian k = RecursiveGaussianCoefficients(3);
+  const RecursiveGaussian k = RecursiveGaussianCoefficients(3);
   // A constant stays constant, edges included (the boundary conditions).
   std::vector<float> flat(40, 0.625f), out(40);
   const float* flatRow = flat.data();
@@ -77,7 +77,7 @@ TEST(RecursiveGaussianTest, RowAndColumnPassesBlurAlikeAndKeepAConstant) {
 }
 
 TEST(RecursiveGaussianTest, ColumnBandsGiveTheSameValuesAsOnePass) {
-  const TRecursiveGaussian k = RecursiveGaussianCoefficients(1.5);
+  const RecursiveGaussian k = RecursiveGaussianCoefficients(1.5);
   FloatPlane whole = TestPlane(20, 50), banded = TestPlane(20, 50);
   GaussianColumns(k, whole, 0.125, 0, 50, [] {});
   GaussianColumns(k, banded, 0.125, 0, 16, [] {});

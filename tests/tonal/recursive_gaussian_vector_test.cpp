@@ -46,7 +46,7 @@ class VectorKernelsTest : public ::testing::TestWithParam<std::tuple<double, gau
   void SetUp() override {
     if (!gaussian::HaveVectorKernels()) GTEST_SKIP() << "this processor has no vector kernels";
   }
-  const TRecursiveGaussian k = RecursiveGaussianCoefficients(std::get<0>(GetParam()));
+  const RecursiveGaussian k = RecursiveGaussianCoefficients(std::get<0>(GetParam()));
   const gaussian::Width lanes = std::get<1>(GetParam());
 };
 
