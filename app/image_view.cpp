@@ -20,9 +20,6 @@ namespace mondoray {
 
 namespace {
 
-constexpr double kMinZoom = 0.01;
-constexpr double kMaxZoom = 32.0;
-
 // Row y of image in the display copy's form: the grey bytes as they are, else blue, green, red.
 void ScreenRow(const Bitmap& image, int y, bool grey, uchar* row) {
   if (grey)
@@ -49,8 +46,8 @@ ImageView::ImageView(BitmapView& model, QWidget* parent) : QWidget(parent), mode
   }
   hbar_->setAccessibleName(tr("Bild waagrecht verschieben"));
   vbar_->setAccessibleName(tr("Bild senkrecht verschieben"));
-  connect(hbar_, &QScrollBar::valueChanged, this, [this](int value) { PanBy({-value - origin_.x(), 0}); });
-  connect(vbar_, &QScrollBar::valueChanged, this, [this](int value) { PanBy({0, -value - origin_.y()}); });
+  connect(hbar_, &QScrollBar::valueChanged, this, [this](int value) { PanBy({-value - Origin().x(), 0}); });
+  connect(vbar_, &QScrollBar::valueChanged, this, [this](int value) { PanBy({0, -value - Origin().y()}); });
   setAccessibleName(tr("Bild"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   smoothTimer_.setSingleShot(true);
@@ -87,17 +84,18 @@ ImageView::ImageView(BitmapView& model, QWidget* parent) : QWidget(parent), mode
 ImageView::~ImageView() { model_.OnChange = nullptr; }
 
 void ImageView::SetAutoFit(bool on) {
-  if (autoFit_ == on) return;
-  autoFit_ = on;
+  if (geometry_.AutoFit() == on) return;
+  geometry_.SetAutoFit(on);
   Layout();
   update();
   emit ZoomChanged();
 }
 
 void ImageView::SetZoomPercent(double percent) {
-  const bool wasFit = autoFit_;
-  autoFit_ = false;
-  ZoomAround(percent / 100.0, QPointF(Viewport().width() / 2.0, Viewport().height() / 2.0));
+  const bool wasFit = geometry_.AutoFit();
+  geometry_.SetAutoFit(false);
+  const ViewPoint centre = geometry_.ViewportCentre(Window());
+  ZoomAround(percent / 100.0, QPointF(centre.x, centre.y));
   if (wasFit) emit ZoomChanged();
 }
 
@@ -111,10 +109,8 @@ void ImageView::SetSelectMode(bool on) {
 }
 
 QPoint ImageView::ImagePixelAt(QPointF widgetPoint) const {
-  if (display_.isNull()) return {};
-  const QPointF p = (widgetPoint - origin_) / Scale();
-  return {std::clamp(static_cast<int>(std::floor(p.x())), 0, display_.width() - 1),
-          std::clamp(static_cast<int>(std::floor(p.y())), 0, display_.height() - 1)};
+  const PixelPoint pixel = geometry_.PixelAt({widgetPoint.x(), widgetPoint.y()}, devicePixelRatioF());
+  return {pixel.x, pixel.y};
 }
 
 QRect ImageView::ShownSelection() const {
@@ -133,7 +129,7 @@ QRectF ImageView::SelectionOutline() const {
   const QRect selected = ShownSelection();
   if (selected.isEmpty()) return {};
   const double scale = Scale();
-  return QRectF(origin_ + QPointF(selected.topLeft()) * scale, QSizeF(selected.size()) * scale);
+  return QRectF(Origin() + QPointF(selected.topLeft()) * scale, QSizeF(selected.size()) * scale);
 }
 
 void ImageView::UpdateAnts() {
@@ -227,6 +223,11 @@ void ImageView::PictureChanged() {
 }
 
 void ImageView::RefreshDisplay() {
+  MakeDisplay();
+  geometry_.SetPicture(display_.width(), display_.height());
+}
+
+void ImageView::MakeDisplay() {
   displayStale_ = false;
   InvalidateSmooth();
   const Bitmap& image = ShowingInstead() ? instead_ : model_.Picture();
@@ -260,95 +261,65 @@ void ImageView::RefreshDisplay() {
       [](int) {});
 }
 
-double ImageView::Scale() const { return zoom_ / devicePixelRatioF(); }
+ViewWindow ImageView::Window() const {
+  return {width(), height(), devicePixelRatioF(), style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this)};
+}
+
+double ImageView::Scale() const { return geometry_.Scale(devicePixelRatioF()); }
+
+QPointF ImageView::Origin() const { return {geometry_.Origin().x, geometry_.Origin().y}; }
 
 QRectF ImageView::PictureRect() const {
-  return QRectF(origin_, QSizeF(display_.width() * Scale(), display_.height() * Scale()));
+  const ViewSize size = geometry_.PictureSize(devicePixelRatioF());
+  return QRectF(Origin(), QSizeF(size.width, size.height));
 }
 
-bool ImageView::Pannable() const {
-  const QRectF r = PictureRect();
-  const QSizeF seen = Viewport();
-  return !display_.isNull() && (r.width() > seen.width() || r.height() > seen.height());
-}
+bool ImageView::Pannable() const { return geometry_.Pannable(Window()); }
 
 QSizeF ImageView::Viewport() const {
-  return QSizeF(width() - (vbar_->isVisibleTo(this) ? vbar_->width() : 0),
-                height() - (hbar_->isVisibleTo(this) ? hbar_->height() : 0));
+  const ViewSize seen = geometry_.Viewport(Window());
+  return {seen.width, seen.height};
 }
 
 void ImageView::PlaceScrollBars() {
-  const QSizeF size = display_.isNull() || autoFit_ ? QSizeF() : PictureRect().size();
-  const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-  // A bar on one side narrows the other; twice settles it.
-  bool horizontal = false, vertical = false;
-  for (int i = 0; i < 2; ++i) {
-    horizontal = size.width() > width() - (vertical ? extent : 0);
-    vertical = size.height() > height() - (horizontal ? extent : 0);
-  }
+  const ViewWindow window = Window();
+  const bool horizontal = geometry_.HorizontalBar(), vertical = geometry_.VerticalBar();
   hbar_->setVisible(horizontal);
   vbar_->setVisible(vertical);
+  const int extent = window.barExtent;
   if (horizontal) hbar_->setGeometry(0, height() - extent, width() - (vertical ? extent : 0), extent);
   if (vertical) vbar_->setGeometry(width() - extent, 0, extent, height() - (horizontal ? extent : 0));
-}
-
-void ImageView::SyncScrollBars() {
-  const QSizeF size = PictureRect().size();
-  const QSizeF seen = Viewport();
-  const auto sync = [](QScrollBar* bar, double extent, double window, double origin) {
+  const auto sync = [](QScrollBar* bar, const ScrollPosition& at) {
     if (!bar->isVisibleTo(bar->parentWidget())) return;
     const QSignalBlocker quiet(bar);  // set from code: no pan back
-    bar->setRange(0, static_cast<int>(std::ceil(extent - window)));
-    bar->setPageStep(static_cast<int>(window));
+    bar->setRange(0, at.maximum);
+    bar->setPageStep(at.pageStep);
     bar->setSingleStep(48);
-    bar->setValue(static_cast<int>(std::lround(-origin)));
+    bar->setValue(at.value);
   };
-  sync(hbar_, size.width(), seen.width(), origin_.x());
-  sync(vbar_, size.height(), seen.height(), origin_.y());
+  sync(hbar_, geometry_.HorizontalScroll(window));
+  sync(vbar_, geometry_.VerticalScroll(window));
 }
 
 void ImageView::Layout() {
   if (display_.isNull()) return;
-  if (autoFit_ && width() > 0 && height() > 0) {
-    const double dpr = devicePixelRatioF();
-    zoom_ = std::min(width() * dpr / display_.width(), height() * dpr / display_.height());
-  }
-  ClampOrigin();
+  geometry_.Layout(Window());
+  PlaceScrollBars();
   InvalidateSmooth();
   UpdateCursor();
 }
 
-// A picture smaller than the window is centred; a larger one may not leave a gap at its edges.
-void ImageView::ClampOrigin() {
-  PlaceScrollBars();
-  const QSizeF size = PictureRect().size();
-  const QSizeF seen = Viewport();
-  const auto clampAxis = [](double origin, double extent, double window) {
-    if (extent <= window) return (window - extent) / 2.0;
-    return std::clamp(origin, window - extent, 0.0);
-  };
-  origin_.setX(clampAxis(origin_.x(), size.width(), seen.width()));
-  origin_.setY(clampAxis(origin_.y(), size.height(), seen.height()));
-  SyncScrollBars();
-}
-
 void ImageView::PanBy(QPointF delta) {
-  origin_ += delta;
-  ClampOrigin();
+  geometry_.PanBy({delta.x(), delta.y()}, Window());
+  PlaceScrollBars();
   InvalidateSmooth();
   update();
 }
 
 void ImageView::ZoomAround(double zoom, QPointF anchor) {
-  zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
-  if (display_.isNull()) {
-    zoom_ = zoom;
-    return;
-  }
-  const QPointF imagePoint = (anchor - origin_) / Scale();
-  zoom_ = zoom;
-  origin_ = anchor - imagePoint * Scale();
-  ClampOrigin();
+  geometry_.ZoomAround(zoom, {anchor.x(), anchor.y()}, Window());
+  if (display_.isNull()) return;
+  PlaceScrollBars();
   InvalidateSmooth();
   UpdateCursor();
   update();
@@ -366,15 +337,16 @@ void ImageView::MakeSmoothNow() {
   const QRectF visible = PictureRect().intersected(QRectF(rect()));
   if (visible.isEmpty()) return;
   // The visible part of the picture in whole image pixels.
-  const QRectF sourceF((visible.topLeft() - origin_) / scale, visible.size() / scale);
+  const QRectF sourceF((visible.topLeft() - Origin()) / scale, visible.size() / scale);
   const QRect source = QRect(QPoint(static_cast<int>(std::floor(sourceF.left())), static_cast<int>(std::floor(sourceF.top()))),
                              QPoint(static_cast<int>(std::ceil(sourceF.right())) - 1,
                                     static_cast<int>(std::ceil(sourceF.bottom())) - 1))
                            .intersected(display_.rect());
   if (source.isEmpty()) return;
-  const QSize target(std::max(1, static_cast<int>(std::lround(source.width() * zoom_))),
-                     std::max(1, static_cast<int>(std::lround(source.height() * zoom_))));
-  if (zoom_ < 1.0) {
+  const double zoom = geometry_.Zoom();
+  const QSize target(std::max(1, static_cast<int>(std::lround(source.width() * zoom))),
+                     std::max(1, static_cast<int>(std::lround(source.height() * zoom))));
+  if (zoom < 1.0) {
     // Shrinking: the mean of each screen pixel's area, straight from the display copy.
     const int channels = display_.format() == QImage::Format_Grayscale8 ? 1 : 3;
     smooth_.image = QImage(target, display_.format());
@@ -390,7 +362,7 @@ void ImageView::MakeSmoothNow() {
     smooth_.image = target == part.size() ? part : part.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
   smooth_.image.setDevicePixelRatio(devicePixelRatioF());
-  smooth_.at = origin_ + QPointF(source.topLeft()) * scale;
+  smooth_.at = Origin() + QPointF(source.topLeft()) * scale;
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {
@@ -431,7 +403,7 @@ void ImageView::paintEvent(QPaintEvent* event) {
     } else {
       DrawPicture(painter, visible);
     }
-    if (smooth_.image.isNull() && std::abs(zoom_ - 1.0) > 1e-9 && !smoothTimer_.isActive()) smoothTimer_.start();
+    if (smooth_.image.isNull() && std::abs(geometry_.Zoom() - 1.0) > 1e-9 && !smoothTimer_.isActive()) smoothTimer_.start();
     if (selectMode_) DrawSelection(painter);
   });
 }
@@ -442,7 +414,7 @@ void ImageView::DrawPicture(QPainter& painter, const QRectF& visible) {
     return;
   }
   const double scale = Scale();
-  const QRectF source((visible.topLeft() - origin_) / scale, visible.size() / scale);
+  const QRectF source((visible.topLeft() - Origin()) / scale, visible.size() / scale);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(visible, display_, source);
 }
@@ -450,8 +422,8 @@ void ImageView::DrawPicture(QPainter& painter, const QRectF& visible) {
 void ImageView::ProcessShown(QImage& frame, const QRect& area) {
   const ShownArea shown{.left = static_cast<double>(area.left()),
                          .top = static_cast<double>(area.top()),
-                         .originX = origin_.x(),
-                         .originY = origin_.y(),
+                         .originX = geometry_.Origin().x,
+                         .originY = geometry_.Origin().y,
                          .scale = Scale(),
                          .ratio = frame.devicePixelRatio(),
                          .pictureWidth = display_.width(),
@@ -542,9 +514,9 @@ void ImageView::wheelEvent(QWheelEvent* event) {
   Guarded([&] {
     if (display_.isNull() || event->angleDelta().y() == 0) return;
     const double steps = event->angleDelta().y() / 120.0;
-    const bool wasFit = autoFit_;
-    autoFit_ = false;
-    ZoomAround(zoom_ * std::pow(kWheelStep, steps), event->position());
+    const bool wasFit = geometry_.AutoFit();
+    geometry_.SetAutoFit(false);
+    ZoomAround(geometry_.Zoom() * std::pow(kWheelStep, steps), event->position());
     if (wasFit) emit ZoomChanged();
   });
 }
@@ -556,10 +528,11 @@ void ImageView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
       case Qt::Key_Plus:
       case Qt::Key_Minus: {
-        const bool wasFit = autoFit_;
-        autoFit_ = false;
-        ZoomAround(event->key() == Qt::Key_Plus ? zoom_ * kWheelStep : zoom_ / kWheelStep,
-                   QPointF(Viewport().width() / 2.0, Viewport().height() / 2.0));
+        const bool wasFit = geometry_.AutoFit();
+        geometry_.SetAutoFit(false);
+        const double zoom = geometry_.Zoom();
+        const ViewPoint centre = geometry_.ViewportCentre(Window());
+        ZoomAround(event->key() == Qt::Key_Plus ? zoom * kWheelStep : zoom / kWheelStep, QPointF(centre.x, centre.y));
         if (wasFit) emit ZoomChanged();
         return;
       }
@@ -587,20 +560,20 @@ bool ImageView::SelectByKey(const QKeyEvent& event) {
     return true;
   }
   if (!(event.modifiers() & Qt::ShiftModifier)) return false;
-  const int step = event.modifiers() & Qt::ControlModifier ? 10 : 1;
-  int dx = 0, dy = 0;
+  Arrow arrow;
   switch (event.key()) {
-    case Qt::Key_Left: dx = -step; break;
-    case Qt::Key_Right: dx = step; break;
-    case Qt::Key_Up: dy = -step; break;
-    case Qt::Key_Down: dy = step; break;
+    case Qt::Key_Left: arrow = Arrow::Left; break;
+    case Qt::Key_Right: arrow = Arrow::Right; break;
+    case Qt::Key_Up: arrow = Arrow::Up; break;
+    case Qt::Key_Down: arrow = Arrow::Down; break;
     default: return false;
   }
-  QRect selected = ShownSelection();
-  if (selected.isEmpty()) selected = QRect(0, 0, image.Width(), image.Height());
-  const int right = std::clamp(selected.right() + dx, selected.left(), image.Width() - 1);
-  const int bottom = std::clamp(selected.bottom() + dy, selected.top(), image.Height() - 1);
-  model_.SelectRect(selected.left(), selected.top(), right, bottom);
+  std::optional<PixelRect> selected;
+  if (const QRect shown = ShownSelection(); !shown.isEmpty())
+    selected = PixelRect{shown.left(), shown.top(), shown.right(), shown.bottom()};
+  const PixelRect moved = MoveSelectionCorner(selected, arrow, (event.modifiers() & Qt::ControlModifier) != 0,
+                                              image.Width(), image.Height());
+  model_.SelectRect(moved.left, moved.top, moved.right, moved.bottom);
   return true;
 }
 

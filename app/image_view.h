@@ -13,6 +13,7 @@
 class QPainter;
 
 #include "curves/tone_curves.h"
+#include "desktop/view_geometry.h"
 #include "engine/image_view.h"
 
 namespace mondoray {
@@ -25,10 +26,10 @@ class ImageView : public QWidget {
   ~ImageView() override;
 
   // On: the whole picture fits the window and follows its size. Off: the zoom stays.
-  bool AutoFit() const { return autoFit_; }
+  bool AutoFit() const { return geometry_.AutoFit(); }
   void SetAutoFit(bool on);
   // 100 is one image pixel per device pixel; switches AutoFit off.
-  double ZoomPercent() const { return zoom_ * 100.0; }
+  double ZoomPercent() const { return geometry_.Zoom() * 100.0; }
   void SetZoomPercent(double percent);
 
   // On: dragging draws a rectangle selection, kept in the model's mask. Off: the selection is
@@ -94,16 +95,17 @@ class ImageView : public QWidget {
 
  private:
   void PictureChanged();
+  // Makes the display copy again and tells the geometry its size.
   void RefreshDisplay();
+  void MakeDisplay();
+  // The widget as the geometry sees it now.
+  ViewWindow Window() const;
   // Zoom (for AutoFit) and position from the widget's and the picture's size.
   void Layout();
-  void ClampOrigin();
-  // The part of the widget the picture is seen in: all of it less the scroll bars shown.
-  QSizeF Viewport() const;
-  // Shows a scroll bar for each side the picture is larger than the view, and sets them to the
-  // part seen.
+  // Shows the scroll bars the geometry placed and sets them to the part seen.
   void PlaceScrollBars();
-  void SyncScrollBars();
+  QSizeF Viewport() const;
+  QPointF Origin() const;
   double Scale() const;  // logical pixels per image pixel
   QRectF PictureRect() const;
   bool Pannable() const;
@@ -133,9 +135,7 @@ class ImageView : public QWidget {
     bool grey = false;
     std::atomic<int> rows = 0;
   } rowCopies_;
-  bool autoFit_ = false;
-  double zoom_ = 1.0;  // device pixels per image pixel
-  QPointF origin_;     // where image pixel (0, 0) lies, in logical widget coordinates
+  ViewGeometry geometry_;  // the picture's size in it is the display copy's
   QScrollBar* hbar_;
   QScrollBar* vbar_;
 
