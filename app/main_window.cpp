@@ -403,7 +403,7 @@ void MainWindow::Open(const QString& path) {
     session_.Open(Encode(path));  // commits the picture and runs ConvertLoaded, or changes nothing
   }
   // Damaged data the reader could still read whole: the picture is shown, and so is the damage.
-  if (const std::string& warning = session_.fileInfo.LoadWarning; !warning.empty())
+  if (const std::string& warning = session_.fileInfo.loadWarning; !warning.empty())
     ShowError(path + QStringLiteral(": ") + QString::fromStdString(warning));
 }
 

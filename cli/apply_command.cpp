@@ -48,8 +48,8 @@ int RunApply(const std::vector<std::string>& args) {
   // A snapshot nobody can return to would only cost memory.
   session.processor.SetUndoLimit(0);
   session.Open(in);
-  if (!session.fileInfo.LoadWarning.empty())
-    std::cerr << "mondoray-cli: warning: " << in << ": " << session.fileInfo.LoadWarning << '\n';
+  if (!session.fileInfo.loadWarning.empty())
+    std::cerr << "mondoray-cli: warning: " << in << ": " << session.fileInfo.loadWarning << '\n';
   StepContext context{session};
   for (auto& [text, action] : steps) {
     try {

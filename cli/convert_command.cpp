@@ -75,21 +75,23 @@ Result ConvertOne(const ConvertOptions& o, const std::string& input, const std::
       AutoConvert(proc);
     };
     session.Open(input);
-    if (!session.fileInfo.LoadWarning.empty()) {
-      result.message = input + ": " + session.fileInfo.LoadWarning;
+    if (!session.fileInfo.loadWarning.empty()) {
+      result.message = input + ": " + session.fileInfo.loadWarning;
       display.Note("mondoray-cli: warning: " + result.message, true);
     }
-    if (o.quality) session.fileInfo.JPEG_Quality = *o.quality;
+    // --quality goes to this save only; the quality the open estimated stays the source's.
+    WriteOptions options = session.writeOptions;
+    if (o.quality) options.jpegQuality = *o.quality;
     // The subfolder of a folder's file below --out-dir: names found in the walk, so only below it.
     if (const std::filesystem::path folder = std::filesystem::path(output).parent_path(); o.outDir && !folder.empty()) {
       std::error_code error;
       std::filesystem::create_directories(folder, error);
       if (error) throw ImageFileError(output, "its folder " + folder.string() + " cannot be made: " + error.message());
     }
-    session.Save(output);
+    session.Save(output, options);
     result.outcome = Outcome::Converted;
     if (const ImageCodec* codec = CodecForExtension(LowerExtension(output)); codec && codec->name == "JPEG")
-      result.quality = session.fileInfo.JPEG_Quality;
+      result.quality = options.jpegQuality;
     result.width = session.Image().Width();
     result.height = session.Image().Height();
   } catch (const ImageFileError& e) {

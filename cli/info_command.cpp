@@ -48,11 +48,11 @@ Facts Read(const std::string& path) {
   FileInfo params;
   const ByteBuffer data = ReadFileBytes(path);
   LoadFromMemory(data.Bytes(), path, bitmap, params);
-  if (!params.LoadWarning.empty()) std::cerr << "mondoray-cli: warning: " << path << ": " << params.LoadWarning << '\n';
-  Facts facts{params.FileType, bitmap.Width(), bitmap.Height(), std::string(PixelFormatName(bitmap.Format())),
-              params.FileType == "JPEG", std::nullopt, params.EXIF_HasEXIFData, std::nullopt};
+  if (!params.loadWarning.empty()) std::cerr << "mondoray-cli: warning: " << path << ": " << params.loadWarning << '\n';
+  Facts facts{params.fileType, bitmap.Width(), bitmap.Height(), std::string(PixelFormatName(bitmap.Format())),
+              params.fileType == "JPEG", std::nullopt, params.hasExif, std::nullopt};
   if (facts.jpeg) facts.quality = EstimateJpegQuality(data.Bytes());
-  if (!params.EXIF_Bitmap.IsEmpty()) facts.thumbnail = {params.EXIF_Bitmap.Width(), params.EXIF_Bitmap.Height()};
+  if (!params.exifThumbnail.IsEmpty()) facts.thumbnail = {params.exifThumbnail.Width(), params.exifThumbnail.Height()};
   return facts;
 }
 

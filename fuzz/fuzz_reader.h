@@ -21,7 +21,7 @@ inline int RunReader(const ImageCodec& codec, const uint8_t* data, size_t size) 
   Bitmap bitmap;
   FileInfo params;
   try {
-    codec.read(std::span<const uint8_t>(data, size), bitmap, params);
+    codec.read(std::span<const uint8_t>(data, size), bitmap, params, ReadOptions{});
   } catch (const CodecModuleError& e) {
     // A broken build, not a finding: without its module no input would reach the reader.
     std::fprintf(stderr, "%s\n", e.what());

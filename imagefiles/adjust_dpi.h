@@ -7,8 +7,8 @@
 
 namespace mondoray {
 
-// With DpiX and DpiY both set and different, resamples bitmap with the global default filter to
-// Round(width * D / DpiX) x Round(height * D / DpiY), D the larger density, and sets both
+// With dpiX and dpiY both set and different, resamples bitmap with the global default filter to
+// Round(width * D / dpiX) x Round(height * D / dpiY), D the larger density, and sets both
 // densities to D. Anything else leaves bitmap and params alone.
 void FilteredAdjustDPI(Bitmap& bitmap, FileInfo& params);
 

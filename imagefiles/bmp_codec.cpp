@@ -20,7 +20,7 @@ bool SniffBmp(std::span<const uint8_t> head) {
   return headerSize == 12 || (headerSize >= 16 && headerSize <= 124);
 }
 
-void ReadBmp(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
+void ReadBmp(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options) {
   if (!SniffBmp(data)) throw CodecError("not a BMP file");
   const std::span<const uint8_t> dib = data.subspan(kFileHeaderSize);
   // Some writers leave the pixel offset zero or point it into the headers; the rows then
@@ -29,10 +29,10 @@ void ReadBmp(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   std::optional<size_t> pixelOffset;
   if (offBits >= kFileHeaderSize + LE32(dib.data())) pixelOffset = offBits - kFileHeaderSize;
   DecodeDib(dib, pixelOffset, DibKind::File, bitmap, params);
-  params.FileType = "BMP";
+  params.fileType = "BMP";
 }
 
-void WriteBmp(const std::string& path, const Bitmap& source, const FileInfo& params) {
+void WriteBmp(const std::string& path, const Bitmap& source, const FileInfo& params, const WriteOptions& options) {
   Bitmap converted;
   const Bitmap* image = &source;
   const PixelFormat f = source.Format();
@@ -63,9 +63,9 @@ void WriteBmp(const std::string& path, const Bitmap& source, const FileInfo& par
   PutLE16(info + 12, 1);
   PutLE16(info + 14, static_cast<uint16_t>(bitCount));
   PutLE32(info + 20, static_cast<uint32_t>(stride * height));
-  if (params.DpiX > 0 && params.DpiY > 0) {
-    PutLE32(info + 24, static_cast<uint32_t>(Round(params.DpiX / 0.0254L)));
-    PutLE32(info + 28, static_cast<uint32_t>(Round(params.DpiY / 0.0254L)));
+  if (params.dpiX > 0 && params.dpiY > 0) {
+    PutLE32(info + 24, static_cast<uint32_t>(Round(params.dpiX / 0.0254L)));
+    PutLE32(info + 28, static_cast<uint32_t>(Round(params.dpiY / 0.0254L)));
   }
   PutLE32(info + 32, static_cast<uint32_t>(tableCount));
   uint8_t* table = info + kInfoHeaderSize;

@@ -23,10 +23,10 @@ class CodecError : public Error {
   using Error::Error;
 };
 
-using CodecReader = void (*)(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params);
+using CodecReader = void (*)(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options);
 // Writes the whole file at path, a temporary the caller puts in place: an unnamed file reached as
 // /proc/self/fd/N, or a named one where the file system has no unnamed files.
-using CodecWriter = void (*)(const std::string& path, const Bitmap& bitmap, const FileInfo& params);
+using CodecWriter = void (*)(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options);
 
 // Completes the parameters just before a save writes them. Changes only the EXIF fields: the
 // save flow refreshes the thumbnail there.
@@ -45,11 +45,11 @@ struct ImageCodec {
   // (through WriteFileAtomically) of write after complete(params), with the pixels encoded on
   // another thread while complete runs on the calling one. complete's exceptions pass unchanged;
   // the others become ImageFileError naming path.
-  void (*saveCompleting)(const std::string& path, const Bitmap& bitmap, FileInfo& params,
+  void (*saveCompleting)(const std::string& path, const Bitmap& bitmap, FileInfo& params, const WriteOptions& options,
                          const CompleteParams& complete) = nullptr;
   // The longest side the format holds; 0 when only memory limits it.
   int maxSide = 0;
-  // Files carry EXIF_Bitmap as their EXIF thumbnail when EXIF_HasEXIFData is set.
+  // Files carry exifThumbnail as their EXIF thumbnail when hasExif is set.
   bool exifThumbnail = false;
 };
 

@@ -115,7 +115,7 @@ Transform MakeTransform(cmsHPROFILE input, cmsUInt32Number inFormat, cmsHPROFILE
 
 void AddWarning(FileInfo& params, const std::string& problem) {
   const std::string text = "the embedded colour profile is not used: " + problem + "; the picture is read as sRGB";
-  params.LoadWarning = params.LoadWarning.empty() ? text : params.LoadWarning + "; " + text;
+  params.loadWarning = params.loadWarning.empty() ? text : params.loadWarning + "; " + text;
 }
 
 // Rows of the picture through transform in place, on the worker threads.
@@ -276,12 +276,12 @@ std::unique_ptr<SrgbRowConverter> SrgbRowConverter::For(std::span<const uint8_t>
 }
 
 void ConvertToSrgb(Bitmap& bitmap, FileInfo& params) {
-  if (params.ICC_Profile.empty() || params.ICC_Converted || bitmap.IsEmpty()) return;
+  if (params.iccProfile.empty() || params.iccConverted || bitmap.IsEmpty()) return;
   const PixelFormat format = bitmap.Format();
   const bool grey = format == PixelFormat::Grey8 || format == PixelFormat::Grey16;
   if (!grey && format != PixelFormat::Rgb24 && format != PixelFormat::Rgb48 && format != PixelFormat::Palette8) return;  // e.g. 1-bit: nothing to manage
   std::string problem;
-  Profile input = OpenProfile(params.ICC_Profile, grey, problem);
+  Profile input = OpenProfile(params.iccProfile, grey, problem);
   if (!input) return AddWarning(params, problem);
   const bool greyProfile = cmsGetColorSpace(input.get()) == cmsSigGrayData;
   if (format == PixelFormat::Rgb24 && !greyProfile) {
@@ -290,7 +290,7 @@ void ConvertToSrgb(Bitmap& bitmap, FileInfo& params) {
       if (fast->BehavesAsSrgb()) return;
       const int width = bitmap.Width();
       ParallelRows(0, bitmap.Height(), width, [&](int y) { fast->Row(bitmap.GetScanLine(y), width); }, [](int) {});
-      params.ICC_Converted = true;
+      params.iccConverted = true;
       return;
     }
   }
@@ -318,7 +318,7 @@ void ConvertToSrgb(Bitmap& bitmap, FileInfo& params) {
       break;
     default: TransformRows(bitmap, transform.get()); break;
   }
-  params.ICC_Converted = true;
+  params.iccConverted = true;
 }
 
 bool ConvertRgb16ToSrgb(std::span<const uint8_t> icc, uint16_t* samples, int width, int height, size_t stride,

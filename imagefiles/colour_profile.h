@@ -15,11 +15,11 @@
 
 namespace mondoray {
 
-// Converts bitmap (PixelFormat::Rgb24, PixelFormat::Rgb48, PixelFormat::Grey8, PixelFormat::Grey16 or PixelFormat::Palette8) from params.ICC_Profile to sRGB,
-// unless there is no profile, the reader converted already (ICC_Converted) or the profile
+// Converts bitmap (PixelFormat::Rgb24, PixelFormat::Rgb48, PixelFormat::Grey8, PixelFormat::Grey16 or PixelFormat::Palette8) from params.iccProfile to sRGB,
+// unless there is no profile, the reader converted already (iccConverted) or the profile
 // behaves as sRGB: then not a byte changes. A profile that cannot be used (damaged, or of a
 // colour space the picture is not in) leaves the pixels as read and adds a warning to
-// params.LoadWarning. Sets ICC_Converted when it converted.
+// params.loadWarning. Sets iccConverted when it converted.
 void ConvertToSrgb(Bitmap& bitmap, FileInfo& params);
 
 // Rows of PixelFormat::Rgb24 pixels from a curves-and-matrix RGB profile (Adobe RGB, Display P3, most

@@ -298,8 +298,8 @@ void DecodeDib(std::span<const uint8_t> dib, std::optional<size_t> pixelOffset, 
   }
 
   if (h.xPelsPerMeter > 0 && h.yPelsPerMeter > 0) {
-    params.DpiX = static_cast<int>(Round(h.xPelsPerMeter * 0.0254L));
-    params.DpiY = static_cast<int>(Round(h.yPelsPerMeter * 0.0254L));
+    params.dpiX = static_cast<int>(Round(h.xPelsPerMeter * 0.0254L));
+    params.dpiY = static_cast<int>(Round(h.yPelsPerMeter * 0.0254L));
   }
 }
 

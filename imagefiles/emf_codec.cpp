@@ -12,8 +12,8 @@ bool SniffEmf(std::span<const uint8_t> head) {
 
 namespace {
 
-void ReadEmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
-  ModuleReader(MONDORAY_METAFILE_MODULE, "EMF")(data, bitmap, params);
+void ReadEmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options) {
+  ModuleReader(MONDORAY_METAFILE_MODULE, "EMF")(data, bitmap, params, options);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ void UpdateEXIFThumbnail(FileInfo& params, const Bitmap& image, int width, int h
                          ResampleFilter filter) {
   // Built aside so that a failure leaves the old thumbnail whole.
   Bitmap thumbnail;
-  if (ResampleImageTo(image, thumbnail, width, height, filter, true)) params.EXIF_Bitmap = std::move(thumbnail);
+  if (ResampleImageTo(image, thumbnail, width, height, filter, true)) params.exifThumbnail = std::move(thumbnail);
 }
 
 }  // namespace mondoray

@@ -12,7 +12,7 @@ namespace mondoray {
 // that a tall, thin picture gets a small thumbnail rather than one of millions of pixels.
 constexpr int kExifThumbnailWidth = 160, kExifThumbnailMaxHeight = 640;
 
-// params.EXIF_Bitmap becomes image resampled to the largest size of its proportions inside
+// params.exifThumbnail becomes image resampled to the largest size of its proportions inside
 // width x height, at least 1 pixel a side (-1 for a side: it follows the other), in the image's
 // pixel format. An empty image leaves the thumbnail as it was. The save flow calls it with
 // kExifThumbnailWidth, kExifThumbnailMaxHeight, ResampleFilter::Triangle.

@@ -1,6 +1,6 @@
 #pragma once
-// FileInfo: what the file input/output reads from a file beside the pixels, and the
-// options its writers and readers take.
+// What a file says about itself beside its pixels (FileInfo), apart from how a reader decodes
+// (ReadOptions) and how a writer encodes (WriteOptions): a signature says which it takes.
 
 #include <cstdint>
 #include <string>
@@ -10,43 +10,43 @@
 
 namespace mondoray {
 
+// The source's facts, as its reader found them; a save carries on those still true of the picture.
 struct FileInfo {
-  // Quality the JPEG writer uses; the open flow sets it from the source's tables.
-  int JPEG_Quality = 80;
-
   // The source's EXIF block (the TIFF structure that follows "Exif\0\0" in APP1) and its thumbnail.
-  bool EXIF_HasEXIFData = false;
-  std::vector<uint8_t> EXIF_Data;
-  Bitmap EXIF_Bitmap;
+  bool hasExif = false;
+  std::vector<uint8_t> exifData;
+  Bitmap exifThumbnail;
 
-  // What else the file says about itself. ICC_Profile: the embedded colour profile (empty when
+  // What else the file says about itself. iccProfile: the embedded colour profile (empty when
   // the file has none; the load converts the pixels to sRGB, see colour_profile.h).
-  // ICC_Converted: a reader converted its pixels to sRGB itself, before reducing them to 8 bits.
-  // XMP_Data: the XMP packet; XMP_Extended: a JPEG's extended-XMP segments (each the contents
-  // after the extension signature: GUID, full length, offset, part). IPTC_Data: the IPTC-NAA
+  // iccConverted: a reader converted its pixels to sRGB itself, before reducing them to 8 bits.
+  // xmpData: the XMP packet; xmpExtended: a JPEG's extended-XMP segments (each the contents
+  // after the extension signature: GUID, full length, offset, part). iptcData: the IPTC-NAA
   // records (the Photoshop resource 0x0404 of an APP13 segment).
-  std::vector<uint8_t> ICC_Profile;
-  bool ICC_Converted = false;
-  std::string XMP_Data;
-  std::vector<std::vector<uint8_t>> XMP_Extended;
-  std::vector<uint8_t> IPTC_Data;
-
-  // Options of the camera-raw reader.
-  bool RAW_AutoAdjustColors = false;
-  bool RAW_UseCameraWB = false;
+  std::vector<uint8_t> iccProfile;
+  bool iccConverted = false;
+  std::string xmpData;
+  std::vector<std::vector<uint8_t>> xmpExtended;
+  std::vector<uint8_t> iptcData;
 
   // Filled by the reader: the format it recognised ("PNG", "JPEG", ...) and the densities.
-  std::string FileType;
-  int DpiX = 0;
-  int DpiY = 0;
+  std::string fileType;
+  int dpiX = 0;
+  int dpiY = 0;
   // Damaged data the reader could still read whole: the decoder's words about it, for the
   // programs to show beside the picture; empty for a sound file.
-  std::string LoadWarning;
+  std::string loadWarning;
+};
 
-  // Exchanges the fields a reader fills from a file (EXIF, FileType, densities, warning) with other's;
-  // the options of both stay. Every load starts from the reset state.
-  void SwapFileInfo(FileInfo& other) noexcept;
-  void ResetFileInfo() noexcept;
+// The camera-raw reader's choices; the other readers take none.
+struct ReadOptions {
+  bool rawAutoBrightness = false;
+  bool rawCameraWhiteBalance = false;
+};
+
+struct WriteOptions {
+  // The JPEG writer's quality (the open flow takes it from the source's tables).
+  int jpegQuality = 80;
 };
 
 }  // namespace mondoray

@@ -99,7 +99,7 @@ FilePreview ReadFilePreview(const std::string& path, int maxSide, const std::fun
   LoadFromMemory(data.Bytes(), path, preview.picture, params);
   preview.width = preview.picture.Width();
   preview.height = preview.picture.Height();
-  preview.format = params.FileType;
+  preview.format = params.fileType;
   Fit(preview.picture, maxSide);
   return preview;
 }

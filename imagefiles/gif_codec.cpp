@@ -39,7 +39,7 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
   throw CodecError(std::string("corrupt GIF data (") + (cause ? cause : "unknown error") + ")");
 }
 
-void ReadGif(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
+void ReadGif(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions&) {
   if (!SniffGif(data)) throw CodecError("not a GIF file");
   MemoryInput input{data, 0};
   int error = 0;
@@ -113,7 +113,7 @@ void ReadGif(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
     }
     alpha.SetFull(false);
   }
-  params.FileType = "GIF";
+  params.fileType = "GIF";
 }
 
 }  // namespace

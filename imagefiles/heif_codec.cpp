@@ -18,12 +18,12 @@ bool SniffHeif(std::span<const uint8_t> head) {
 
 bool SniffAvif(std::span<const uint8_t> head) { return BrandsOf(head) == HeifBrands::Avif; }
 
-void ReadHeif(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
-  ModuleReader(MONDORAY_HEIF_MODULE, "HEIF")(data, bitmap, params);
+void ReadHeif(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options) {
+  ModuleReader(MONDORAY_HEIF_MODULE, "HEIF")(data, bitmap, params, options);
 }
 
-void ReadAvif(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
-  ModuleReader(MONDORAY_HEIF_MODULE, "AVIF")(data, bitmap, params);
+void ReadAvif(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options) {
+  ModuleReader(MONDORAY_HEIF_MODULE, "AVIF")(data, bitmap, params, options);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ bool SniffIco(std::span<const uint8_t> head) {
   return LE32(head.data() + kHeaderSize + 12) >= kHeaderSize + kEntrySize * count;
 }
 
-void ReadIco(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
+void ReadIco(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options) {
   if (!SniffIco(data)) throw CodecError("not an icon file");
   const size_t count = LE16(data.data() + 4);
   if (data.size() < kHeaderSize + kEntrySize * count) throw CodecError("the icon directory is truncated");
@@ -47,11 +47,11 @@ void ReadIco(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
 
   const ImageCodec png = PngCodec();
   if (png.sniff(image)) {
-    png.read(image, bitmap, params);
+    png.read(image, bitmap, params, options);
   } else {
     DecodeDib(image, std::nullopt, DibKind::Icon, bitmap, params);
   }
-  params.FileType = "ICO";
+  params.fileType = "ICO";
 }
 
 }  // namespace

@@ -7,15 +7,16 @@
 
 namespace mondoray {
 
-void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, Bitmap& bitmap, FileInfo& params) {
+void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, Bitmap& bitmap, FileInfo& params,
+                    const ReadOptions& options) {
   if (data.empty()) throw ImageFileError(name, "the file is empty");
   const ImageCodec* codec = CodecForFile(data, LowerExtension(name));
   if (!codec || !codec->read) throw ImageFileError(name, "unknown image format");
-  params.ResetFileInfo();
+  params = FileInfo();
   // A buffer of the same size and format would otherwise keep its old alpha channel.
   bitmap.FreeImage();
   try {
-    codec->read(data, bitmap, params);
+    codec->read(data, bitmap, params, options);
     // Once, at the edge: everything after the load works in sRGB.
     ConvertToSrgb(bitmap, params);
   } catch (const std::bad_alloc&) {
@@ -27,9 +28,9 @@ void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, Bitm
   }
 }
 
-void LoadFromFileAuto(const std::string& path, Bitmap& bitmap, FileInfo& params) {
+void LoadFromFileAuto(const std::string& path, Bitmap& bitmap, FileInfo& params, const ReadOptions& options) {
   const ByteBuffer data = ReadFileBytes(path);
-  LoadFromMemory(data.Bytes(), path, bitmap, params);
+  LoadFromMemory(data.Bytes(), path, bitmap, params, options);
 }
 
 bool CanSaveExtension(const std::string& path) {
@@ -39,7 +40,7 @@ bool CanSaveExtension(const std::string& path) {
 
 bool SaveCarriesExifThumbnail(const std::string& path, const FileInfo& params) {
   const ImageCodec* codec = CodecForExtension(LowerExtension(path));
-  return codec && codec->exifThumbnail && params.EXIF_HasEXIFData;
+  return codec && codec->exifThumbnail && params.hasExif;
 }
 
 std::string SaveSizeProblem(const std::string& path, int width, int height) {
@@ -49,26 +50,27 @@ std::string SaveSizeProblem(const std::string& path, int width, int height) {
          std::string(codec->name) + " file holds (" + std::to_string(codec->maxSide) + " pixels a side)";
 }
 
-void SaveToFile(const std::string& path, const Bitmap& bitmap, const FileInfo& params) {
+void SaveToFile(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options) {
   const ImageCodec* codec = CodecForExtension(LowerExtension(path));
   if (!codec || !codec->write)
     throw ImageFileError(path, "cannot write files with the extension \"" + LowerExtension(path) + "\"");
   if (bitmap.IsEmpty()) throw ImageFileError(path, "there is no image to write");
   if (const std::string problem = SaveSizeProblem(path, bitmap.Width(), bitmap.Height()); !problem.empty())
     throw ImageFileError(path, problem);
-  WriteFileAtomically(path, [&](const std::string& tempPath) { codec->write(tempPath, bitmap, params); });
+  WriteFileAtomically(path, [&](const std::string& tempPath) { codec->write(tempPath, bitmap, params, options); });
 }
 
-void SaveToFile(const std::string& path, const Bitmap& bitmap, FileInfo& params, const CompleteParams& complete) {
+void SaveToFile(const std::string& path, const Bitmap& bitmap, FileInfo& params, const WriteOptions& options,
+                const CompleteParams& complete) {
   const ImageCodec* codec = CodecForExtension(LowerExtension(path));
   if (const std::string problem = SaveSizeProblem(path, bitmap.Width(), bitmap.Height()); !problem.empty())
     throw ImageFileError(path, problem);
   if (codec && codec->saveCompleting && !bitmap.IsEmpty()) {
-    codec->saveCompleting(path, bitmap, params, complete);
+    codec->saveCompleting(path, bitmap, params, options, complete);
     return;
   }
   complete(params);
-  SaveToFile(path, bitmap, params);
+  SaveToFile(path, bitmap, params, options);
 }
 
 }  // namespace mondoray

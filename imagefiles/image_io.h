@@ -13,19 +13,21 @@
 namespace mondoray {
 
 // Throws ImageFileError naming the file and the cause; the bitmap is then left empty.
-void LoadFromFileAuto(const std::string& path, Bitmap& bitmap, FileInfo& params);
+void LoadFromFileAuto(const std::string& path, Bitmap& bitmap, FileInfo& params, const ReadOptions& options = {});
 // The same on bytes already in memory; name is only used in messages and as the extension hint.
-void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, Bitmap& bitmap, FileInfo& params);
+void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, Bitmap& bitmap, FileInfo& params,
+                    const ReadOptions& options = {});
 
 // Writes through WriteFileAtomically; never leaves a partial file behind.
-void SaveToFile(const std::string& path, const Bitmap& bitmap, const FileInfo& params);
+void SaveToFile(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options);
 // The same after complete(params), which the formats that can (JPEG) run while they encode the
 // pixels on another thread. complete's exceptions pass unchanged.
-void SaveToFile(const std::string& path, const Bitmap& bitmap, FileInfo& params, const CompleteParams& complete);
+void SaveToFile(const std::string& path, const Bitmap& bitmap, FileInfo& params, const WriteOptions& options,
+                const CompleteParams& complete);
 
 bool CanSaveExtension(const std::string& path);
 
-// Whether a file saved as path with params carries params.EXIF_Bitmap as its EXIF thumbnail.
+// Whether a file saved as path with params carries params.exifThumbnail as its EXIF thumbnail.
 bool SaveCarriesExifThumbnail(const std::string& path, const FileInfo& params);
 
 // Why the format of path's extension cannot hold a picture of width x height (a side longer

@@ -14,9 +14,9 @@ namespace mondoray {
 // and the densities go into the parameters, and the EXIF orientation is applied to the pixels;
 // so do the ICC profile (APP2 chunks; not for CMYK, whose conversion here knows none), the XMP
 // packet with its extension parts (APP1) and the IPTC records (APP13).
-// Writes grey formats as one-component JPEG and all others as YCbCr at JPEG_Quality, with an
-// APP1 EXIF block (orientation 1, EXIF_Bitmap as thumbnail unless too large for the segment)
-// when EXIF_HasEXIFData is set, then the XMP (set right for the saved picture) and the IPTC
+// Writes grey formats as one-component JPEG and all others as YCbCr at jpegQuality, with an
+// APP1 EXIF block (orientation 1, exifThumbnail as thumbnail unless too large for the segment)
+// when hasExif is set, then the XMP (set right for the saved picture) and the IPTC
 // records; never a profile: the output is sRGB.
 ImageCodec JpegCodec();
 

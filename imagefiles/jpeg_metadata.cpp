@@ -60,15 +60,15 @@ std::vector<uint8_t> IptcRecords(const JpegMetadata& metadata) {
 }
 
 // The APP1 contents a file of image gets from params: the source's EXIF block with the
-// thumbnail EXIF_Bitmap (where it fits), or nothing without EXIF_HasEXIFData.
+// thumbnail exifThumbnail (where it fits), or nothing without hasExif.
 std::vector<uint8_t> FileExifSegment(const Bitmap& image, const FileInfo& params) {
-  if (!params.EXIF_HasEXIFData) return {};
+  if (!params.hasExif) return {};
   std::vector<uint8_t> thumbnail;
-  if (!params.EXIF_Bitmap.IsEmpty()) thumbnail = EncodeJpeg(params.EXIF_Bitmap, kThumbnailQuality);
+  if (!params.exifThumbnail.IsEmpty()) thumbnail = EncodeJpeg(params.exifThumbnail, kThumbnailQuality);
   // A preview is no reason to fail a save: one too large for the segment is left out.
   if (thumbnail.size() > kMaxExifTiff) thumbnail.clear();
   return ExifSegment(
-      BuildExifBlock(params.EXIF_Data, thumbnail, image.Width(), image.Height(), params.ICC_Converted));
+      BuildExifBlock(params.exifData, thumbnail, image.Width(), image.Height(), params.iccConverted));
 }
 
 // One marker segment, framed, appended to out; contents too long for a segment are left out.
@@ -111,17 +111,17 @@ std::vector<uint8_t> JoinIccChunks(const JpegMetadata& metadata, std::string& wa
 void TakeMetadata(const JpegMetadata& metadata, FileInfo& params) {
   for (const auto& s : metadata.segments) {
     if (s.marker != JPEG_APP0 + 1) continue;
-    if (HasSignature(s.data, kXmpHeader) && params.XMP_Data.empty())
-      params.XMP_Data.assign(s.data.begin() + sizeof kXmpHeader, s.data.end());
+    if (HasSignature(s.data, kXmpHeader) && params.xmpData.empty())
+      params.xmpData.assign(s.data.begin() + sizeof kXmpHeader, s.data.end());
     else if (HasSignature(s.data, kExtendedXmpHeader))
-      params.XMP_Extended.emplace_back(s.data.begin() + sizeof kExtendedXmpHeader, s.data.end());
+      params.xmpExtended.emplace_back(s.data.begin() + sizeof kExtendedXmpHeader, s.data.end());
   }
-  params.IPTC_Data = IptcRecords(metadata);
+  params.iptcData = IptcRecords(metadata);
   if (metadata.cmyk) return;
   std::string warning;
-  params.ICC_Profile = JoinIccChunks(metadata, warning);
-  params.ICC_Converted = metadata.converted;
-  if (!warning.empty()) params.LoadWarning = params.LoadWarning.empty() ? warning : params.LoadWarning + "; " + warning;
+  params.iccProfile = JoinIccChunks(metadata, warning);
+  params.iccConverted = metadata.converted;
+  if (!warning.empty()) params.loadWarning = params.loadWarning.empty() ? warning : params.loadWarning + "; " + warning;
 }
 
 std::vector<uint8_t> ExifSegment(std::span<const uint8_t> exifTiff) {
@@ -137,20 +137,20 @@ std::vector<uint8_t> FileSegments(const Bitmap& image, const FileInfo& params) {
   std::vector<uint8_t> out;
   const std::vector<uint8_t> exif = FileExifSegment(image, params);
   if (!exif.empty()) AppendSegment(out, JPEG_APP0 + 1, {exif});
-  if (!params.XMP_Data.empty()) {
-    const std::string packet = SavedXmpPacket(params.XMP_Data, image.Width(), image.Height(), params.ICC_Converted);
+  if (!params.xmpData.empty()) {
+    const std::string packet = SavedXmpPacket(params.xmpData, image.Width(), image.Height(), params.iccConverted);
     AppendSegment(out, JPEG_APP0 + 1,
                   {kXmpHeader, std::span(reinterpret_cast<const uint8_t*>(packet.data()), packet.size())});
-    for (const auto& part : params.XMP_Extended) AppendSegment(out, JPEG_APP0 + 1, {kExtendedXmpHeader, part});
+    for (const auto& part : params.xmpExtended) AppendSegment(out, JPEG_APP0 + 1, {kExtendedXmpHeader, part});
   }
-  if (!params.IPTC_Data.empty()) {
-    const size_t size = params.IPTC_Data.size();
+  if (!params.iptcData.empty()) {
+    const size_t size = params.iptcData.size();
     const uint8_t resource[12] = {'8', 'B', 'I', 'M', 0x04, 0x04, 0, 0, static_cast<uint8_t>(size >> 24),
                                   static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 8),
                                   static_cast<uint8_t>(size)};
     const uint8_t pad[1] = {0};
     AppendSegment(out, JPEG_APP0 + 13,
-                  {kPhotoshopHeader, resource, params.IPTC_Data, std::span(pad, size % 2)});
+                  {kPhotoshopHeader, resource, params.iptcData, std::span(pad, size % 2)});
   }
   return out;
 }

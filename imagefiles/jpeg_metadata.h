@@ -32,7 +32,7 @@ struct JpegMetadata {
 std::vector<uint8_t> JoinIccChunks(const JpegMetadata& metadata, std::string& warning);
 
 // The XMP packet and its extension parts, the IPTC records and, unless the picture is CMYK,
-// the profile (a warning for an unusable one goes to LoadWarning).
+// the profile (a warning for an unusable one goes to loadWarning).
 void TakeMetadata(const JpegMetadata& metadata, FileInfo& params);
 
 // The APP1 contents for an EXIF block: "Exif\0\0" and the block; nothing for no block.

@@ -326,31 +326,31 @@ std::vector<uint8_t> DecodeJpeg(std::span<const uint8_t> data, Bitmap& bitmap, D
 
 }  // namespace
 
-void ReadJpeg(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
+void ReadJpeg(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions&) {
   Density density;
   JpegMetadata metadata;
-  std::vector<uint8_t> exifTiff = DecodeJpeg(data, bitmap, density, params.LoadWarning, &metadata);
-  params.FileType = "JPEG";
+  std::vector<uint8_t> exifTiff = DecodeJpeg(data, bitmap, density, params.loadWarning, &metadata);
+  params.fileType = "JPEG";
   TakeMetadata(metadata, params);
-  params.DpiX = density.x;
-  params.DpiY = density.y;
+  params.dpiX = density.x;
+  params.dpiY = density.y;
   if (exifTiff.empty()) return;
   const std::optional<ExifContents> exif = ReadExifBlock(exifTiff);
   if (!exif) return;
-  params.EXIF_HasEXIFData = true;
-  params.EXIF_Data = std::move(exifTiff);
+  params.hasExif = true;
+  params.exifData = std::move(exifTiff);
   if (!exif->thumbnail.empty()) {
     try {
       Density ignored;
       std::string thumbnailWarning;  // the thumbnail is replaced on saving
-      DecodeJpeg(exif->thumbnail, params.EXIF_Bitmap, ignored, thumbnailWarning);
-      ApplyExifOrientation(params.EXIF_Bitmap, exif->orientation);
+      DecodeJpeg(exif->thumbnail, params.exifThumbnail, ignored, thumbnailWarning);
+      ApplyExifOrientation(params.exifThumbnail, exif->orientation);
     } catch (const CodecError&) {
-      params.EXIF_Bitmap.FreeImage();  // a damaged thumbnail is no reason to refuse the picture
+      params.exifThumbnail.FreeImage();  // a damaged thumbnail is no reason to refuse the picture
     }
   }
   ApplyExifOrientation(bitmap, exif->orientation);
-  if (exif->orientation >= 5) std::swap(params.DpiX, params.DpiY);
+  if (exif->orientation >= 5) std::swap(params.dpiX, params.dpiY);
 }
 
 }  // namespace mondoray::jpeg

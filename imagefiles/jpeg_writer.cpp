@@ -216,18 +216,18 @@ void WriteJpegFile(const std::string& path, const JpegStream& stream, std::span<
 
 }  // namespace
 
-void WriteJpeg(const std::string& path, const Bitmap& bitmap, const FileInfo& params) {
+void WriteJpeg(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options) {
   const std::vector<uint8_t> segments = FileSegments(bitmap, params);
-  WriteJpegFile(path, EncodeJpegToBuffer(bitmap, params.JPEG_Quality, params.DpiX, params.DpiY, {}), segments);
+  WriteJpegFile(path, EncodeJpegToBuffer(bitmap, options.jpegQuality, params.dpiX, params.dpiY, {}), segments);
 }
 
 // The pixels do not depend on the EXIF fields that complete changes: they are encoded on a
 // thread of their own while the calling thread, with the remaining worker threads, runs complete
 // and builds the EXIF block. Failures surface in the order of the one-pass save: complete's
 // exception unchanged, then the EXIF block's, then the encoder's, both naming the file.
-void SaveJpegCompleting(const std::string& path, const Bitmap& bitmap, FileInfo& params,
+void SaveJpegCompleting(const std::string& path, const Bitmap& bitmap, FileInfo& params, const WriteOptions& options,
                         const CompleteParams& complete) {
-  const int quality = params.JPEG_Quality, dpiX = params.DpiX, dpiY = params.DpiY;
+  const int quality = options.jpegQuality, dpiX = params.dpiX, dpiY = params.dpiY;
   // Taken before complete allocates anything, so that a block freed by the last operation on
   // the image is still there to serve it. Should it fail, the encoder asks again and reports.
   ByteBuffer room;

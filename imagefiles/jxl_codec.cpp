@@ -15,8 +15,8 @@ bool SniffJxl(std::span<const uint8_t> head) {
          (head.size() >= 12 && std::memcmp(head.data(), kContainer, 12) == 0);
 }
 
-void ReadJxl(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
-  ModuleReader(MONDORAY_JXL_MODULE, "JPEG XL")(data, bitmap, params);
+void ReadJxl(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options) {
+  ModuleReader(MONDORAY_JXL_MODULE, "JPEG XL")(data, bitmap, params, options);
 }
 
 }  // namespace

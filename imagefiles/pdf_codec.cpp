@@ -6,8 +6,8 @@ namespace mondoray {
 
 namespace {
 
-void WritePdf(const std::string& path, const Bitmap& bitmap, const FileInfo& params) {
-  ModuleWriter(MONDORAY_PDF_MODULE, "PDF")(path, bitmap, params);
+void WritePdf(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options) {
+  ModuleWriter(MONDORAY_PDF_MODULE, "PDF")(path, bitmap, params, options);
 }
 
 }  // namespace

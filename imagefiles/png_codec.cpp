@@ -67,7 +67,7 @@ void TakeColourChunks(PngReadJob& job, bool grey, FileInfo& params) {
   png_bytep profile = nullptr;
   png_uint_32 length = 0;
   if (png_get_iCCP(job.png, job.info, &name, &compression, &profile, &length) && profile && length > 0) {
-    params.ICC_Profile.assign(profile, profile + length);
+    params.iccProfile.assign(profile, profile + length);
     return;
   }
   double chromaticities[8];
@@ -76,7 +76,7 @@ void TakeColourChunks(PngReadJob& job, bool grey, FileInfo& params) {
                                     &chromaticities[7]) != 0;
   double gamma = 0;
   if (!png_get_gAMA(job.png, job.info, &gamma)) gamma = 0;
-  if (hasChrm || gamma > 0) params.ICC_Profile = ProfileFromPngChunks(hasChrm ? chromaticities : nullptr, gamma, grey);
+  if (hasChrm || gamma > 0) params.iccProfile = ProfileFromPngChunks(hasChrm ? chromaticities : nullptr, gamma, grey);
 }
 
 // Everything that may longjmp runs here; objects with destructors live in the caller's frame.
@@ -174,8 +174,8 @@ bool DecodePng(PngReadJob& job, MemoryReader& reader, Bitmap& bitmap,
   png_uint_32 resX = 0, resY = 0;
   int unit = 0;
   if (png_get_pHYs(job.png, job.info, &resX, &resY, &unit) && unit == PNG_RESOLUTION_METER) {
-    params.DpiX = static_cast<int>(resX * 0.0254 + 0.5);
-    params.DpiY = static_cast<int>(resY * 0.0254 + 0.5);
+    params.dpiX = static_cast<int>(resX * 0.0254 + 0.5);
+    params.dpiY = static_cast<int>(resY * 0.0254 + 0.5);
   }
   if (!direct) {
     // Palette alpha comes per index from tRNS; the other layouts carry an alpha sample.
@@ -214,7 +214,7 @@ bool DecodePng(PngReadJob& job, MemoryReader& reader, Bitmap& bitmap,
   return true;
 }
 
-void ReadPng(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
+void ReadPng(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions&) {
   if (!SniffPng(data)) throw CodecError("not a PNG file");
   PngErrorState errors;
   PngReadJob job;
@@ -232,7 +232,7 @@ void ReadPng(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
     if (failure.empty()) failure = std::string("corrupt PNG data (") + errors.message + ")";
     throw CodecError(failure);
   }
-  params.FileType = "PNG";
+  params.fileType = "PNG";
 }
 
 // --- writing
@@ -305,7 +305,7 @@ bool EncodePng(PngWriteJob& job, const Bitmap& image, const std::vector<png_byte
   return true;
 }
 
-void WritePng(const std::string& path, const Bitmap& source, const FileInfo& params) {
+void WritePng(const std::string& path, const Bitmap& source, const FileInfo& params, const WriteOptions&) {
   // Formats PNG cannot hold as they are are written through a 24-bit copy.
   Bitmap converted;
   const Bitmap* image = &source;
@@ -372,8 +372,8 @@ void WritePng(const std::string& path, const Bitmap& source, const FileInfo& par
   }
 
   PngMetadata metadata;
-  if (params.EXIF_HasEXIFData) metadata.exif = BuildExifBlock(params.EXIF_Data, {}, w, h, params.ICC_Converted);
-  metadata.xmp = SavedXmpPacket(params.XMP_Data, w, h, params.ICC_Converted);
+  if (params.hasExif) metadata.exif = BuildExifBlock(params.exifData, {}, w, h, params.iccConverted);
+  metadata.xmp = SavedXmpPacket(params.xmpData, w, h, params.iccConverted);
 
   PngErrorState errors;
   PngWriteJob job;

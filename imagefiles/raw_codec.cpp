@@ -23,8 +23,8 @@ bool SniffRaw(std::span<const uint8_t> head) {
          StartsWith(head, 0, "MMOR"sv);
 }
 
-void ReadRaw(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
-  ModuleReader(MONDORAY_RAW_MODULE, "RAW")(data, bitmap, params);
+void ReadRaw(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options) {
+  ModuleReader(MONDORAY_RAW_MODULE, "RAW")(data, bitmap, params, options);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 namespace mondoray {
 
 // Camera raw files, developed to 8 bits per channel (PixelFormat::Rgb24) with the camera's white balance
-// when RAW_UseCameraWB and automatic brightness when RAW_AutoAdjustColors. Read by the raw
+// when rawCameraWhiteBalance and automatic brightness when rawAutoBrightness. Read by the raw
 // module.
 ImageCodec RawCodec();
 

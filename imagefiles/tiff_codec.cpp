@@ -15,12 +15,12 @@ bool SniffTiff(std::span<const uint8_t> head) {
          std::memcmp(head.data(), "II+\0", 4) == 0 || std::memcmp(head.data(), "MM\0+", 4) == 0;
 }
 
-void ReadTiff(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
-  ModuleReader(MONDORAY_TIFF_MODULE, "TIFF")(data, bitmap, params);
+void ReadTiff(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options) {
+  ModuleReader(MONDORAY_TIFF_MODULE, "TIFF")(data, bitmap, params, options);
 }
 
-void WriteTiff(const std::string& path, const Bitmap& bitmap, const FileInfo& params) {
-  ModuleWriter(MONDORAY_TIFF_MODULE, "TIFF")(path, bitmap, params);
+void WriteTiff(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options) {
+  ModuleWriter(MONDORAY_TIFF_MODULE, "TIFF")(path, bitmap, params, options);
 }
 
 }  // namespace

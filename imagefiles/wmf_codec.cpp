@@ -14,8 +14,8 @@ bool SniffWmf(std::span<const uint8_t> head) {
 
 namespace {
 
-void ReadWmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
-  ModuleReader(MONDORAY_METAFILE_MODULE, "WMF")(data, bitmap, params);
+void ReadWmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options) {
+  ModuleReader(MONDORAY_METAFILE_MODULE, "WMF")(data, bitmap, params, options);
 }
 
 }  // namespace

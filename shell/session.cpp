@@ -1,6 +1,7 @@
 #include "shell/session.h"
 
 #include <optional>
+#include <utility>
 
 #include "curves/apply_curves.h"
 #include "geometry/crop.h"
@@ -31,10 +32,6 @@ void Session::Edit(F&& edit, std::optional<GeometryStep> step) {
 }
 
 void Session::Open(const std::string& path) {
-  // These options stay on for the rest of the run.
-  fileInfo.RAW_AutoAdjustColors = true;
-  fileInfo.RAW_UseCameraWB = true;
-
   // Read once, through the checks of ReadFileBytes, for the estimate and the picture.
   ByteBuffer data = ReadFileBytes(path);
   std::optional<int> quality;
@@ -45,12 +42,12 @@ void Session::Open(const std::string& path) {
   // a failed load leaves the current picture and its EXIF data as they were.
   Bitmap loaded;
   FileInfo previous;
-  previous.SwapFileInfo(fileInfo);
+  std::swap(previous, fileInfo);
   try {
-    LoadFromMemory(data.Bytes(), path, loaded, fileInfo);
+    LoadFromMemory(data.Bytes(), path, loaded, fileInfo, kReadOptions);
     FilteredAdjustDPI(loaded, fileInfo);
   } catch (...) {
-    fileInfo.SwapFileInfo(previous);
+    std::swap(fileInfo, previous);
     throw;
   }
   data = ByteBuffer();  // the conversion after the load does not need the file's bytes
@@ -67,7 +64,7 @@ void Session::Open(const std::string& path) {
   } before{fileName,
            openDir,
            saveDir,
-           fileInfo.JPEG_Quality,
+           writeOptions.jpegQuality,
            processor.TakeUndo(),
            {std::move(loaded), {}, false},
            std::move(original_),
@@ -76,7 +73,7 @@ void Session::Open(const std::string& path) {
   original_ = Bitmap();
   steps_.clear();
   stepsAtUndo_.clear();
-  if (quality) fileInfo.JPEG_Quality = *quality;
+  if (quality) writeOptions.jpegQuality = *quality;
   fileName = path;
   openDir = FolderPart(path);
   if (saveDir.empty()) saveDir = openDir;
@@ -91,8 +88,8 @@ void Session::Open(const std::string& path) {
     fileName = std::move(before.fileName);
     openDir = std::move(before.openDir);
     saveDir = std::move(before.saveDir);
-    fileInfo.SwapFileInfo(previous);
-    fileInfo.JPEG_Quality = before.jpegQuality;
+    std::swap(fileInfo, previous);
+    writeOptions.jpegQuality = before.jpegQuality;
     processor.RestoreUndo(std::move(before.undo));
     original_ = std::move(before.original);
     steps_ = std::move(before.steps);
@@ -103,13 +100,13 @@ void Session::Open(const std::string& path) {
   }
 }
 
-void Session::Save(const std::string& name) {
+void Session::Save(const std::string& name, const WriteOptions& options) {
   const Bitmap& image = view_.Picture();
   // The thumbnail is made only for a file that carries it, while the writer encodes the pixels
   // where the format allows.
-  SaveToFile(name, image, fileInfo, [&image, &name](FileInfo& params) {
+  SaveToFile(name, image, fileInfo, options, [&image, &name](FileInfo& params) {
     if (!SaveCarriesExifThumbnail(name, params)) return;
-    params.EXIF_Bitmap.FreeImage();
+    params.exifThumbnail.FreeImage();
     UpdateEXIFThumbnail(params, image, kExifThumbnailWidth, kExifThumbnailMaxHeight, ResampleFilter::Triangle);
   });
   saveDir = FolderPart(name);

@@ -34,8 +34,8 @@ class Session {
   // A picture has been opened (a failed open keeps the one there was).
   bool Loaded() const { return !view_.Picture().IsEmpty(); }
 
-  // Opens path: the raw-reader options are switched on; for a ".jpg"/".jpeg" name (any case)
-  // the quality estimated from the file's tables becomes JPEG_Quality (a file without usable
+  // Opens path with kReadOptions; for a ".jpg"/".jpeg" name (any case) the quality estimated
+  // from the file's tables becomes writeOptions.jpegQuality (a file without usable
   // tables keeps the quality there was); the file is loaded by its content and a picture of
   // unequal horizontal and vertical density is resampled to square pixels. On success the
   // picture and its parameters replace the old ones, fileName := path, openDir := its folder,
@@ -44,12 +44,14 @@ class Session {
   // picture, parameters, names and undo store as they were.
   void Open(const std::string& path);
 
-  // Writes the picture to name in the format of its extension with fileInfo, then
+  // Writes the picture to name in the format of its extension, with the source's fileInfo and
+  // options (writeOptions unless the caller chooses others), then
   // saveDir := name's folder. In a file that carries an EXIF thumbnail (a JPEG with EXIF data),
   // the source's is replaced by one of the current picture, 160 pixels wide (within 160 x 640),
   // so the preview shows what was saved. Throws ImageFileError, or OperationCancelled when the
   // thread's cancel flag is raised; saveDir and the file on disk then stay as they were.
-  void Save(const std::string& name);
+  void Save(const std::string& name, const WriteOptions& options);
+  void Save(const std::string& name) { Save(name, writeOptions); }
 
   // The edits. Each tells the view of the new picture and takes an undo snapshot first (one undo
   // takes back exactly the last edit). When an edit throws, a failure or a cancel
@@ -99,7 +101,11 @@ class Session {
   std::function<void(Processor&)> afterLoad;
 
   Processor processor;
+  // The raw reader takes the camera's white balance and brightens automatically.
+  static constexpr ReadOptions kReadOptions{.rawAutoBrightness = true, .rawCameraWhiteBalance = true};
+  // What the source said about itself, and how saves encode (the quality: the last JPEG opened).
   FileInfo fileInfo;
+  WriteOptions writeOptions;
   std::string fileName;
   std::string openDir;  // with its trailing separator
   std::string saveDir;

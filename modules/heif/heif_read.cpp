@@ -38,7 +38,7 @@ struct NclxFree {
 };
 
 void AddWarning(FileInfo& params, const std::string& text) {
-  params.LoadWarning = params.LoadWarning.empty() ? text : params.LoadWarning + "; " + text;
+  params.loadWarning = params.loadWarning.empty() ? text : params.loadWarning + "; " + text;
 }
 
 // Throws a libheif failure as a cause the user can act on; format names the file's kind.
@@ -107,8 +107,8 @@ void TakeExif(const heif_image_handle* handle, FileInfo& params) {
   const std::span<const uint8_t> tiff(item.data() + 4 + offset, item.size() - 4 - offset);
   // A block that cannot be parsed counts as none, as in the JPEG reader.
   if (!ReadExifBlock(tiff)) return;
-  params.EXIF_Data.assign(tiff.begin(), tiff.end());
-  params.EXIF_HasEXIFData = true;
+  params.exifData.assign(tiff.begin(), tiff.end());
+  params.hasExif = true;
 }
 
 void TakeXmp(const heif_image_handle* handle, FileInfo& params) {
@@ -120,7 +120,7 @@ void TakeXmp(const heif_image_handle* handle, FileInfo& params) {
     const char* type = heif_image_handle_get_metadata_content_type(handle, id);
     if (!type || std::strcmp(type, "application/rdf+xml") != 0) continue;
     std::string xmp(heif_image_handle_get_metadata_size(handle, id), '\0');
-    if (heif_image_handle_get_metadata(handle, id, xmp.data()).code == heif_error_Ok) params.XMP_Data = std::move(xmp);
+    if (heif_image_handle_get_metadata(handle, id, xmp.data()).code == heif_error_Ok) params.xmpData = std::move(xmp);
     return;
   }
 }
@@ -220,7 +220,7 @@ void WritePixels(const Samples& s, bool grey, Bitmap& bitmap) {
 
 }  // namespace
 
-void ReadHeif(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
+void ReadHeif(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions&) {
   // Once, under libheif's own lock, so that parallel batch jobs do not race to register its
   // decoders. The module is never unloaded, so there is no matching deinit.
   static const heif_error started = heif_init(nullptr);
@@ -284,20 +284,20 @@ void ReadHeif(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
     else TakeAlpha<uint8_t>(s, bitmap);
   }
 
-  params.ICC_Profile = ColourProfile(handle.get(), params);
+  params.iccProfile = ColourProfile(handle.get(), params);
   // Deep samples leave their profile's space before rounding to 8 bits would band them. A grey
   // profile is left to the core, which converts grey pictures.
-  const std::vector<uint8_t>& icc = params.ICC_Profile;
+  const std::vector<uint8_t>& icc = params.iccProfile;
   const bool greyProfile = icc.size() >= 20 && std::memcmp(icc.data() + 16, "GRAY", 4) == 0;
   if (deep && !icc.empty() && !greyProfile) {
     ToRgb16(s);
     std::string problem;
     if (ConvertRgb16ToSrgb(icc, reinterpret_cast<uint16_t*>(s.plane), s.width, s.height,
                            static_cast<size_t>(s.stride) / 2, problem)) {
-      params.ICC_Converted = true;
+      params.iccConverted = true;
     } else {
       AddWarning(params, "the embedded colour profile is not used: " + problem + "; the picture is read as sRGB");
-      params.ICC_Profile.clear();  // or the core would try it again on the 8-bit picture
+      params.iccProfile.clear();  // or the core would try it again on the 8-bit picture
     }
   }
   if (deep) WritePixels<uint16_t>(s, grey, bitmap);
@@ -305,7 +305,7 @@ void ReadHeif(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
 
   TakeExif(handle.get(), params);
   TakeXmp(handle.get(), params);
-  params.FileType = format;
+  params.fileType = format;
 }
 
 }  // namespace mondoray

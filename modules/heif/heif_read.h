@@ -9,7 +9,7 @@
 
 namespace mondoray {
 
-// HEIF and AVIF through libheif; FileType says which by the file's brands.
-void ReadHeif(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params);
+// HEIF and AVIF through libheif; fileType says which by the file's brands.
+void ReadHeif(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options);
 
 }  // namespace mondoray

@@ -26,7 +26,7 @@ constexpr const char* kDataEnds = "the image data ends before the picture is com
 
 // A call the decoder refuses only when this reader misuses it.
 void AddWarning(FileInfo& params, const std::string& text) {
-  params.LoadWarning = params.LoadWarning.empty() ? text : params.LoadWarning + "; " + text;
+  params.loadWarning = params.loadWarning.empty() ? text : params.loadWarning + "; " + text;
 }
 
 void Require(JxlDecoderStatus status) {
@@ -46,8 +46,8 @@ void TakeExif(std::span<const uint8_t> box, FileInfo& params) {
   if (offset >= box.size() - 4) return;
   const std::span<const uint8_t> tiff = box.subspan(4 + offset);
   if (!ReadExifBlock(tiff)) return;
-  params.EXIF_HasEXIFData = true;
-  params.EXIF_Data.assign(tiff.begin(), tiff.end());
+  params.hasExif = true;
+  params.exifData.assign(tiff.begin(), tiff.end());
 }
 
 // The Exif or XMP box the decoder is writing out. A compressed box's size is known only once
@@ -88,7 +88,7 @@ class MetadataBox {
     if (kind_ == Kind::None) return;
     bytes_.resize(bytes_.size() - JxlDecoderReleaseBoxBuffer(dec_));
     if (kind_ == Kind::Exif) TakeExif(bytes_, params);
-    else params.XMP_Data.assign(bytes_.begin(), bytes_.end());
+    else params.xmpData.assign(bytes_.begin(), bytes_.end());
     kind_ = Kind::None;
     bytes_ = {};
   }
@@ -117,7 +117,7 @@ void ToBitmap(Picture& p, Bitmap& bitmap, FileInfo& params) {
     std::string problem;
     // A profile that cannot be used leaves the samples as they are; the conversion after
     // reading then meets the same profile and reports it.
-    params.ICC_Converted = ConvertRgb16ToSrgb(params.ICC_Profile, deep, p.width, p.height, rowSamples, problem);
+    params.iccConverted = ConvertRgb16ToSrgb(params.iccProfile, deep, p.width, p.height, rowSamples, problem);
     // In place: byte i is written once the sample that held it has been read.
     for (size_t i = 0, n = rowSamples * p.height; i < n; ++i) p.samples[i] = To8(deep[i]);
   }
@@ -145,7 +145,7 @@ void ToBitmap(Picture& p, Bitmap& bitmap, FileInfo& params) {
 
 }  // namespace
 
-void ReadJxl(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
+void ReadJxl(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions&) {
   if (!JxlCodec().sniff(data)) throw CodecError("not a JPEG XL file");
   const JxlDecoderPtr decoder = JxlDecoderMake(nullptr);
   const JxlResizableParallelRunnerPtr runner = JxlResizableParallelRunnerMake(nullptr);
@@ -226,16 +226,16 @@ void ReadJxl(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
                                       ? 12
                                       : static_cast<int>(original.primaries);
             bool hdr = false;
-            params.ICC_Profile = ProfileFromNclx(primaries, static_cast<int>(original.transfer_function), hdr);
+            params.iccProfile = ProfileFromNclx(primaries, static_cast<int>(original.transfer_function), hdr);
             break;
           }
         }
         size_t iccSize = 0;
         if (JxlDecoderGetICCProfileSize(dec, &format, JXL_COLOR_PROFILE_TARGET_DATA, &iccSize) == JXL_DEC_SUCCESS) {
-          params.ICC_Profile.resize(iccSize);
-          if (JxlDecoderGetColorAsICCProfile(dec, &format, JXL_COLOR_PROFILE_TARGET_DATA, params.ICC_Profile.data(),
+          params.iccProfile.resize(iccSize);
+          if (JxlDecoderGetColorAsICCProfile(dec, &format, JXL_COLOR_PROFILE_TARGET_DATA, params.iccProfile.data(),
                                              iccSize) != JXL_DEC_SUCCESS)
-            params.ICC_Profile.clear();
+            params.iccProfile.clear();
         }
         break;
       }
@@ -279,7 +279,7 @@ void ReadJxl(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
         [[fallthrough]];
       case JXL_DEC_ERROR:
         if (!pictureDone) throw CodecError("corrupt JPEG XL data");
-        params.LoadWarning = "the data after the picture is damaged or cut off; metadata may be missing";
+        params.loadWarning = "the data after the picture is damaged or cut off; metadata may be missing";
         reading = false;
         break;
       default:
@@ -288,7 +288,7 @@ void ReadJxl(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   }
 
   ToBitmap(picture, bitmap, params);
-  params.FileType = "JPEG XL";
+  params.fileType = "JPEG XL";
 }
 
 }  // namespace mondoray

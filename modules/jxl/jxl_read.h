@@ -10,6 +10,6 @@
 namespace mondoray {
 
 // Through libjxl, on as many threads as the caller may use.
-void ReadJxl(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params);
+void ReadJxl(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options);
 
 }  // namespace mondoray

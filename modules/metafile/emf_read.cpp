@@ -45,7 +45,7 @@ struct CFree {
 
 }  // namespace
 
-void ReadEmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
+void ReadEmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions&) {
   if (!SniffEmf(data)) throw CodecError("not an enhanced metafile");
   const Size size = PictureSize(data.data());
   CheckImageSize(size.width, size.height);
@@ -71,7 +71,7 @@ void ReadEmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   if (!ok || !svg || length == 0) throw CodecError("corrupt enhanced metafile");
   RasteriseSvg(std::string_view(svg.get(), length), static_cast<int>(size.width), static_cast<int>(size.height),
                bitmap);
-  params.FileType = "EMF";
+  params.fileType = "EMF";
 }
 
 }  // namespace mondoray

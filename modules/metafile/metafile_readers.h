@@ -10,8 +10,8 @@
 namespace mondoray {
 
 // Through libwmf's raster device.
-void ReadWmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params);
+void ReadWmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options);
 // Converted to SVG by libemf2svg and rendered by librsvg.
-void ReadEmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params);
+void ReadEmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options);
 
 }  // namespace mondoray

@@ -55,7 +55,7 @@ struct Api {
 
 }  // namespace
 
-void ReadWmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
+void ReadWmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions&) {
   if (!SniffWmf(data)) throw CodecError("not a Windows metafile");
   // A placeable file gives its box in units of 1/inch inch, checked before any drawing; others
   // get libwmf's own estimate after the scan below.
@@ -116,7 +116,7 @@ void ReadWmf(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
       dst[x] = Rgb{over(p & 0xFF), over((p >> 8) & 0xFF), over((p >> 16) & 0xFF)};
     }
   }
-  params.FileType = "WMF";
+  params.fileType = "WMF";
 }
 
 }  // namespace mondoray

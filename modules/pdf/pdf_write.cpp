@@ -55,7 +55,7 @@ PageSize PageFor(const Bitmap& image, int dpiX, int dpiY) {
 
 }  // namespace
 
-void WritePdf(const std::string& path, const Bitmap& bitmap, const FileInfo& params) {
+void WritePdf(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions&) {
   Bitmap converted;
   const Bitmap* image = &bitmap;
   const PixelFormat f = bitmap.Format();
@@ -95,7 +95,7 @@ void WritePdf(const std::string& path, const Bitmap& bitmap, const FileInfo& par
                                       gray ? HPDF_CS_DEVICE_GRAY : HPDF_CS_DEVICE_RGB, 8)
            : nullptr;
   if (pdfImage) {
-    const PageSize size = PageFor(*image, params.DpiX, params.DpiY);
+    const PageSize size = PageFor(*image, params.dpiX, params.dpiY);
     HPDF_Page_SetWidth(page, size.width);
     HPDF_Page_SetHeight(page, size.height);
     HPDF_Page_DrawImage(page, pdfImage, 0, 0, size.width, size.height);

@@ -38,14 +38,14 @@ struct ImageFree {
 
 }  // namespace
 
-void ReadRaw(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
+void ReadRaw(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& readOptions) {
   auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
   DataErrors dataErrors;
   raw->set_dataerror_handler(OnDataError, &dataErrors);
   raw->set_memerror_handler(IgnoreMemoryError, nullptr);
   libraw_output_params_t& options = raw->imgdata.params;
-  options.use_camera_wb = params.RAW_UseCameraWB ? 1 : 0;
-  options.no_auto_bright = params.RAW_AutoAdjustColors ? 0 : 1;
+  options.use_camera_wb = readOptions.rawCameraWhiteBalance ? 1 : 0;
+  options.no_auto_bright = readOptions.rawAutoBrightness ? 0 : 1;
   options.output_bps = 8;
   // Four 16-bit samples per sensor pixel at the pixel limit, in megabytes.
   options.max_raw_memory_mb = static_cast<unsigned>(
@@ -80,9 +80,9 @@ void ReadRaw(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
       dst[3 * x + 2] = src[3 * x];
     }
   }
-  params.FileType = "RAW";
+  params.fileType = "RAW";
   if (dataErrors.damagedAt >= 0)
-    params.LoadWarning = "corrupt camera raw data near byte " + std::to_string(dataErrors.damagedAt);
+    params.loadWarning = "corrupt camera raw data near byte " + std::to_string(dataErrors.damagedAt);
 }
 
 }  // namespace mondoray

@@ -10,6 +10,6 @@
 namespace mondoray {
 
 // Through LibRaw.
-void ReadRaw(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params);
+void ReadRaw(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options);
 
 }  // namespace mondoray

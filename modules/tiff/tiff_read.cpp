@@ -327,8 +327,8 @@ void ReadResolution(TIFF* tif, FileInfo& params) {
   if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y)) return;
   if (unit == RESUNIT_NONE || !(x > 0 && x < 1e6f) || !(y > 0 && y < 1e6f)) return;
   const long double perInch = unit == RESUNIT_CENTIMETER ? 2.54L : 1.0L;
-  params.DpiX = static_cast<int>(Round(x * perInch));
-  params.DpiY = static_cast<int>(Round(y * perInch));
+  params.dpiX = static_cast<int>(Round(x * perInch));
+  params.dpiY = static_cast<int>(Round(y * perInch));
 }
 
 // The embedded profile of a picture whose samples it describes as read: RGB, grey or a palette
@@ -342,21 +342,21 @@ void ReadProfile(TIFF* tif, FileInfo& params) {
   uint32_t size = 0;
   const uint8_t* profile = nullptr;
   if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &size, &profile) && profile && size > 0)
-    params.ICC_Profile.assign(profile, profile + size);
+    params.iccProfile.assign(profile, profile + size);
 }
 
 }  // namespace
 
-void ReadTiff(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
+void ReadTiff(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions&) {
   TiffSession session(data);
   const TiffInfo info = Inspect(session.Handle());
   session.StartDecoding();
   if (info.layout == Layout::ViaRGBA) ReadViaRGBA(session, info, bitmap);
   else ReadNative(session, info, bitmap);
-  params.LoadWarning = session.DecodingWarnings();
+  params.loadWarning = session.DecodingWarnings();
   ReadResolution(session.Handle(), params);
   ReadProfile(session.Handle(), params);
-  params.FileType = "TIFF";
+  params.fileType = "TIFF";
 }
 
 }  // namespace mondoray

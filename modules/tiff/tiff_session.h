@@ -61,7 +61,7 @@ class TiffSession {
   TIFF* tif_ = nullptr;
 };
 
-void ReadTiff(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params);
-void WriteTiff(const std::string& path, const Bitmap& bitmap, const FileInfo& params);
+void ReadTiff(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options);
+void WriteTiff(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options);
 
 }  // namespace mondoray

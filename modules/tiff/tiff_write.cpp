@@ -11,7 +11,7 @@
 
 namespace mondoray {
 
-void WriteTiff(const std::string& path, const Bitmap& source, const FileInfo& params) {
+void WriteTiff(const std::string& path, const Bitmap& source, const FileInfo& params, const WriteOptions&) {
   // PixelFormat::Bilevel and PixelFormat::Palette8 cannot carry an extra sample in readers' eyes; with real transparency they
   // are written as grey or RGB with alpha so nothing is lost.
   const Bitmap* alphaSource = source.AlphaChannelIfAny();
@@ -69,13 +69,13 @@ void WriteTiff(const std::string& path, const Bitmap& source, const FileInfo& pa
     }
     TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
   }
-  if (params.DpiX > 0 && params.DpiY > 0) {
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(params.DpiX));
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(params.DpiY));
+  if (params.dpiX > 0 && params.dpiY > 0) {
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(params.dpiX));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(params.dpiY));
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   }
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-  const std::string xmp = SavedXmpPacket(params.XMP_Data, width, height, params.ICC_Converted);
+  const std::string xmp = SavedXmpPacket(params.xmpData, width, height, params.iccConverted);
   if (!xmp.empty()) TIFFSetField(tif, TIFFTAG_XMLPACKET, static_cast<uint32_t>(xmp.size()), xmp.data());
 
   const size_t sampleBytes = wide ? 2 : 1;
@@ -109,9 +109,9 @@ void WriteTiff(const std::string& path, const Bitmap& source, const FileInfo& pa
     if (TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) < 0) session.Fail("writing the TIFF failed");
   }
   session.Finish();
-  if (params.EXIF_HasEXIFData) {
+  if (params.hasExif) {
     // The camera's tags where they can go; a file without them is still the picture whole.
-    std::vector<uint8_t> withExif = TiffWithExif(file, params.EXIF_Data, width, height, params.ICC_Converted);
+    std::vector<uint8_t> withExif = TiffWithExif(file, params.exifData, width, height, params.iccConverted);
     if (!withExif.empty()) file = std::move(withExif);
   }
   WriteBytes(path, file);

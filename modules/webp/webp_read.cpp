@@ -44,22 +44,22 @@ std::span<const uint8_t> FirstChunk(const WebPDemuxer* demux, const char* fourcc
 
 void TakeMetadata(const WebPDemuxer* demux, FileInfo& params) {
   const std::span<const uint8_t> icc = FirstChunk(demux, "ICCP");
-  params.ICC_Profile.assign(icc.begin(), icc.end());
+  params.iccProfile.assign(icc.begin(), icc.end());
   std::span<const uint8_t> exif = FirstChunk(demux, "EXIF");
   // Some writers keep the JPEG segment's header in front of the TIFF structure.
   static constexpr uint8_t kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
   if (exif.size() >= 6 && std::memcmp(exif.data(), kExifHeader, 6) == 0) exif = exif.subspan(6);
   if (!exif.empty() && ReadExifBlock(exif)) {
-    params.EXIF_HasEXIFData = true;
-    params.EXIF_Data.assign(exif.begin(), exif.end());
+    params.hasExif = true;
+    params.exifData.assign(exif.begin(), exif.end());
   }
   const std::span<const uint8_t> xmp = FirstChunk(demux, "XMP ");
-  params.XMP_Data.assign(xmp.begin(), xmp.end());
+  params.xmpData.assign(xmp.begin(), xmp.end());
 }
 
 }  // namespace
 
-void ReadWebp(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
+void ReadWebp(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions&) {
   if (!WebpCodec().sniff(data)) throw CodecError("not a WebP file");
   // The size (an extended file's canvas) is checked before any chunk is parsed or pixel decoded.
   WebPBitstreamFeatures features;
@@ -122,9 +122,9 @@ void ReadWebp(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params) {
   if (alphaChannel) alphaChannel->SetFull(false);
 
   TakeMetadata(demux.get(), params);
-  params.FileType = "WebP";
+  params.fileType = "WebP";
   if (state != WEBP_DEMUX_DONE)
-    params.LoadWarning = "the file ends early: what follows the first picture (further frames or metadata) is missing";
+    params.loadWarning = "the file ends early: what follows the first picture (further frames or metadata) is missing";
 }
 
 }  // namespace mondoray

@@ -10,6 +10,6 @@
 namespace mondoray {
 
 // Through libwebp and its demuxer.
-void ReadWebp(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params);
+void ReadWebp(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options);
 
 }  // namespace mondoray

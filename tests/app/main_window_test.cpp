@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, AFailedOpenShowsOneMessageAndKeepsEverything) {
   ASSERT_TRUE(w.ImageLoaded());
   w.CurrentSession().processor.SaveUndo();
   const std::string fileName = w.CurrentSession().fileName;
-  const int quality = w.CurrentSession().fileInfo.JPEG_Quality;
+  const int quality = w.CurrentSession().writeOptions.jpegQuality;
   const QImage shown = w.View().DisplayCopy();
 
   dialogs.openAnswer = Sample("jpeg_truncated_premature_end.jpg");
@@ -232,7 +232,7 @@ TEST_F(MainWindowTest, AFailedOpenShowsOneMessageAndKeepsEverything) {
   EXPECT_EQ(dialogs.captions[0], "Mondoray 1.0");
   EXPECT_TRUE(w.ImageLoaded());
   EXPECT_EQ(w.CurrentSession().fileName, fileName);
-  EXPECT_EQ(w.CurrentSession().fileInfo.JPEG_Quality, quality);
+  EXPECT_EQ(w.CurrentSession().writeOptions.jpegQuality, quality);
   EXPECT_EQ(w.CurrentSession().Image().Width(), 480);
   EXPECT_TRUE(w.CurrentSession().processor.CanUndo());
   EXPECT_EQ(w.View().DisplayCopy(), shown);
@@ -424,7 +424,7 @@ TEST_F(MainWindowTest, SaveProposesTheNameAndFolderAndWritesTheFormatOfTheExtens
   FileInfo params;
   Bitmap saved;
   LoadFromFileAuto(scratch.Path("result.tif"), saved, params);
-  EXPECT_EQ(params.FileType, "TIFF");
+  EXPECT_EQ(params.fileType, "TIFF");
   EXPECT_EQ(saved.Width(), 480);
   EXPECT_EQ(w.ProgressBar().value(), 0);
 
@@ -454,7 +454,7 @@ TEST_F(MainWindowTest, AFileDroppedOnTheWindowOpensLikeTheDialog) {
   Settle();
   EXPECT_TRUE(w.ImageLoaded());
   EXPECT_EQ(w.CurrentSession().fileName, test::SamplePath("canon_s40_480x360.jpg"));
-  EXPECT_EQ(w.CurrentSession().fileInfo.JPEG_Quality, 75);  // taken from the JPEG like any open
+  EXPECT_EQ(w.CurrentSession().writeOptions.jpegQuality, 75);  // taken from the JPEG like any open
 }
 
 TEST_F(MainWindowTest, TheHistogramDropDownShowsTheCurrentPicture) {

@@ -34,8 +34,8 @@ TEST(CliApply, PixelFormatConvertsByName) {
   test::ScratchDir dir;
   Bitmap image;
   test::MakeRGB(image, 2, 2, [](int, int) { return Rgb{10, 20, 30}; });
-  SaveToFile(dir.Path("in.png"), image, FileInfo{});
-  test::CliResult r = RunCliProgram({"apply", dir.Path("in.png"), dir.Path("out.png"), "pixelformat=IE8G"});
+  SaveToFile(dir.Path("in.png"), image, FileInfo{}, WriteOptions{});
+  test::CliResult r = RunCliProgram({"apply", dir.Path("in.png"), dir.Path("out.png"), "Pixel-Format=GREY8"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   Bitmap out = test::LoadImage(dir.Path("out.png"));
   ASSERT_EQ(out.Format(), PixelFormat::Grey8);
@@ -50,21 +50,24 @@ TEST(CliApply, UsageErrorsExitWithTwoAndSayWhatIsExpected) {
     std::string message;
     std::string environment = {};  // NAME=VALUE for the run
   } cases[] = {
-      {{"apply", in, dir.Path("o.png"), "Sharpen"}, "unknown step \"Sharpen\""},
-      {{"apply", in, dir.Path("o.png"), "Select=1,2,3"}, "step Select takes 4 argument(s), got 3"},
-      {{"apply", in, dir.Path("o.png"), "Select=1,2,x,4"}, "argument 3 (X2) is \"x\", expected a whole number"},
-      {{"apply", in, dir.Path("o.png"), "PixelFormat=ie7g"}, "expected a pixel format"},
+      {{"apply", in, dir.Path("o.png"), "Blur"}, "unknown step \"Blur\""},
+      {{"apply", in, dir.Path("o.png"), "select=1,2,3"}, "step select takes 4 argument(s), got 3"},
+      {{"apply", in, dir.Path("o.png"), "select=1,2,x,4"}, "argument 3 (X2) is \"x\", expected a whole number"},
+      {{"apply", in, dir.Path("o.png"), "pixel-format=grey7"}, "expected a pixel format"},
+      {{"apply", in, dir.Path("o.png"), "pixel-format=none"}, "expected a pixel format: bilevel, palette8, grey8"},
+      // A 1.0 spelling is answered in the new one.
+      {{"apply", in, dir.Path("o.png"), "Contrast2"}, "step contrast takes 1 argument(s), got 0; usage: contrast=AMOUNT"},
       {{"apply", in, dir.Path("o.xyz")}, "its extension names no format that can be written"},
       {{"apply", in}, "apply needs IN and OUT"},
       {{"frobnicate"}, "unknown command \"frobnicate\""},
       {{"--max-megapixels", "0", "apply", in, dir.Path("o.png")}, "--max-megapixels is \"0\""},
-      {{"apply", in, dir.Path("o.png"), "Resample=-5,-5,Nearest"},
+      {{"apply", in, dir.Path("o.png"), "resample=-5,-5,nearest"},
        "argument 1 (W) is \"-5\", expected a whole number from -1"},
-      {{"apply", in, dir.Path("o.png"), "Resample=10,-2,Nearest"}, "argument 2 (H) is \"-2\""},
-      {{"apply", in, dir.Path("o.png"), "Curve=garbage"}, "argument 1 (X:Y) is \"garbage\""},
-      {{"apply", in, dir.Path("o.png"), "Curve=300:1"}, "argument 1 (X:Y) is \"300:1\""},
-      {{"apply", in, dir.Path("o.png"), "Curve=nan:nan"}, "argument 1 (X:Y) is \"nan:nan\""},
-      {{"apply", in, dir.Path("o.png"), "Curve=10:10"}, "step Curve takes at least 2 points, got 1"},
+      {{"apply", in, dir.Path("o.png"), "resample=10,-2,nearest"}, "argument 2 (H) is \"-2\""},
+      {{"apply", in, dir.Path("o.png"), "curve=garbage"}, "argument 1 (X:Y) is \"garbage\""},
+      {{"apply", in, dir.Path("o.png"), "curve=300:1"}, "argument 1 (X:Y) is \"300:1\""},
+      {{"apply", in, dir.Path("o.png"), "curve=nan:nan"}, "argument 1 (X:Y) is \"nan:nan\""},
+      {{"apply", in, dir.Path("o.png"), "Curve=10:10"}, "step curve takes at least 2 points, got 1; usage: curve=X:Y"},
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));
   for (const char* value : {"abc", "0", "-5", "0.5", "1e20"})
@@ -103,7 +106,7 @@ TEST(CliApply, FailedWorkExitsWithOneAndLeavesOutputAlone) {
 
   Bitmap big;
   test::MakeGray(big, 1100, 1000, [](int x, int) { return uint8_t(x); });
-  SaveToFile(dir.Path("big.png"), big, FileInfo{});
+  SaveToFile(dir.Path("big.png"), big, FileInfo{}, WriteOptions{});
   test::CliResult tooBig = RunCliProgram({"apply", "--max-megapixels", "1", dir.Path("big.png"), dir.Path("keep.png")});
   EXPECT_EQ(tooBig.exitCode, 1);
   EXPECT_NE(tooBig.err.find("big.png: the image is 1100 x 1000 pixels (1.1 megapixels), above the limit of 1.0"),
@@ -116,7 +119,7 @@ TEST(CliApply, FailedWorkExitsWithOneAndLeavesOutputAlone) {
   EXPECT_NE(byEnvironment.err.find("above the limit of 1.0 megapixels"), std::string::npos) << byEnvironment.err;
   std::filesystem::remove(dir.Path("big.png"));
 
-  test::CliResult outside = RunCliProgram({"apply", in, dir.Path("keep.png"), "Select=40,0,50,5"});
+  test::CliResult outside = RunCliProgram({"apply", in, dir.Path("keep.png"), "select=40,0,50,5"});
   EXPECT_EQ(outside.exitCode, 1);
   EXPECT_NE(outside.err.find("outside the 32 x 32 image"), std::string::npos) << outside.err;
 
@@ -149,7 +152,7 @@ TEST(CliApply, AKilledSaveLeavesNoTemporaryFileAndTheTargetWhole) {
     noise = noise * 1664525 + 1013904223;
     return Rgb{uint8_t(noise >> 24), uint8_t(noise >> 16), uint8_t(noise >> 8)};
   });
-  SaveToFile(in, photo, FileInfo{});
+  SaveToFile(in, photo, FileInfo{}, WriteOptions{});
   photo.FreeImage();
   bool killed = false;
   for (int attempt = 0; attempt < 5 && !killed; ++attempt) {
@@ -187,8 +190,8 @@ TEST(CliApply, AKilledSaveLeavesNoTemporaryFileAndTheTargetWhole) {
 TEST(CliApply, HelpListsEveryStepAndVersionAnswers) {
   test::CliResult help = RunCliProgram({"apply", "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("Select=X1,Y1,X2,Y2"), std::string::npos);
-  EXPECT_NE(help.out.find("PixelFormat=NAME"), std::string::npos);
+  EXPECT_NE(help.out.find("select=X1,Y1,X2,Y2"), std::string::npos);
+  EXPECT_NE(help.out.find("pixel-format=NAME"), std::string::npos);
   test::CliResult version = RunCliProgram({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out.rfind("mondoray-cli ", 0), 0u);
@@ -203,7 +206,7 @@ namespace {
 TEST(CliApply, SavedCameraJpegCarriesAFreshThumbnailOfTheResult) {
   test::ScratchDir dir;
   const std::string out = dir.Path("grey.jpg");
-  test::CliResult r = test::RunCliProgram({"apply", test::SamplePath("canon_s40_480x360.jpg"), out, "PixelFormat=ie8g"});
+  test::CliResult r = test::RunCliProgram({"apply", test::SamplePath("canon_s40_480x360.jpg"), out, "pixel-format=grey8"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   test::CliResult info = test::RunCliProgram({"info", out});
   EXPECT_NE(info.out.find("thumbnail: 160x120"), std::string::npos) << info.out;
@@ -212,8 +215,8 @@ TEST(CliApply, SavedCameraJpegCarriesAFreshThumbnailOfTheResult) {
   Bitmap image;
   FileInfo params;
   LoadFromFileAuto(out, image, params);
-  ASSERT_TRUE(params.EXIF_HasEXIFData);
-  EXPECT_EQ(params.EXIF_Bitmap.Format(), PixelFormat::Grey8);  // grey, not the camera's colour preview
+  ASSERT_TRUE(params.hasExif);
+  EXPECT_EQ(params.exifThumbnail.Format(), PixelFormat::Grey8);  // grey, not the camera's colour preview
 }
 
 }  // namespace

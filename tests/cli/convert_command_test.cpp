@@ -48,7 +48,7 @@ TEST(ConvertCommandTest, WritesGreyPhotosBesideTheSourcesAtTheirQualityWithTheir
   Bitmap image;
   FileInfo params;
   LoadFromFileAuto(canon, image, params);
-  EXPECT_TRUE(params.EXIF_HasEXIFData);
+  EXPECT_TRUE(params.hasExif);
   EXPECT_EQ(image.Width(), 480);
   EXPECT_TRUE(IsGrey(canon));
   EXPECT_TRUE(IsGrey(coffee));
@@ -146,7 +146,7 @@ TEST(ConvertCommandTest, APictureTheOutputFormatCannotHoldIsRefusedBeforeTheWork
   test::ScratchDir dir;
   Bitmap wide;
   test::MakeGray(wide, 65501, 2, [](int x, int) { return static_cast<uint8_t>(x); });
-  SaveToFile(dir.Path("wide.png"), wide, FileInfo{});
+  SaveToFile(dir.Path("wide.png"), wide, FileInfo{}, WriteOptions{});
   const std::string expected = dir.Path("wide.png") + ": the image is 65501 x 2 pixels, more than a JPEG file holds "
                                                       "(65500 pixels a side), the format of ";
   const test::CliResult c = RunCliProgram({"convert", dir.Path("wide.png")});

@@ -16,12 +16,12 @@ TEST(FilteredAdjustDPI, StretchesTheAxisOfLowerDensity) {
   ResampleBitmap(image, expected, Settings().defaultResampleFilter);
 
   FileInfo params;
-  params.DpiX = 204;
-  params.DpiY = 98;
+  params.dpiX = 204;
+  params.dpiY = 98;
   FilteredAdjustDPI(image, params);
   EXPECT_TRUE(test::SamePixels(image, expected));
-  EXPECT_EQ(params.DpiX, 204);
-  EXPECT_EQ(params.DpiY, 204);
+  EXPECT_EQ(params.dpiX, 204);
+  EXPECT_EQ(params.dpiY, 204);
 }
 
 TEST(FilteredAdjustDPI, EqualOrUnknownDensitiesChangeNothing) {
@@ -29,12 +29,12 @@ TEST(FilteredAdjustDPI, EqualOrUnknownDensitiesChangeNothing) {
     Bitmap image;
     test::MakeGray(image, 5, 4, [](int, int) { return 1; });
     FileInfo params;
-    params.DpiX = x;
-    params.DpiY = y;
+    params.dpiX = x;
+    params.dpiY = y;
     FilteredAdjustDPI(image, params);
     EXPECT_EQ(image.Width(), 5);
     EXPECT_EQ(image.Height(), 4);
-    EXPECT_EQ(params.DpiX, x);
+    EXPECT_EQ(params.dpiX, x);
   }
 }
 

@@ -211,14 +211,14 @@ TEST(Bmp, WrittenFilesReadBackIdentically) {
       image.SetPixelFormat(format);
     }
     FileInfo params;
-    params.DpiX = 300;
-    params.DpiY = 150;
-    SaveToFile(dir.Path("out.bmp"), image, params);
+    params.dpiX = 300;
+    params.dpiY = 150;
+    SaveToFile(dir.Path("out.bmp"), image, params, WriteOptions{});
     FileInfo read;
     LoadFromFileAuto(dir.Path("out.bmp"), again, read);
     EXPECT_TRUE(test::SamePixels(image, again)) << PixelFormatName(format);
-    EXPECT_EQ(read.DpiX, 300);
-    EXPECT_EQ(read.DpiY, 150);
+    EXPECT_EQ(read.dpiX, 300);
+    EXPECT_EQ(read.dpiY, 150);
   }
 
   // Other formats go through a 24-bit copy.
@@ -226,7 +226,7 @@ TEST(Bmp, WrittenFilesReadBackIdentically) {
   FileInfo params;
   test::MakeRGB(wide, 4, 3, pattern);
   wide.SetPixelFormat(PixelFormat::Rgb48);
-  SaveToFile(dir.Path("wide.bmp"), wide, params);
+  SaveToFile(dir.Path("wide.bmp"), wide, params, WriteOptions{});
   LoadFromFileAuto(dir.Path("wide.bmp"), again, params);
   wide.SetPixelFormat(PixelFormat::Rgb24);
   EXPECT_TRUE(test::SamePixels(wide, again));

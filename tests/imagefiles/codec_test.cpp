@@ -17,7 +17,7 @@ TEST(Writers, AFullDiskIsReportedInTheSystemsWords) {
     if (!codec.write) continue;
     ++writers;
     try {
-      codec.write("/dev/full", image, FileInfo{});
+      codec.write("/dev/full", image, FileInfo{}, WriteOptions{});
       ADD_FAILURE() << codec.name << ": no error";
     } catch (const CodecError& e) {
       EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos)

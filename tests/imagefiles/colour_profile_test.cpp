@@ -37,7 +37,7 @@ Loaded ReadAsStored(const std::string& path) {
   Loaded loaded;
   const ImageCodec* codec = CodecForFile(data, LowerExtension(path));
   EXPECT_NE(codec, nullptr) << path;
-  codec->read(data, loaded.bitmap, loaded.params);
+  codec->read(data, loaded.bitmap, loaded.params, ReadOptions{});
   return loaded;
 }
 
@@ -91,7 +91,7 @@ TEST(ColourProfileTest, ProfiledPhotosReadAsTheirSrgbRenderings) {
     SCOPED_TRACE(file);
     const std::string path = test::SamplePath(file);
     Loaded stored = ReadAsStored(path);
-    ASSERT_FALSE(stored.params.ICC_Profile.empty());
+    ASSERT_FALSE(stored.params.iccProfile.empty());
     if (LowerExtension(path) == ".jpg") {
       // The JPEG reader converts rows while it decodes the next: the stored pixels come from djpeg.
       const test::CliResult djpeg = test::RunProgram({"sh", "-c", "djpeg -bmp \"$0\" > \"$1\"", path,
@@ -100,22 +100,22 @@ TEST(ColourProfileTest, ProfiledPhotosReadAsTheirSrgbRenderings) {
       stored.bitmap = test::LoadImage(scratch.Path("stored.bmp"));
     }
     std::ofstream(scratch.Path("in.icc"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(stored.params.ICC_Profile.data()),
-               static_cast<std::streamsize>(stored.params.ICC_Profile.size()));
-    SaveToFile(scratch.Path("stored.tif"), stored.bitmap, FileInfo{});
+        .write(reinterpret_cast<const char*>(stored.params.iccProfile.data()),
+               static_cast<std::streamsize>(stored.params.iccProfile.size()));
+    SaveToFile(scratch.Path("stored.tif"), stored.bitmap, FileInfo{}, WriteOptions{});
     const test::CliResult tificc = test::RunProgram({"tificc", "-t1", "-b", "-i" + scratch.Path("in.icc"), "-o*sRGB",
                                                      scratch.Path("stored.tif"), scratch.Path("srgb.tif")});
     ASSERT_EQ(tificc.exitCode, 0) << tificc.err;
     const Bitmap reference = test::LoadImage(scratch.Path("srgb.tif"));
 
     const Loaded read = Load(path);
-    EXPECT_TRUE(read.params.ICC_Converted);
+    EXPECT_TRUE(read.params.iccConverted);
     {
       // On one thread the load converts after the decoding: the same pixels.
       ScopedWorkerThreads one(1);
       EXPECT_TRUE(test::SamePixels(Load(path).bitmap, read.bitmap));
     }
-    EXPECT_EQ(read.params.LoadWarning, "");
+    EXPECT_EQ(read.params.loadWarning, "");
     const Difference asRead = Compare(read.bitmap, reference);
     EXPECT_LE(asRead.largest, 2);
     // Read without the profile the picture is far off: the test tells the two apart.
@@ -134,7 +134,7 @@ TEST(ColourProfileTest, ALossyJpegXlWithAWideProfileReadsAsItsDecodersSrgbRender
       test::RunProgram({"djxl", "--color_space=RGB_D65_SRG_Rel_SRG", path, scratch.Path("srgb.png")});
   ASSERT_EQ(djxl.exitCode, 0) << djxl.err;
   const Loaded read = Load(path);
-  EXPECT_EQ(read.params.LoadWarning, "");
+  EXPECT_EQ(read.params.loadWarning, "");
   EXPECT_LE(Compare(read.bitmap, test::LoadImage(scratch.Path("srgb.png"))).largest, 1);
   // Like the Adobe RGB PNG it was made from (read through that PNG's profile) but for its coding.
   EXPECT_GE(Compare(read.bitmap, Load(test::SamplePath("png_a98_snake_600x450.png")).bitmap).psnr, 36);
@@ -144,8 +144,8 @@ TEST(ColourProfileTest, ALossyJpegXlWithAWideProfileReadsAsItsDecodersSrgbRender
 TEST(ColourProfileTest, AnSrgbTaggedPhotoGivesTheUntaggedBytes) {
   const Loaded tagged = Load(test::SamplePath("coffee_srgb_tagged_600x400.png"));
   const Loaded untagged = Load(test::SamplePath("coffee_600x400.png"));
-  EXPECT_FALSE(tagged.params.ICC_Profile.empty());
-  EXPECT_FALSE(tagged.params.ICC_Converted);
+  EXPECT_FALSE(tagged.params.iccProfile.empty());
+  EXPECT_FALSE(tagged.params.iccConverted);
   EXPECT_TRUE(test::SamePixels(tagged.bitmap, untagged.bitmap));
 }
 
@@ -171,12 +171,12 @@ TEST(ColourProfileTest, AnUnusableProfileIsAWarningAndThePictureReadsAsSrgb) {
     Bitmap picture;
     picture.Assign(original);
     FileInfo params;
-    params.ICC_Profile = c.icc;
+    params.iccProfile = c.icc;
     ConvertToSrgb(picture, params);
     EXPECT_TRUE(test::SamePixels(picture, original));
-    EXPECT_FALSE(params.ICC_Converted);
-    EXPECT_NE(params.LoadWarning.find("colour profile"), std::string::npos) << params.LoadWarning;
-    EXPECT_NE(params.LoadWarning.find(c.says), std::string::npos) << params.LoadWarning;
+    EXPECT_FALSE(params.iccConverted);
+    EXPECT_NE(params.loadWarning.find("colour profile"), std::string::npos) << params.loadWarning;
+    EXPECT_NE(params.loadWarning.find(c.says), std::string::npos) << params.loadWarning;
   }
 }
 
@@ -187,9 +187,9 @@ TEST(ColourProfileTest, GreyPalettesAndSixteenBitsFollowTheProfile) {
   Bitmap grey;
   test::MakeGray(grey, 256, 1, [](int x, int) { return uint8_t(x); });
   FileInfo params;
-  params.ICC_Profile = a98;
+  params.iccProfile = a98;
   ConvertToSrgb(grey, params);
-  ASSERT_TRUE(params.ICC_Converted);
+  ASSERT_TRUE(params.iccConverted);
   // A98's greys follow a gamma of 2.2 (563/256); sRGB's linear toe holds deep shadows lower.
   EXPECT_EQ(grey.GetScanLine(0)[0], 0);
   EXPECT_EQ(grey.GetScanLine(0)[255], 255);
@@ -199,7 +199,7 @@ TEST(ColourProfileTest, GreyPalettesAndSixteenBitsFollowTheProfile) {
   ASSERT_TRUE(palette.Allocate(1, 1, PixelFormat::Palette8));
   palette.SetPalette(1, Rgb{0, 0, 255});  // A98 red lies outside sRGB: green and blue clip
   FileInfo paletteParams;
-  paletteParams.ICC_Profile = a98;
+  paletteParams.iccProfile = a98;
   ConvertToSrgb(palette, paletteParams);
   EXPECT_EQ(palette.GetPalette(1).r, 255);
   EXPECT_EQ(palette.GetPalette(1).g, 0);

@@ -17,22 +17,22 @@ TEST(EXIFThumbnail, IsA160PixelWideCopyOfTheCurrentImageNoTallerThan640) {
     Bitmap image;
     test::MakeGray(image, c.width, c.height, [](int x, int y) { return static_cast<uint8_t>(x ^ y); });
     FileInfo params;
-    test::MakeRGB(params.EXIF_Bitmap, 160, 120, [](int, int) { return Rgb{0, 0, 255}; });  // the camera's colour preview
+    test::MakeRGB(params.exifThumbnail, 160, 120, [](int, int) { return Rgb{0, 0, 255}; });  // the camera's colour preview
     UpdateEXIFThumbnail(params, image, kExifThumbnailWidth, kExifThumbnailMaxHeight, ResampleFilter::Triangle);
-    EXPECT_EQ(params.EXIF_Bitmap.Width(), c.thumbWidth) << c.width << "x" << c.height;
-    EXPECT_EQ(params.EXIF_Bitmap.Height(), c.thumbHeight) << c.width << "x" << c.height;
-    EXPECT_EQ(params.EXIF_Bitmap.Format(), PixelFormat::Grey8);
+    EXPECT_EQ(params.exifThumbnail.Width(), c.thumbWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(params.exifThumbnail.Height(), c.thumbHeight) << c.width << "x" << c.height;
+    EXPECT_EQ(params.exifThumbnail.Format(), PixelFormat::Grey8);
     EXPECT_EQ(image.Width(), c.width);
   }
 }
 
 TEST(EXIFThumbnail, EmptyImageLeavesTheThumbnail) {
   FileInfo params;
-  test::MakeGray(params.EXIF_Bitmap, 3, 2, [](int, int) { return 7; });
+  test::MakeGray(params.exifThumbnail, 3, 2, [](int, int) { return 7; });
   Bitmap empty;
   UpdateEXIFThumbnail(params, empty, kExifThumbnailWidth, kExifThumbnailMaxHeight, ResampleFilter::Triangle);
-  EXPECT_EQ(params.EXIF_Bitmap.Width(), 3);
-  EXPECT_EQ(params.EXIF_Bitmap.GetScanLine(1)[2], 7);
+  EXPECT_EQ(params.exifThumbnail.Width(), 3);
+  EXPECT_EQ(params.exifThumbnail.GetScanLine(1)[2], 7);
 }
 
 TEST(EXIFThumbnail, TheJpegWriterStoresTheRefreshedThumbnail) {
@@ -40,19 +40,19 @@ TEST(EXIFThumbnail, TheJpegWriterStoresTheRefreshedThumbnail) {
   Bitmap image;
   FileInfo params;
   LoadFromFileAuto(test::SamplePath("canon_s40_480x360.jpg"), image, params);
-  ASSERT_TRUE(params.EXIF_HasEXIFData);
-  ASSERT_EQ(params.EXIF_Bitmap.Format(), PixelFormat::Rgb24);
+  ASSERT_TRUE(params.hasExif);
+  ASSERT_EQ(params.exifThumbnail.Format(), PixelFormat::Rgb24);
   image.SetPixelFormat(PixelFormat::Grey8);
   UpdateEXIFThumbnail(params, image, kExifThumbnailWidth, kExifThumbnailMaxHeight, ResampleFilter::Triangle);
 
   test::ScratchDir dir;
-  SaveToFile(dir.Path("grey.jpg"), image, params);
+  SaveToFile(dir.Path("grey.jpg"), image, params, WriteOptions{});
   Bitmap saved;
   FileInfo savedParams;
   LoadFromFileAuto(dir.Path("grey.jpg"), saved, savedParams);
-  EXPECT_EQ(savedParams.EXIF_Bitmap.Width(), 160);
-  EXPECT_EQ(savedParams.EXIF_Bitmap.Height(), 120);
-  EXPECT_EQ(savedParams.EXIF_Bitmap.Format(), PixelFormat::Grey8);
+  EXPECT_EQ(savedParams.exifThumbnail.Width(), 160);
+  EXPECT_EQ(savedParams.exifThumbnail.Height(), 120);
+  EXPECT_EQ(savedParams.exifThumbnail.Format(), PixelFormat::Grey8);
 }
 
 }  // namespace

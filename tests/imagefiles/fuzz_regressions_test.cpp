@@ -29,7 +29,7 @@ TEST(FuzzRegressions, EveryKeptInputIsReadOrRefusedCleanly) {
     Bitmap image;
     FileInfo params;
     try {
-      codec->read(data, image, params);
+      codec->read(data, image, params, ReadOptions{});
     } catch (const CodecModuleError& e) {
       ADD_FAILURE() << name << " never reached its reader: " << e.what();
     } catch (const CodecError&) {

@@ -129,12 +129,12 @@ TEST_P(HeifSample, ReadsAsLibheifsConverterAndConvertsToGrey) {
   if (!test::HaveProgram("heif-convert")) GTEST_SKIP() << "heif-convert missing";
   const std::string path = test::SamplePath(c.file);
   const Loaded loaded = Load(path);
-  EXPECT_EQ(loaded.params.FileType, c.fileType);
+  EXPECT_EQ(loaded.params.fileType, c.fileType);
   EXPECT_EQ(loaded.image.Width(), c.width);
   EXPECT_EQ(loaded.image.Height(), c.height);
   EXPECT_EQ(PixelFormatName(loaded.image.Format()), PixelFormatName(c.format));
   EXPECT_EQ(loaded.image.HasAlphaChannel(), c.alpha);
-  EXPECT_EQ(loaded.params.LoadWarning, "");
+  EXPECT_EQ(loaded.params.loadWarning, "");
 
   test::ScratchDir dir;
   const Difference d = Compare(loaded.image, ConverterPicture(path, dir));
@@ -215,37 +215,37 @@ TEST(Heif, BrandsDecideTheFormat) {
   EXPECT_EQ(CodecForFile(avif, ".heic")->name, "AVIF");
   Bitmap image;
   FileInfo params;
-  CodecForExtension(".heic")->read(avif, image, params);
-  EXPECT_EQ(params.FileType, "AVIF");
+  CodecForExtension(".heic")->read(avif, image, params, ReadOptions{});
+  EXPECT_EQ(params.fileType, "AVIF");
 }
 
 TEST(Heif, ProfileExifAndXmpAreHandedOver) {
   const std::vector<uint8_t> p3 = ReadWholeFile(test::SamplePath("display_p3.icc"));
-  EXPECT_EQ(Load(test::SamplePath("heic_p3_coffee_600x400.heic")).params.ICC_Profile, p3);
+  EXPECT_EQ(Load(test::SamplePath("heic_p3_coffee_600x400.heic")).params.iccProfile, p3);
 
   if (!test::HaveProgram("heif-enc")) GTEST_SKIP() << "heif-enc missing";
   test::ScratchDir dir;
   const Loaded jpeg = Load(test::SamplePath("jpeg_xmp_iptc_canon_s40_480x360.jpg"));
-  ASSERT_TRUE(jpeg.params.EXIF_HasEXIFData);
-  ASSERT_FALSE(jpeg.params.XMP_Data.empty());
+  ASSERT_TRUE(jpeg.params.hasExif);
+  ASSERT_FALSE(jpeg.params.xmpData.empty());
   const std::string canon =
       Encode(test::SamplePath("jpeg_xmp_iptc_canon_s40_480x360.jpg"), dir.Path("canon.heic"), {"-q", "50"});
   const Loaded heic = Load(canon);
-  EXPECT_TRUE(heic.params.EXIF_HasEXIFData);
-  EXPECT_EQ(heic.params.EXIF_Data, jpeg.params.EXIF_Data);
-  EXPECT_EQ(heic.params.XMP_Data, jpeg.params.XMP_Data);
-  EXPECT_TRUE(heic.params.EXIF_Bitmap.IsEmpty());
+  EXPECT_TRUE(heic.params.hasExif);
+  EXPECT_EQ(heic.params.exifData, jpeg.params.exifData);
+  EXPECT_EQ(heic.params.xmpData, jpeg.params.xmpData);
+  EXPECT_TRUE(heic.params.exifThumbnail.IsEmpty());
 
   // The encoder writes the TIFF header right after the offset field (offset 0); cameras put
   // "Exif\0\0" between them and say so in the offset. Rewritten that way in place, the block
   // loses its last 6 bytes (thumbnail data).
-  const std::vector<uint8_t>& exif = jpeg.params.EXIF_Data;
+  const std::vector<uint8_t>& exif = jpeg.params.exifData;
   std::vector<uint8_t> prefixed = ReadWholeFile(canon);
   const size_t item = Find(prefixed, exif) - 4;
   const uint8_t header[] = {0, 0, 0, 6, 'E', 'x', 'i', 'f', 0, 0};
   std::copy(std::begin(header), std::end(header), prefixed.begin() + static_cast<long>(item));
   std::copy(exif.begin(), exif.end() - 6, prefixed.begin() + static_cast<long>(item + 10));
-  EXPECT_EQ(LoadBytes(prefixed, "prefixed.heic").params.EXIF_Data,
+  EXPECT_EQ(LoadBytes(prefixed, "prefixed.heic").params.exifData,
             std::vector<uint8_t>(exif.begin(), exif.end() - 6));
 
   // The encoder keeps the JPEG's orientation 6 in the EXIF block without a rotation property:
@@ -254,8 +254,8 @@ TEST(Heif, ProfileExifAndXmpAreHandedOver) {
       Load(Encode(test::SamplePath("panasonic_gf1_640x428_orient6.jpg"), dir.Path("turned.heic"), {"-q", "50"}));
   EXPECT_EQ(turned.image.Width(), 640);
   EXPECT_EQ(turned.image.Height(), 428);
-  ASSERT_TRUE(turned.params.EXIF_HasEXIFData);
-  EXPECT_EQ(ReadExifBlock(turned.params.EXIF_Data)->orientation, 6);
+  ASSERT_TRUE(turned.params.hasExif);
+  EXPECT_EQ(ReadExifBlock(turned.params.exifData)->orientation, 6);
 }
 
 // The kimono AVIF with its pixel-aspect property replaced by an nclx colour description. The
@@ -295,9 +295,9 @@ TEST(Heif, CodedColourDescriptionBecomesAProfile) {
   for (const Case& c : cases) {
     const Loaded loaded = LoadBytes(KimonoWithNclx(c.primaries, c.transfer), "nclx.avif");
     bool hdr = false;
-    EXPECT_EQ(loaded.params.ICC_Profile, ProfileFromNclx(c.primaries, c.transfer, hdr)) << c.primaries;
-    EXPECT_EQ(loaded.params.ICC_Profile.empty(), !c.profile) << c.primaries;
-    EXPECT_EQ(loaded.params.LoadWarning, c.warning) << c.primaries << " " << c.transfer;
+    EXPECT_EQ(loaded.params.iccProfile, ProfileFromNclx(c.primaries, c.transfer, hdr)) << c.primaries;
+    EXPECT_EQ(loaded.params.iccProfile.empty(), !c.profile) << c.primaries;
+    EXPECT_EQ(loaded.params.loadWarning, c.warning) << c.primaries << " " << c.transfer;
   }
 }
 
@@ -330,9 +330,9 @@ TEST(Heif, DeepSamplesWithAProfileAreConvertedBeforeReducing) {
   const std::string heic = Encode(dir.Path("p3.png"), dir.Path("p3.heic"), {"-b", "12", "-q", "95"});
 
   const Loaded loaded = Load(heic);
-  EXPECT_TRUE(loaded.params.ICC_Converted);
-  EXPECT_EQ(loaded.params.ICC_Profile, p3);
-  EXPECT_EQ(loaded.params.LoadWarning, "");
+  EXPECT_TRUE(loaded.params.iccConverted);
+  EXPECT_EQ(loaded.params.iccProfile, p3);
+  EXPECT_EQ(loaded.params.loadWarning, "");
   // The converter's 16-bit PNG keeps the profile; the core converts it at 16 bits too.
   const Difference d = Compare(loaded.image, ConverterPicture(heic, dir));
   EXPECT_LE(d.max, 1);
@@ -343,11 +343,11 @@ TEST(Heif, DeepSamplesWithAProfileAreConvertedBeforeReducing) {
   std::vector<uint8_t> broken = ReadWholeFile(heic);
   broken[Find(broken, p3) + 36] = 'x';  // the profile's signature
   const Loaded fallback = LoadBytes(broken, "broken.heic");
-  EXPECT_FALSE(fallback.params.ICC_Converted);
-  EXPECT_TRUE(fallback.params.ICC_Profile.empty());
+  EXPECT_FALSE(fallback.params.iccConverted);
+  EXPECT_TRUE(fallback.params.iccProfile.empty());
   const std::string notUsed = "the embedded colour profile is not used: ";
-  EXPECT_EQ(fallback.params.LoadWarning.rfind(notUsed, 0), 0u) << fallback.params.LoadWarning;
-  EXPECT_EQ(fallback.params.LoadWarning.find(notUsed, 1), std::string::npos) << fallback.params.LoadWarning;
+  EXPECT_EQ(fallback.params.loadWarning.rfind(notUsed, 0), 0u) << fallback.params.loadWarning;
+  EXPECT_EQ(fallback.params.loadWarning.find(notUsed, 1), std::string::npos) << fallback.params.loadWarning;
   EXPECT_EQ(fallback.image.Width(), 64);
 }
 
@@ -365,7 +365,7 @@ TEST(Heif, PremultipliedAlphaIsDividedOut) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 24; ++x) premultiplied.AlphaChannel().GetScanLine(y)[x] = opacity(x, y);
   premultiplied.AlphaChannel().SetFull(false);
-  SaveToFile(dir.Path("premultiplied.png"), premultiplied, FileInfo{});
+  SaveToFile(dir.Path("premultiplied.png"), premultiplied, FileInfo{}, WriteOptions{});
   const std::string heic = Encode(dir.Path("premultiplied.png"), dir.Path("premultiplied.heic"),
                                   {"-L", "-p", "chroma=444", "--matrix_coefficients=0", "--premultiplied-alpha"});
 

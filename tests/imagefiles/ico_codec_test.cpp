@@ -61,7 +61,7 @@ TEST(Ico, PngInsideAndThirtyTwoBitAlpha) {
   test::ScratchDir dir;
   Bitmap big;
   test::MakeRGB(big, 48, 48, [](int x, int y) { return Rgb{uint8_t(x), uint8_t(y), 200}; });
-  SaveToFile(dir.Path("big.png"), big, FileInfo{});
+  SaveToFile(dir.Path("big.png"), big, FileInfo{}, WriteOptions{});
   std::vector<uint8_t> png = ReadWholeFile(dir.Path("big.png"));
   const std::vector<uint8_t> small = Dib32({1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 0, 10, 11, 12, 128});
 
@@ -69,7 +69,7 @@ TEST(Ico, PngInsideAndThirtyTwoBitAlpha) {
   FileInfo params;
   LoadFromMemory(MakeIco({{2, 2, 32, small}, {48, 48, 32, png}}), "two.ico", image, params);
   EXPECT_TRUE(test::SamePixels(image, big));
-  EXPECT_EQ(params.FileType, "ICO");
+  EXPECT_EQ(params.fileType, "ICO");
 
   LoadFromMemory(MakeIco({{2, 2, 32, small}}), "one.ico", image, params);
   ASSERT_EQ(image.Format(), PixelFormat::Rgb24);

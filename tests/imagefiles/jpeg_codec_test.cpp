@@ -73,7 +73,7 @@ TEST(JpegCodecTest, LoadsSamplesInTheirFormats) {
     EXPECT_EQ(bitmap.Width(), c.width) << c.file;
     EXPECT_EQ(bitmap.Height(), c.height) << c.file;
     EXPECT_EQ(bitmap.Format(), c.format) << c.file;
-    EXPECT_EQ(params.FileType, "JPEG") << c.file;
+    EXPECT_EQ(params.fileType, "JPEG") << c.file;
   }
 }
 
@@ -242,10 +242,10 @@ TEST(JpegCodecTest, DamagedButCompleteDataLoadsWithTheDecodersWarning) {
   FileInfo params;
   LoadFromMemory(BadHuffmanCode(), "damaged.jpg", bitmap, params);
   EXPECT_EQ(bitmap.Width(), 480);
-  EXPECT_NE(params.LoadWarning.find("Corrupt JPEG data: bad Huffman code"), std::string::npos) << params.LoadWarning;
+  EXPECT_NE(params.loadWarning.find("Corrupt JPEG data: bad Huffman code"), std::string::npos) << params.loadWarning;
   // A sound file after it clears the warning.
   LoadFromMemory(ReadSample("canon_s40_480x360.jpg"), "sound.jpg", bitmap, params);
-  EXPECT_EQ(params.LoadWarning, "");
+  EXPECT_EQ(params.loadWarning, "");
 
   test::ScratchDir dir;
   WriteBytes(dir.Path("damaged.jpg"), BadHuffmanCode());
@@ -305,14 +305,14 @@ TEST(JpegCodecTest, TwoPartDecodingMatchesOneDecoder) {
       try {
         LoadFromMemory(c.bytes, "large.jpg", bitmap, params);
       } catch (const std::exception& e) {
-        params.LoadWarning = std::string("refused: ") + e.what();
+        params.loadWarning = std::string("refused: ") + e.what();
       }
       return bitmap;
     };
     FileInfo one, two;
     const Bitmap alone = load(1, one), parts = load(2, two);
     EXPECT_TRUE(test::SamePixels(alone, parts)) << c.name;
-    EXPECT_EQ(one.LoadWarning, two.LoadWarning) << c.name;
+    EXPECT_EQ(one.loadWarning, two.loadWarning) << c.name;
   }
 }
 
@@ -344,15 +344,15 @@ TEST(JpegCodecTest, WrittenFilesAreAcceptedByTheReferenceDecoder) {
   test::ScratchDir dir;
   FileInfo params;
   Bitmap photo = Load(test::SamplePath("canon_s40_480x360.jpg"), params);
-  params.DpiX = params.DpiY = 300;
-  SaveToFile(dir.Path("out.jpeg"), photo, params);
+  params.dpiX = params.dpiY = 300;
+  SaveToFile(dir.Path("out.jpeg"), photo, params, WriteOptions{});
   const test::CliResult result = test::RunProgram({"djpeg", "-pnm", "-outfile", dir.Path("out.ppm"), dir.Path("out.jpeg")});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");  // not even a warning
   EXPECT_EQ(ReadPnm(dir.Path("out.ppm")).Width(), 480);
   FileInfo reread;
   Load(dir.Path("out.jpeg"), reread);
-  EXPECT_EQ(reread.DpiX, 300);
+  EXPECT_EQ(reread.dpiX, 300);
 }
 
 TEST(JpegCodecTest, FailedWriteLeavesNothingAndKeepsTheOldFile) {
@@ -361,7 +361,7 @@ TEST(JpegCodecTest, FailedWriteLeavesNothingAndKeepsTheOldFile) {
   test::MakeGray(small, 8, 8, [](int, int) { return uint8_t{7}; });
   test::MakeGray(tooWide, 70000, 2, [](int, int) { return uint8_t{7}; });  // beyond what JPEG can hold
   FileInfo params;
-  SaveToFile(dir.Path("old.jpg"), small, params);
+  SaveToFile(dir.Path("old.jpg"), small, params, WriteOptions{});
   const std::vector<uint8_t> before = ReadWholeFile(dir.Path("old.jpg"));
 
   struct Case {
@@ -378,9 +378,9 @@ TEST(JpegCodecTest, FailedWriteLeavesNothingAndKeepsTheOldFile) {
     for (bool completing : {false, true}) {
       try {
         if (completing)
-          SaveToFile(c.path, *c.image, params, [](FileInfo&) {});
+          SaveToFile(c.path, *c.image, params, WriteOptions{}, [](FileInfo&) {});
         else
-          SaveToFile(c.path, *c.image, params);
+          SaveToFile(c.path, *c.image, params, WriteOptions{});
         ADD_FAILURE() << c.what << ": no exception";
       } catch (const ImageFileError& e) {
         EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << c.what << ": " << e.what();
@@ -388,7 +388,7 @@ TEST(JpegCodecTest, FailedWriteLeavesNothingAndKeepsTheOldFile) {
     }
   }
   // A failure while completing the parameters reaches the caller as it was thrown.
-  EXPECT_THROW(SaveToFile(dir.Path("old.jpg"), small, params, [](FileInfo&) { throw std::bad_alloc(); }),
+  EXPECT_THROW(SaveToFile(dir.Path("old.jpg"), small, params, WriteOptions{}, [](FileInfo&) { throw std::bad_alloc(); }),
                std::bad_alloc);
   EXPECT_EQ(ReadWholeFile(dir.Path("old.jpg")), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Dir()), {}), 1);  // no temporary left

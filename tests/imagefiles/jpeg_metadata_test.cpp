@@ -54,12 +54,12 @@ TEST(JpegExifTest, ReadsTheBlockAndItsThumbnailAndTurnsThePixelsUpright) {
     Loaded loaded = Load(test::SamplePath(c.file));
     EXPECT_EQ(loaded.bitmap.Width(), c.width) << c.file;
     EXPECT_EQ(loaded.bitmap.Height(), c.height) << c.file;
-    EXPECT_TRUE(loaded.params.EXIF_HasEXIFData) << c.file;
-    ASSERT_GE(loaded.params.EXIF_Data.size(), 8u) << c.file;
-    const std::string order(loaded.params.EXIF_Data.begin(), loaded.params.EXIF_Data.begin() + 2);
+    EXPECT_TRUE(loaded.params.hasExif) << c.file;
+    ASSERT_GE(loaded.params.exifData.size(), 8u) << c.file;
+    const std::string order(loaded.params.exifData.begin(), loaded.params.exifData.begin() + 2);
     EXPECT_TRUE(order == "II" || order == "MM") << c.file;  // the TIFF structure, without "Exif\0\0"
-    EXPECT_EQ(loaded.params.EXIF_Bitmap.Width(), c.thumbWidth) << c.file;
-    EXPECT_EQ(loaded.params.EXIF_Bitmap.Height(), c.thumbHeight) << c.file;
+    EXPECT_EQ(loaded.params.exifThumbnail.Width(), c.thumbWidth) << c.file;
+    EXPECT_EQ(loaded.params.exifThumbnail.Height(), c.thumbHeight) << c.file;
   }
 }
 
@@ -102,19 +102,19 @@ TEST(JpegExifTest, QuarterTurnsGoTheWayTheTagSays) {
 TEST(JpegExifTest, SaveKeepsTheBlockWithOrientationOneAndTheNewThumbnail) {
   test::ScratchDir dir;
   Loaded source = Load(test::SamplePath("panasonic_gf1_640x428_orient6.jpg"));
-  test::MakeGray(source.params.EXIF_Bitmap, 120, 160, [](int, int) { return uint8_t{0}; });
-  SaveToFile(dir.Path("out.jpg"), source.bitmap, source.params);
+  test::MakeGray(source.params.exifThumbnail, 120, 160, [](int, int) { return uint8_t{0}; });
+  SaveToFile(dir.Path("out.jpg"), source.bitmap, source.params, WriteOptions{});
 
   Loaded saved = Load(dir.Path("out.jpg"));
   EXPECT_EQ(saved.bitmap.Width(), 428);  // not turned a second time
   EXPECT_EQ(saved.bitmap.Height(), 640);
-  ASSERT_TRUE(saved.params.EXIF_HasEXIFData);
-  EXPECT_EQ(ReadExifBlock(saved.params.EXIF_Data)->orientation, 1);
-  EXPECT_TRUE(Contains(saved.params.EXIF_Data, "Panasonic"));  // the camera's tags stay
-  EXPECT_TRUE(Contains(saved.params.EXIF_Data, "DMC-GF1"));
-  ASSERT_EQ(saved.params.EXIF_Bitmap.Width(), 120);
-  EXPECT_EQ(saved.params.EXIF_Bitmap.Height(), 160);
-  EXPECT_LT(MeanOf(saved.params.EXIF_Bitmap), 8);  // the new black thumbnail, not the old photo
+  ASSERT_TRUE(saved.params.hasExif);
+  EXPECT_EQ(ReadExifBlock(saved.params.exifData)->orientation, 1);
+  EXPECT_TRUE(Contains(saved.params.exifData, "Panasonic"));  // the camera's tags stay
+  EXPECT_TRUE(Contains(saved.params.exifData, "DMC-GF1"));
+  ASSERT_EQ(saved.params.exifThumbnail.Width(), 120);
+  EXPECT_EQ(saved.params.exifThumbnail.Height(), 160);
+  EXPECT_LT(MeanOf(saved.params.exifThumbnail), 8);  // the new black thumbnail, not the old photo
 }
 
 TEST(JpegExifTest, SaveWithAThumbnailRefreshGivesTheBytesOfTheOnePassEncoding) {
@@ -123,15 +123,14 @@ TEST(JpegExifTest, SaveWithAThumbnailRefreshGivesTheBytesOfTheOnePassEncoding) {
   for (int threads : {1, 2}) {
     ScopedWorkerThreads limit(threads);
     Loaded source = Load(test::SamplePath("canon_s40_480x360.jpg"));
-    source.params.DpiX = source.params.DpiY = 300;
+    source.params.dpiX = source.params.dpiY = 300;
     const std::string path = dir.Path("out" + std::to_string(threads) + ".jpg");
-    SaveToFile(path, source.bitmap, source.params,
-               [&](FileInfo& params) { UpdateEXIFThumbnail(params, source.bitmap, 160, -1, ResampleFilter::Triangle); });
+    SaveToFile(path, source.bitmap, source.params, WriteOptions{}, [&](FileInfo& params) { UpdateEXIFThumbnail(params, source.bitmap, 160, -1, ResampleFilter::Triangle); });
 
     const std::vector<uint8_t> written = ReadWholeFile(path);
     const Loaded saved = Load(path);
-    ASSERT_TRUE(saved.params.EXIF_HasEXIFData);
-    EXPECT_EQ(written, EncodeJpeg(source.bitmap, source.params.JPEG_Quality, 300, 300, saved.params.EXIF_Data))
+    ASSERT_TRUE(saved.params.hasExif);
+    EXPECT_EQ(written, EncodeJpeg(source.bitmap, WriteOptions{}.jpegQuality, 300, 300, saved.params.exifData))
         << threads << " threads";
   }
 }
@@ -139,18 +138,18 @@ TEST(JpegExifTest, SaveWithAThumbnailRefreshGivesTheBytesOfTheOnePassEncoding) {
 TEST(JpegExifTest, WhatTheFlagAndTheThumbnailDecide) {
   test::ScratchDir dir;
   Loaded withoutFlag = Load(test::SamplePath("canon_s40_480x360.jpg"));
-  withoutFlag.params.EXIF_HasEXIFData = false;
-  SaveToFile(dir.Path("a.jpg"), withoutFlag.bitmap, withoutFlag.params);
+  withoutFlag.params.hasExif = false;
+  SaveToFile(dir.Path("a.jpg"), withoutFlag.bitmap, withoutFlag.params, WriteOptions{});
   EXPECT_FALSE(Contains(ReadWholeFile(dir.Path("a.jpg")), std::string_view("Exif\0\0", 6)));
-  EXPECT_FALSE(Load(dir.Path("a.jpg")).params.EXIF_HasEXIFData);
+  EXPECT_FALSE(Load(dir.Path("a.jpg")).params.hasExif);
 
   Loaded withoutThumbnail = Load(test::SamplePath("canon_s40_480x360.jpg"));
-  withoutThumbnail.params.EXIF_Bitmap.FreeImage();
-  SaveToFile(dir.Path("b.jpg"), withoutThumbnail.bitmap, withoutThumbnail.params);
+  withoutThumbnail.params.exifThumbnail.FreeImage();
+  SaveToFile(dir.Path("b.jpg"), withoutThumbnail.bitmap, withoutThumbnail.params, WriteOptions{});
   Loaded b = Load(dir.Path("b.jpg"));
-  EXPECT_TRUE(b.params.EXIF_HasEXIFData);
-  EXPECT_TRUE(b.params.EXIF_Bitmap.IsEmpty());
-  EXPECT_TRUE(Contains(b.params.EXIF_Data, "Canon"));
+  EXPECT_TRUE(b.params.hasExif);
+  EXPECT_TRUE(b.params.exifThumbnail.IsEmpty());
+  EXPECT_TRUE(Contains(b.params.exifData, "Canon"));
 }
 
 // A little-endian TIFF structure with one image directory holding an ImageDescription.
@@ -174,34 +173,34 @@ TEST(JpegExifTest, DamagedOrCrowdedBlocksNeverCostThePicture) {
   Loaded damaged;
   LoadFromMemory(EncodeJpeg(image, 90, 0, 0, garbage), "damaged.jpg", damaged.bitmap, damaged.params);
   EXPECT_EQ(damaged.bitmap.Width(), 32);
-  EXPECT_FALSE(damaged.params.EXIF_HasEXIFData);
-  EXPECT_TRUE(damaged.params.EXIF_Data.empty());
+  EXPECT_FALSE(damaged.params.hasExif);
+  EXPECT_TRUE(damaged.params.exifData.empty());
 
   // A block that would overflow its segment with the thumbnail is cut down to fit, not refused.
   test::ScratchDir dir;
   FileInfo params;
-  params.EXIF_HasEXIFData = true;
-  params.EXIF_Data = TiffWithDescription("kept:" + std::string(64000, 'd'));
-  test::MakeRGB(params.EXIF_Bitmap, 160, 120, [](int x, int y) {
+  params.hasExif = true;
+  params.exifData = TiffWithDescription("kept:" + std::string(64000, 'd'));
+  test::MakeRGB(params.exifThumbnail, 160, 120, [](int x, int y) {
     return Rgb{static_cast<uint8_t>(x * 31 ^ y * 17), static_cast<uint8_t>(x * y), static_cast<uint8_t>(x + y * 3)};
   });
-  SaveToFile(dir.Path("crowded.jpg"), image, params);
+  SaveToFile(dir.Path("crowded.jpg"), image, params, WriteOptions{});
   Loaded crowded = Load(dir.Path("crowded.jpg"));
-  EXPECT_TRUE(crowded.params.EXIF_HasEXIFData);
+  EXPECT_TRUE(crowded.params.hasExif);
   EXPECT_EQ(crowded.bitmap.Width(), 32);
 
   // A thumbnail larger than a segment on its own (noise) is left out; the block stays.
-  params.EXIF_Data = TiffWithDescription("kept");
+  params.exifData = TiffWithDescription("kept");
   uint32_t noise = 1;
-  test::MakeRGB(params.EXIF_Bitmap, 160, 640, [&](int, int) {
+  test::MakeRGB(params.exifThumbnail, 160, 640, [&](int, int) {
     noise = noise * 1664525 + 1013904223;
     return Rgb{static_cast<uint8_t>(noise >> 24), static_cast<uint8_t>(noise >> 16), static_cast<uint8_t>(noise >> 8)};
   });
-  ASSERT_GT(EncodeJpeg(params.EXIF_Bitmap, 90).size(), size_t{65535});
-  SaveToFile(dir.Path("noisy.jpg"), image, params);
+  ASSERT_GT(EncodeJpeg(params.exifThumbnail, 90).size(), size_t{65535});
+  SaveToFile(dir.Path("noisy.jpg"), image, params, WriteOptions{});
   Loaded noisy = Load(dir.Path("noisy.jpg"));
-  EXPECT_TRUE(Contains(noisy.params.EXIF_Data, "kept"));
-  EXPECT_TRUE(noisy.params.EXIF_Bitmap.IsEmpty());
+  EXPECT_TRUE(Contains(noisy.params.exifData, "kept"));
+  EXPECT_TRUE(noisy.params.exifThumbnail.IsEmpty());
 }
 
 }  // namespace

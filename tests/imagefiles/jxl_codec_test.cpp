@@ -32,14 +32,14 @@ Read ReadStored(std::span<const uint8_t> data) {
   Read read;
   const ImageCodec* codec = CodecForFile(data, "");
   EXPECT_NE(codec, nullptr);
-  if (codec) codec->read(data, read.bitmap, read.params);
+  if (codec) codec->read(data, read.bitmap, read.params, ReadOptions{});
   return read;
 }
 Read ReadStored(const std::string& path) { return ReadStored(ReadWholeFile(path)); }
 
 Read ReadJxl(std::span<const uint8_t> data) {
   Read read = ReadStored(data);
-  EXPECT_EQ(read.params.FileType, "JPEG XL");
+  EXPECT_EQ(read.params.fileType, "JPEG XL");
   return read;
 }
 Read ReadJxl(const std::string& path) { return ReadJxl(ReadWholeFile(path)); }
@@ -95,11 +95,11 @@ TEST(JxlCodec, SamplesReadAsDjxlDecodesThemInTheProfileHandedOver) {
     ASSERT_EQ(read.bitmap.Width(), c.width);
     ASSERT_EQ(read.bitmap.Height(), c.height);
     EXPECT_EQ(read.bitmap.Format(), PixelFormat::Rgb24);
-    EXPECT_FALSE(read.params.ICC_Converted);
-    EXPECT_EQ(read.params.LoadWarning, "");
+    EXPECT_FALSE(read.params.iccConverted);
+    EXPECT_EQ(read.params.loadWarning, "");
     RunTool({"djxl", path, dir.Path("djxl.png"), "--quiet", std::string("--color_space=") + c.colourSpace,
              "--icc_out=" + dir.Path("djxl.icc")});
-    EXPECT_EQ(read.params.ICC_Profile, ReadWholeFile(dir.Path("djxl.icc")));
+    EXPECT_EQ(read.params.iccProfile, ReadWholeFile(dir.Path("djxl.icc")));
     EXPECT_LE(LargestDifference(read.bitmap, ReadStored(dir.Path("djxl.png")).bitmap), 1);
 
     Processor proc(read.bitmap);
@@ -160,8 +160,8 @@ TEST(JxlCodec, SixteenBitSamplesAreConvertedBeforeTheyAreReduced) {
   test::ScratchDir dir;
   const std::string icc = test::SamplePath("a98_compatible.icc");
   const Read read = ReadJxl(Cjxl(dir, "png16_rgb_cr2_64x48.png", {"-d", "0", "-x", "icc_pathname=" + icc}));
-  EXPECT_TRUE(read.params.ICC_Converted);
-  EXPECT_EQ(read.params.ICC_Profile, ReadWholeFile(icc));
+  EXPECT_TRUE(read.params.iccConverted);
+  EXPECT_EQ(read.params.iccProfile, ReadWholeFile(icc));
 
   const Bitmap source = ReadStored(test::SamplePath("png16_rgb_cr2_64x48.png")).bitmap;
   ASSERT_EQ(source.Format(), PixelFormat::Rgb48);
@@ -193,12 +193,12 @@ TEST(JxlCodec, AnHdrPictureIsClippedToSdrWithAWarning) {
       auto* pixel = reinterpret_cast<uint16_t*>(ramp.GetScanLine(y)) + 3 * x;
       pixel[0] = pixel[1] = pixel[2] = static_cast<uint16_t>(x * 65535 / 100);
     }
-  SaveToFile(dir.Path("ramp.png"), ramp, FileInfo{});
+  SaveToFile(dir.Path("ramp.png"), ramp, FileInfo{}, WriteOptions{});
   RunTool({"cjxl", "--quiet", dir.Path("ramp.png"), dir.Path("pq.jxl"), "-d", "0", "-x",
            "color_space=RGB_D65_202_Rel_PeQ"});
   const Read read = ReadJxl(dir.Path("pq.jxl"));
-  EXPECT_NE(read.params.LoadWarning.find("HDR (PQ transfer)"), std::string::npos) << read.params.LoadWarning;
-  EXPECT_TRUE(read.params.ICC_Converted);
+  EXPECT_NE(read.params.loadWarning.find("HDR (PQ transfer)"), std::string::npos) << read.params.loadWarning;
+  EXPECT_TRUE(read.params.iccConverted);
   const Rgb* row = read.bitmap.RGBRow(0);
   EXPECT_EQ(row[0].g, 0);
   EXPECT_LT(row[50].g, 200);   // 92 nits
@@ -235,9 +235,9 @@ TEST(JxlCodec, ExifAndXmpBoxesAreHandedOver) {
   FileInfo jpeg;
   Bitmap ignored;
   LoadFromFileAuto(test::SamplePath("jpeg_xmp_iptc_canon_s40_480x360.jpg"), ignored, jpeg);
-  ASSERT_TRUE(jpeg.EXIF_HasEXIFData);
-  ASSERT_FALSE(jpeg.XMP_Data.empty());
-  const std::vector<uint8_t>& tiff = jpeg.EXIF_Data;
+  ASSERT_TRUE(jpeg.hasExif);
+  ASSERT_FALSE(jpeg.xmpData.empty());
+  const std::vector<uint8_t>& tiff = jpeg.exifData;
 
   // cjxl keeps a recompressed JPEG's metadata in Brotli-compressed boxes; the picture reads as
   // the pixels djxl decodes, not as the JPEG it could rebuild.
@@ -245,8 +245,8 @@ TEST(JxlCodec, ExifAndXmpBoxesAreHandedOver) {
     test::ScratchDir dir;
     const std::string path = Cjxl(dir, "jpeg_xmp_iptc_canon_s40_480x360.jpg", {"-j", "1"});
     const Read read = ReadJxl(path);
-    EXPECT_EQ(read.params.EXIF_Data, tiff);
-    EXPECT_EQ(read.params.XMP_Data, jpeg.XMP_Data);
+    EXPECT_EQ(read.params.exifData, tiff);
+    EXPECT_EQ(read.params.xmpData, jpeg.xmpData);
     RunTool({"djxl", path, dir.Path("djxl.png"), "--quiet"});
     EXPECT_LE(LargestDifference(read.bitmap, ReadStored(dir.Path("djxl.png")).bitmap), 1);
   }
@@ -255,7 +255,7 @@ TEST(JxlCodec, ExifAndXmpBoxesAreHandedOver) {
   // the offset of the TIFF header in the rest; the XMP box follows the codestream.
   const std::vector<uint8_t> codestream = ReadWholeFile(test::SamplePath("jxl_coffee_600x400.jxl"));
   const Bitmap coffee = ReadJxl(codestream).bitmap;
-  const std::vector<uint8_t> xml = Box("xml ", Bytes(jpeg.XMP_Data));
+  const std::vector<uint8_t> xml = Box("xml ", Bytes(jpeg.xmpData));
   auto exifBox = [&](std::vector<uint8_t> head) {
     head.insert(head.end(), tiff.begin(), tiff.end());
     return Box("Exif", head);
@@ -273,26 +273,26 @@ TEST(JxlCodec, ExifAndXmpBoxesAreHandedOver) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Read read = ReadJxl(Container(codestream, {c.exif}, {xml}));
-    EXPECT_EQ(read.params.EXIF_HasEXIFData, c.taken);
-    EXPECT_EQ(read.params.EXIF_Data, c.taken ? tiff : std::vector<uint8_t>{});
-    EXPECT_EQ(read.params.XMP_Data, jpeg.XMP_Data);
-    EXPECT_EQ(read.params.LoadWarning, "");
+    EXPECT_EQ(read.params.hasExif, c.taken);
+    EXPECT_EQ(read.params.exifData, c.taken ? tiff : std::vector<uint8_t>{});
+    EXPECT_EQ(read.params.xmpData, jpeg.xmpData);
+    EXPECT_EQ(read.params.loadWarning, "");
     EXPECT_TRUE(test::SamePixels(read.bitmap, coffee));
   }
 
   // A box too large to be metadata is passed over without a word; the one before it stays.
   const std::vector<uint8_t> huge = Box("xml ", std::vector<uint8_t>(17 << 20, ' '));
   const Read passed = ReadJxl(Container(codestream, {xml}, {huge}));
-  EXPECT_EQ(passed.params.XMP_Data, jpeg.XMP_Data);
-  EXPECT_EQ(passed.params.LoadWarning, "");
+  EXPECT_EQ(passed.params.xmpData, jpeg.xmpData);
+  EXPECT_EQ(passed.params.loadWarning, "");
 
   // Cut in the XMP box after the codestream: the picture is whole, the loss is told.
   std::vector<uint8_t> cut = Container(codestream, {}, {xml});
   cut.resize(cut.size() - 20);
   const Read read = ReadJxl(cut);
   EXPECT_TRUE(test::SamePixels(read.bitmap, coffee));
-  EXPECT_EQ(read.params.XMP_Data, "");
-  EXPECT_NE(read.params.LoadWarning, "");
+  EXPECT_EQ(read.params.xmpData, "");
+  EXPECT_NE(read.params.loadWarning, "");
 }
 
 TEST(JxlCodec, DamagedFilesGiveAClearError) {

@@ -55,9 +55,9 @@ TEST(PdfCodecTest, OnePageOfTheImageSizeWithTheImageLossless) {
   };
   for (const Case& c : cases) {
     FileInfo params;
-    params.DpiX = params.DpiY = c.dpi;
+    params.dpiX = params.dpiY = c.dpi;
     const std::string path = dir.Path(std::string(c.what) + ".pdf");
-    SaveToFile(path, *c.image, params);
+    SaveToFile(path, *c.image, params, WriteOptions{});
     const test::CliResult info = test::RunProgram({"pdfinfo", path});
     EXPECT_EQ(info.exitCode, 0) << c.what << ": " << info.err;
     EXPECT_EQ(Field(info.out, "Pages"), "1") << c.what;
@@ -73,7 +73,7 @@ TEST(PdfCodecTest, EmbeddedPixelsAreTheImagesOwn) {
   test::ScratchDir dir;
   Bitmap color;
   test::MakeRGB(color, 6, 4, [](int x, int y) { return Rgb{static_cast<uint8_t>(40 * x), static_cast<uint8_t>(60 * y), 200}; });
-  SaveToFile(dir.Path("c.pdf"), color, FileInfo{});
+  SaveToFile(dir.Path("c.pdf"), color, FileInfo{}, WriteOptions{});
   ASSERT_EQ(test::RunProgram({"pdfimages", "-png", dir.Path("c.pdf"), dir.Path("c")}).exitCode, 0);
   Bitmap back;
   FileInfo params;

@@ -26,14 +26,14 @@ TEST_P(PngSample, LoadsWithItsSizeAndFormatAndSurvivesARoundTrip) {
   Bitmap image, again;
   FileInfo params;
   LoadFromFileAuto(test::SamplePath(c.file), image, params);
-  EXPECT_EQ(params.FileType, "PNG");
+  EXPECT_EQ(params.fileType, "PNG");
   EXPECT_EQ(image.Width(), c.width);
   EXPECT_EQ(image.Height(), c.height);
   EXPECT_EQ(image.Format(), c.format);
   EXPECT_EQ(image.HasAlphaChannel(), c.alpha);
 
   test::ScratchDir dir;
-  SaveToFile(dir.Path("again.png"), image, params);
+  SaveToFile(dir.Path("again.png"), image, params, WriteOptions{});
   LoadFromFileAuto(dir.Path("again.png"), again, params);
   EXPECT_TRUE(test::SamePixels(image, again));
 }
@@ -55,7 +55,7 @@ TEST(Png, WritesAndReadsEveryLayoutExactly) {
     image.AlphaChannel().GetScanLine(4)[6] = 17;
     image.AlphaChannel().SetFull(false);
     FileInfo params;
-    SaveToFile(dir.Path("layout.png"), image, params);
+    SaveToFile(dir.Path("layout.png"), image, params, WriteOptions{});
     LoadFromFileAuto(dir.Path("layout.png"), again, params);
     if (format == PixelFormat::Grey16 || format == PixelFormat::Rgb48) {
       // 16-bit alpha is stored at 8-bit precision scaled by 257, which reads back exactly.

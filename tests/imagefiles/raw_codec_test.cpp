@@ -33,11 +33,10 @@ TEST(Raw, OptionsChooseWhiteBalanceAndBrightness) {
   auto develop = [&](bool cameraWB, bool autoBright) {
     Bitmap image;
     FileInfo params;
-    params.RAW_UseCameraWB = cameraWB;
-    params.RAW_AutoAdjustColors = autoBright;
+    const ReadOptions options{.rawAutoBrightness = autoBright, .rawCameraWhiteBalance = cameraWB};
     // Named as a TIFF: the CR2 signature decides, not the extension.
-    LoadFromMemory(data, "renamed.tif", image, params);
-    EXPECT_EQ(params.FileType, "RAW");
+    LoadFromMemory(data, "renamed.tif", image, params, options);
+    EXPECT_EQ(params.fileType, "RAW");
     EXPECT_EQ(image.Format(), PixelFormat::Rgb24);
     return MeanOf(image);
   };
@@ -88,7 +87,7 @@ TEST(Raw, DamagedRawFilesGiveAClearError) {
             uint8_t{0xFF});
   LoadFromMemory(cr2, "damaged.cr2", image, params);
   EXPECT_GT(image.Width(), 0);
-  EXPECT_EQ(params.LoadWarning.rfind("corrupt camera raw data near byte ", 0), 0u) << params.LoadWarning;
+  EXPECT_EQ(params.loadWarning.rfind("corrupt camera raw data near byte ", 0), 0u) << params.loadWarning;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST_P(FormatSample, OpensWithItsSizeAndPixelFormat) {
   Bitmap image;
   FileInfo params;
   LoadFromFileAuto(test::SamplePath(c.file), image, params);
-  EXPECT_EQ(params.FileType, c.fileType);
+  EXPECT_EQ(params.fileType, c.fileType);
   EXPECT_EQ(image.Width(), c.width);
   EXPECT_EQ(image.Height(), c.height);
   EXPECT_EQ(PixelFormatName(image.Format()), PixelFormatName(c.format));
@@ -94,7 +94,7 @@ TEST(FormatSamples, SamePictureInTwoFormatsGivesTheSamePixels) {
     const ByteBuffer data = ReadFileBytes(path);
     Bitmap bitmap;
     FileInfo params;
-    CodecForFile(data.Bytes(), LowerExtension(path))->read(data.Bytes(), bitmap, params);
+    CodecForFile(data.Bytes(), LowerExtension(path))->read(data.Bytes(), bitmap, params, ReadOptions{});
     return bitmap;
   };
   for (const Pair& p : pairs) {

@@ -81,15 +81,15 @@ TEST(Tiff, EveryWritableLayoutReadsBackIdenticallyAndPassesTiffinfo) {
       image.AlphaChannel().SetFull(false);
     }
     FileInfo params;
-    params.DpiX = 240;
-    params.DpiY = 120;
+    params.dpiX = 240;
+    params.dpiY = 120;
     const std::string path = dir.Path("out.tif");
-    SaveToFile(path, image, params);
+    SaveToFile(path, image, params, WriteOptions{});
     FileInfo read;
     Bitmap again = Load(path, &read);
     EXPECT_TRUE(test::SamePixels(image, again)) << PixelFormatName(c.format) << " alpha " << c.alpha;
-    EXPECT_EQ(read.DpiX, 240);
-    EXPECT_EQ(read.DpiY, 120);
+    EXPECT_EQ(read.dpiX, 240);
+    EXPECT_EQ(read.dpiY, 120);
     if (HasTool("tiffinfo")) {
       EXPECT_EQ(std::system(("tiffinfo -D " + path + " >/dev/null 2>&1").c_str()), 0) << PixelFormatName(c.format);
     }
@@ -113,13 +113,13 @@ TEST(Tiff, TilesPlanesAndOtherCompressionsReadTheSame) {
     source.SetPixelFormat(v.format);
     if (v.format == PixelFormat::Rgb48)
       for (int i = 0; i < 20; ++i) reinterpret_cast<uint16_t*>(source.GetScanLine(i))[i] = static_cast<uint16_t>(1000 + i);
-    SaveToFile(dir.Path("in.tif"), source, FileInfo{});
+    SaveToFile(dir.Path("in.tif"), source, FileInfo{}, WriteOptions{});
     const std::string out = dir.Path("variant.tif");
     ASSERT_EQ(std::system(("tiffcp " + std::string(v.options) + " " + dir.Path("in.tif") + " " + out).c_str()), 0);
     EXPECT_TRUE(test::SamePixels(Load(out), source)) << v.options;
   }
   // JPEG inside TIFF (YCbCr) goes through libtiff's RGBA path: close, not exact.
-  SaveToFile(dir.Path("in8.tif"), image, FileInfo{});
+  SaveToFile(dir.Path("in8.tif"), image, FileInfo{}, WriteOptions{});
   ASSERT_EQ(std::system(("tiffcp -c jpeg:95 " + dir.Path("in8.tif") + " " + dir.Path("jpeg.tif")).c_str()), 0);
   Bitmap jpeg = Load(dir.Path("jpeg.tif"));
   ASSERT_EQ(jpeg.Format(), PixelFormat::Rgb24);
@@ -195,7 +195,7 @@ TEST(Tiff, HostileAndBrokenFilesGiveAClearError) {
   // Cut in half: a clear error naming the file.
   Bitmap source;
   test::MakeGray(source, 64, 64, [](int x, int y) { return uint8_t(x * y); });
-  SaveToFile(dir.Path("whole.tif"), source, FileInfo{});
+  SaveToFile(dir.Path("whole.tif"), source, FileInfo{}, WriteOptions{});
   std::vector<uint8_t> bytes = ReadWholeFile(dir.Path("whole.tif"));
   bytes.resize(bytes.size() / 2);
   Bitmap image;

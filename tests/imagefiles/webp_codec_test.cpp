@@ -31,8 +31,8 @@ Read ReadBytes(std::span<const uint8_t> data) {
   EXPECT_NE(codec, nullptr);
   if (!codec) return read;
   EXPECT_EQ(codec->name, "WebP");
-  codec->read(data, read.bitmap, read.params);
-  EXPECT_EQ(read.params.FileType, "WebP");
+  codec->read(data, read.bitmap, read.params, ReadOptions{});
+  EXPECT_EQ(read.params.fileType, "WebP");
   return read;
 }
 Read ReadFile(const std::string& path) { return ReadBytes(ReadWholeFile(path)); }
@@ -96,12 +96,12 @@ TEST(WebpCodec, SamplesReadAsDwebpDecodesThemAndConvertToGrey) {
     EXPECT_FALSE(read.bitmap.HasAlphaChannel());
     // Both decode with the same library and options: not a sample differs.
     EXPECT_TRUE(test::SamePixels(read.bitmap, Dwebp(path, dir)));
-    EXPECT_EQ(read.params.LoadWarning, "");
+    EXPECT_EQ(read.params.loadWarning, "");
     if (c.profile) {
       RunTool({"webpmux", "-get", "icc", path, "-o", dir.Path("chunk.icc")});
-      EXPECT_EQ(read.params.ICC_Profile, ReadWholeFile(dir.Path("chunk.icc")));
+      EXPECT_EQ(read.params.iccProfile, ReadWholeFile(dir.Path("chunk.icc")));
     } else {
-      EXPECT_TRUE(read.params.ICC_Profile.empty());
+      EXPECT_TRUE(read.params.iccProfile.empty());
     }
     Processor proc(read.bitmap);
     AutoConvert(proc);
@@ -183,14 +183,14 @@ TEST(WebpCodec, AnAnimationReadsAsItsFirstPictureOnTheCanvas) {
       EXPECT_EQ(read.bitmap.AlphaChannelIfAny()->GetScanLine(0)[0], 0);
       EXPECT_EQ(read.bitmap.AlphaChannelIfAny()->GetScanLine(c.height - 1)[c.width - 1], 0);
     }
-    EXPECT_EQ(read.params.LoadWarning, "");
+    EXPECT_EQ(read.params.loadWarning, "");
 
     // Cut inside the second frame: the first picture is whole, and the loss is told.
     std::vector<uint8_t> bytes = ReadWholeFile(anim);
     bytes.resize(bytes.size() - 100);
     const Read cut = ReadBytes(bytes);
     EXPECT_TRUE(test::SamePixels(cut.bitmap, read.bitmap));
-    EXPECT_NE(cut.params.LoadWarning, "");
+    EXPECT_NE(cut.params.loadWarning, "");
   }
 }
 
@@ -200,16 +200,16 @@ TEST(WebpCodec, MetadataChunksAreHandedOver) {
   FileInfo jpeg;
   Bitmap ignored;
   LoadFromFileAuto(test::SamplePath("jpeg_xmp_iptc_canon_s40_480x360.jpg"), ignored, jpeg);
-  ASSERT_TRUE(jpeg.EXIF_HasEXIFData);
-  ASSERT_FALSE(jpeg.XMP_Data.empty());
-  const std::vector<uint8_t>& tiff = jpeg.EXIF_Data;
+  ASSERT_TRUE(jpeg.hasExif);
+  ASSERT_FALSE(jpeg.xmpData.empty());
+  const std::vector<uint8_t>& tiff = jpeg.exifData;
   std::vector<uint8_t> withHeader;
   withHeader.reserve(6 + tiff.size());
   for (const char c : {'E', 'x', 'i', 'f', '\0', '\0'}) withHeader.push_back(static_cast<uint8_t>(c));
   withHeader.insert(withHeader.end(), tiff.begin(), tiff.end());
   const std::vector<uint8_t> junk(64, 0x5A);
   WriteFile(dir.Path("xmp.xml"),
-            std::span(reinterpret_cast<const uint8_t*>(jpeg.XMP_Data.data()), jpeg.XMP_Data.size()));
+            std::span(reinterpret_cast<const uint8_t*>(jpeg.xmpData.data()), jpeg.xmpData.size()));
   RunTool({"webpmux", "-set", "xmp", dir.Path("xmp.xml"), test::SamplePath("webp_coffee_600x400.webp"), "-o",
            dir.Path("xmp.webp")});
   const struct {
@@ -226,10 +226,10 @@ TEST(WebpCodec, MetadataChunksAreHandedOver) {
     WriteFile(dir.Path("exif.bin"), c.chunk);
     RunTool({"webpmux", "-set", "exif", dir.Path("exif.bin"), dir.Path("xmp.webp"), "-o", dir.Path("meta.webp")});
     const Read read = ReadFile(dir.Path("meta.webp"));
-    EXPECT_EQ(read.params.EXIF_HasEXIFData, c.taken);
-    EXPECT_EQ(read.params.EXIF_Data, c.taken ? tiff : std::vector<uint8_t>{});
-    EXPECT_TRUE(read.params.EXIF_Bitmap.IsEmpty());
-    EXPECT_EQ(read.params.XMP_Data, jpeg.XMP_Data);
+    EXPECT_EQ(read.params.hasExif, c.taken);
+    EXPECT_EQ(read.params.exifData, c.taken ? tiff : std::vector<uint8_t>{});
+    EXPECT_TRUE(read.params.exifThumbnail.IsEmpty());
+    EXPECT_EQ(read.params.xmpData, jpeg.xmpData);
     EXPECT_EQ(read.bitmap.Width(), 600);
   }
 }

@@ -65,9 +65,9 @@ TEST(XmpPacketTest, ConvertKeepsXmpIptcAndExif) {
       Bitmap bitmap;
       FileInfo params;
       LoadFromFileAuto(out, bitmap, params);
-      EXPECT_TRUE(params.EXIF_HasEXIFData);
-      EXPECT_NE(params.XMP_Data.find("harbour"), std::string::npos);
-      const std::string iptc(params.IPTC_Data.begin(), params.IPTC_Data.end());
+      EXPECT_TRUE(params.hasExif);
+      EXPECT_NE(params.xmpData.find("harbour"), std::string::npos);
+      const std::string iptc(params.iptcData.begin(), params.iptcData.end());
       EXPECT_NE(iptc.find("\x1c\x02\x19\x00\x07harbour"), std::string::npos);  // record 2:25, Keywords
       EXPECT_NE(iptc.find("boats"), std::string::npos);
     }

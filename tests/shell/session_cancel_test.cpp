@@ -54,7 +54,7 @@ TEST(SessionCancelTest, ACancelAnywhereInTheWorkLeavesTheSessionAsItWas) {
       Prepare(session);
       const Bitmap before = test::Copy(session.Image());
       const std::string fileName = session.fileName;
-      const int quality = session.fileInfo.JPEG_Quality;
+      const int quality = session.writeOptions.jpegQuality;
 
       CancelFlag cancel;
       const CancelScope scope(&cancel);
@@ -67,7 +67,7 @@ TEST(SessionCancelTest, ACancelAnywhereInTheWorkLeavesTheSessionAsItWas) {
 
       EXPECT_TRUE(test::SamePixels(session.Image(), before));
       EXPECT_EQ(session.fileName, fileName);
-      EXPECT_EQ(session.fileInfo.JPEG_Quality, quality);
+      EXPECT_EQ(session.writeOptions.jpegQuality, quality);
       EXPECT_EQ(session.processor.UndoCount(), 1);
       session.processor.onProgress = nullptr;
       session.Undo();

@@ -31,7 +31,7 @@ class SessionTest : public ::testing::Test {
     WriteBytes(Path("one/q60.jpeg"), q60);
     WriteBytes(Path("one/q60.jpe"), q60);
     WriteBytes(Path("one/q60.jfif"), q60);
-    SaveToFile(Path("two/plain.png"), picture, FileInfo{});
+    SaveToFile(Path("two/plain.png"), picture, FileInfo{}, WriteOptions{});
     fs::copy_file(Path("two/plain.png"), Path("two/png-named.jpg"));
   }
   std::string Path(const std::string& name) const { return dir.Path(name); }
@@ -45,8 +45,8 @@ TEST_F(SessionTest, FirstOpenSetsTheSaveFolderLaterOpensDoNot) {
   EXPECT_EQ(session.fileName, Path("one/q92.JPG"));
   EXPECT_EQ(session.openDir, Path("one") + "/");
   EXPECT_EQ(session.saveDir, Path("one") + "/");
-  EXPECT_TRUE(session.fileInfo.RAW_AutoAdjustColors);
-  EXPECT_TRUE(session.fileInfo.RAW_UseCameraWB);
+  EXPECT_TRUE(Session::kReadOptions.rawAutoBrightness);
+  EXPECT_TRUE(Session::kReadOptions.rawCameraWhiteBalance);
 
   session.Open(Path("two/plain.png"));
   EXPECT_EQ(session.openDir, Path("two") + "/");
@@ -55,10 +55,10 @@ TEST_F(SessionTest, FirstOpenSetsTheSaveFolderLaterOpensDoNot) {
 }
 
 TEST_F(SessionTest, QualityIsTakenOnlyFromJpgAndJpegNames) {
-  EXPECT_EQ(session.fileInfo.JPEG_Quality, 80);
+  EXPECT_EQ(session.writeOptions.jpegQuality, 80);
   struct Step {
     const char* file;
-    int quality;  // JPEG_Quality after opening it
+    int quality;  // jpegQuality after opening it
   } steps[] = {
       {"one/q92.JPG", 92},
       {"two/plain.png", 92},       // a PNG keeps the quality of the JPEG before it
@@ -69,7 +69,7 @@ TEST_F(SessionTest, QualityIsTakenOnlyFromJpgAndJpegNames) {
   };
   for (const Step& s : steps) {
     session.Open(Path(s.file));
-    EXPECT_EQ(session.fileInfo.JPEG_Quality, s.quality) << s.file;
+    EXPECT_EQ(session.writeOptions.jpegQuality, s.quality) << s.file;
   }
 }
 
@@ -92,7 +92,7 @@ TEST_F(SessionTest, OpenClearsUndoAndRunsTheHookOnTheNewPicture) {
 
 TEST_F(SessionTest, FailedOpenChangesNothing) {
   session.Open(Path("one/q92.JPG"));
-  session.fileInfo.EXIF_HasEXIFData = true;  // stands for the EXIF data of the open photo
+  session.fileInfo.hasExif = true;  // stands for the EXIF data of the open photo
   session.processor.SaveUndo();
   const std::vector<uint8_t> good = ReadWholeFile(Path("one/q60.jpeg"));
   WriteBytes(Path("two/cut.jpg"), std::vector<uint8_t>(good.begin(), good.begin() + 300));
@@ -109,9 +109,9 @@ TEST_F(SessionTest, FailedOpenChangesNothing) {
     }
     EXPECT_EQ(session.fileName, Path("one/q92.JPG"));
     EXPECT_EQ(session.openDir, Path("one") + "/");
-    EXPECT_EQ(session.fileInfo.JPEG_Quality, 92);
-    EXPECT_TRUE(session.fileInfo.EXIF_HasEXIFData);
-    EXPECT_EQ(session.fileInfo.FileType, "JPEG");
+    EXPECT_EQ(session.writeOptions.jpegQuality, 92);
+    EXPECT_TRUE(session.fileInfo.hasExif);
+    EXPECT_EQ(session.fileInfo.fileType, "JPEG");
     EXPECT_EQ(session.Image().Width(), 40);
     EXPECT_TRUE(session.processor.CanUndo());
   }
@@ -129,7 +129,7 @@ TEST_F(SessionTest, SaveWritesByExtensionAndRemembersTheFolder) {
   Bitmap saved;
   FileInfo params;
   LoadFromFileAuto(Path("one/out_bw.jpg"), saved, params);
-  EXPECT_EQ(params.FileType, "JPEG");
+  EXPECT_EQ(params.fileType, "JPEG");
 
   EXPECT_THROW(session.Save(Path("missing/x.jpg")), ImageFileError);
   EXPECT_THROW(session.Save(Path("two/x.gif2")), ImageFileError);
@@ -144,12 +144,12 @@ TEST_F(SessionTest, CameraJpegKeepsItsExifAndGetsAThumbnailOfTheResult) {
   Bitmap saved;
   FileInfo params;
   LoadFromFileAuto(Path("two/camera_bw.jpg"), saved, params);
-  EXPECT_TRUE(params.EXIF_HasEXIFData);
-  const std::string exif(params.EXIF_Data.begin(), params.EXIF_Data.end());
+  EXPECT_TRUE(params.hasExif);
+  const std::string exif(params.exifData.begin(), params.exifData.end());
   EXPECT_NE(exif.find("Canon"), std::string::npos);
-  EXPECT_EQ(params.EXIF_Bitmap.Width(), 160);
-  EXPECT_EQ(params.EXIF_Bitmap.Height(), 120);
-  EXPECT_EQ(params.EXIF_Bitmap.Format(), PixelFormat::Grey8);
+  EXPECT_EQ(params.exifThumbnail.Width(), 160);
+  EXPECT_EQ(params.exifThumbnail.Height(), 120);
+  EXPECT_EQ(params.exifThumbnail.Format(), PixelFormat::Grey8);
 }
 
 // Before, every save made a thumbnail 160 wide of any height: 1 x 16000 asked for 160 x 2,560,000.
@@ -173,12 +173,12 @@ TEST_F(SessionTest, AThinPictureSavesWithAThumbnailWithin160By640AndOnlyAJpegGet
     EXPECT_EQ(saved.Width(), c.width);
     EXPECT_EQ(saved.Height(), c.height);
     if (c.thumbWidth == 0) {
-      EXPECT_EQ(session.fileInfo.EXIF_Bitmap.Format(), PixelFormat::Rgb24);
-      EXPECT_EQ(session.fileInfo.EXIF_Bitmap.Width(), 160);
+      EXPECT_EQ(session.fileInfo.exifThumbnail.Format(), PixelFormat::Rgb24);
+      EXPECT_EQ(session.fileInfo.exifThumbnail.Width(), 160);
       continue;
     }
-    EXPECT_EQ(params.EXIF_Bitmap.Width(), c.thumbWidth);
-    EXPECT_EQ(params.EXIF_Bitmap.Height(), c.thumbHeight);
+    EXPECT_EQ(params.exifThumbnail.Width(), c.thumbWidth);
+    EXPECT_EQ(params.exifThumbnail.Height(), c.thumbHeight);
   }
 }
 
