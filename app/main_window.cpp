@@ -87,7 +87,7 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
     if (!busy && closeRequested_) QTimer::singleShot(0, this, &QWidget::close);
   });
 
-  session_.processor.autoUndo = false;
+  session_.processor.autoUndo = nullptr;
   // Operations report every row; the bar moves when the percentage does, and pending events
   // (repaints, Esc and the cancel button; the busy scope keeps other input out) run about once
   // a frame, not once a row, so that a cancel is seen within a frame or two.
@@ -128,7 +128,7 @@ MainWindow::~MainWindow() {
   // (as a child it would go only after the session, in QWidget's destructor).
   delete view_;
   view_ = nullptr;
-  session_.processor.ClearAllUndo();
+  session_.undo.Clear();
   session_.processor.onProgress = nullptr;
   session_.processor.onFinishWork = nullptr;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The main window: the one window of the program. It owns the editing session (picture, processor with
-// its undo store, file parameters and names), the view, the command actions built from the
+// The main window: the one window of the program. It owns the editing session (picture, processor,
+// undo store, file parameters and names), the view, the command actions built from the
 // core's command table, and the dialogs; each command's handler shows what it needs and hands
 // the edit to the session inside the busy scope. Every handler catches at its boundary: an
 // exception never reaches Qt's event loop, the message is shown and the program goes on.

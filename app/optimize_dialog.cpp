@@ -105,7 +105,6 @@ void OptimizeDialog::Prepare(FilterType filter, Bitmap&& preview) {
 }
 
 void OptimizeDialog::Release() {
-  imageProcPrev_.ClearAllUndo();
   base_.FreeImage();
   preview_.Picture().FreeImage();
   profileImage_->SetPicture(preview_.Picture());

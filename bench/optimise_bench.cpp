@@ -64,9 +64,10 @@ void BM_PreviewRefilter(benchmark::State& state) {
   Bitmap preview;
   mondoray::bench::MakePhotoLike(preview, 400, 267);
   Processor proc(preview);
-  proc.SaveUndo();
+  mondoray::UndoStore undo;
+  undo.Save(preview);
   for (auto _ : state) {
-    proc.Undo();
+    undo.Undo(preview);
     mondoray::FilterImage(proc, filter, 50, 5);
   }
   state.SetLabel(std::string(mondoray::FilterInfoOf(filter).name));

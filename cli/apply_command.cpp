@@ -46,7 +46,7 @@ int RunApply(const std::vector<std::string>& args) {
   // is taken over from the source and the saved EXIF thumbnail shows the result.
   Session session;
   // A snapshot nobody can return to would only cost memory.
-  session.processor.SetUndoLimit(0);
+  session.undo.SetLimit(0);
   session.Open(in);
   if (!session.fileInfo.loadWarning.empty())
     std::cerr << "mondoray-cli: warning: " << in << ": " << session.fileInfo.loadWarning << '\n';

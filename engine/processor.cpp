@@ -44,7 +44,7 @@ void WriteBackThroughMask(const Bitmap& work, Bitmap& image, const SelectionMask
 }  // namespace
 
 std::optional<ProcessingFrame> Processor::BeginImageProcessing(PixelFormatSet allowed, const std::string& caption) {
-  if (autoUndo) SaveUndoCaptioned(caption);
+  if (autoUndo) autoUndo->SaveCaptioned(Picture(), caption);
   Bitmap& image = Picture();
   if (image.IsEmpty() || !image.CheckFormat(allowed, autoConvertFormat)) return std::nullopt;
 
@@ -107,48 +107,6 @@ void Processor::Update() {
 SelectionMask* Processor::Selection() {
   SelectionMask* mask = view_ ? view_->ActiveSelection() : nullptr;
   return mask && !mask->IsEmpty() ? mask : nullptr;
-}
-
-void Processor::SaveUndo() {
-  if (undoLimit_ <= 0) return;
-  const Bitmap& image = Picture();
-  if (image.Width() < 2 || image.Height() < 2) return;
-  auto snapshot = std::make_unique<Bitmap>();
-  snapshot->Assign(image);
-  while (!undo_.empty() && static_cast<int>(undo_.size()) >= undoLimit_) undo_.erase(undo_.begin());
-  undo_.push_back(UndoEntry{std::move(snapshot), std::string()});
-}
-
-void Processor::SaveUndoCaptioned(const std::string& caption) {
-  const Bitmap& image = Picture();
-  if (image.Width() < 2 || image.Height() < 2) return;
-  const size_t before = undo_.size();
-  const Bitmap* newestBefore = before ? undo_.back().snapshot.get() : nullptr;
-  SaveUndo();
-  if (!undo_.empty() && (undo_.size() != before || undo_.back().snapshot.get() != newestBefore))
-    undo_.back().caption = caption;
-}
-
-void Processor::Undo() {
-  if (undo_.empty()) return;
-  Picture().Assign(*undo_.back().snapshot);
-  Update();
-}
-
-Processor::UndoState Processor::SaveUndoKeeping() {
-  UndoState before;
-  before.entries_ = undo_;  // shares the snapshots
-  const Bitmap* newestBefore = undo_.empty() ? nullptr : undo_.back().snapshot.get();
-  SaveUndo();
-  before.saved_ = !undo_.empty() && undo_.back().snapshot.get() != newestBefore;
-  return before;
-}
-
-Processor::UndoState Processor::TakeUndo() {
-  UndoState taken;
-  taken.entries_ = std::move(undo_);
-  undo_.clear();
-  return taken;
 }
 
 }  // namespace mondoray

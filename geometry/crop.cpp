@@ -44,7 +44,7 @@ void CropToMask(const SelectionMask& mask, Bitmap& image, RgbColour background) 
 void CropSel(Processor& proc, bool transparencyOnly) {
   Bitmap& image = proc.Picture();
   if (image.IsEmpty()) return;
-  if (proc.autoUndo) proc.SaveUndoCaptioned("CropSel");
+  if (proc.autoUndo) proc.autoUndo->SaveCaptioned(image, "CropSel");
   if (const SelectionMask* mask = proc.Selection()) {
     if (transparencyOnly)
       MaskToAlpha(*mask, image);

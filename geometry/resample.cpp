@@ -163,7 +163,7 @@ void Resample(Processor& proc, int newWidth, int newHeight, ResampleFilter filte
   if (newWidth == image.Width() && newHeight == image.Height()) return;
   if (newWidth < 0 && newHeight < 0) return;
   if (proc.autoUndo)
-    proc.SaveUndoCaptioned("Resample " + std::to_string(newWidth) + ", " + std::to_string(newHeight));
+    proc.autoUndo->SaveCaptioned(image, "Resample " + std::to_string(newWidth) + ", " + std::to_string(newHeight));
   Bitmap resized;
   ResampleTo(proc, resized, newWidth, newHeight, filter, maintainAspectRatio);
   image = std::move(resized);

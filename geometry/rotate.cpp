@@ -77,7 +77,7 @@ void Rotate(Processor& proc, double angle, RotateAntialias antialias, RgbColour 
   if (proc.autoUndo) {
     char caption[64];
     std::snprintf(caption, sizeof caption, "Rotate %f", angle);
-    proc.SaveUndoCaptioned(caption);
+    proc.autoUndo->SaveCaptioned(proc.Picture(), caption);
   }
   if (background == -1) background = proc.BackgroundColor();
   RotateBitmap(proc.Picture(), angle, antialias, background);

@@ -19,12 +19,15 @@ namespace mondoray {
 
 template <typename F>
 void Session::Edit(F&& edit, std::optional<GeometryStep> step) {
-  Processor::UndoState before = processor.SaveUndoKeeping();
+  UndoStore::State before = undo.SaveKeeping(Image());
   try {
     edit();
   } catch (...) {
-    if (before.Saved()) processor.Undo();
-    processor.RestoreUndo(std::move(before));
+    if (before.Saved()) {
+      undo.Undo(Image());
+      view_.Update();
+    }
+    undo.Restore(std::move(before));
     throw;
   }
   if (before.Saved()) stepsAtUndo_ = steps_;
@@ -57,7 +60,7 @@ void Session::Open(const std::string& path) {
   struct Before {
     std::string fileName, openDir, saveDir;
     int jpegQuality;
-    Processor::UndoState undo;
+    UndoStore::State undo;
     BitmapView::Saved picture;
     Bitmap original;
     std::vector<GeometryStep> steps, stepsAtUndo;
@@ -65,7 +68,7 @@ void Session::Open(const std::string& path) {
            openDir,
            saveDir,
            writeOptions.jpegQuality,
-           processor.TakeUndo(),
+           undo.Take(),
            {std::move(loaded), {}, false},
            std::move(original_),
            std::move(steps_),
@@ -90,7 +93,7 @@ void Session::Open(const std::string& path) {
     saveDir = std::move(before.saveDir);
     std::swap(fileInfo, previous);
     writeOptions.jpegQuality = before.jpegQuality;
-    processor.RestoreUndo(std::move(before.undo));
+    undo.Restore(std::move(before.undo));
     original_ = std::move(before.original);
     steps_ = std::move(before.steps);
     stepsAtUndo_ = std::move(before.stepsAtUndo);
@@ -151,20 +154,21 @@ void Session::ApplyFilter(FilterType filter, int opacityPercent, int contrastStr
 void Session::ApplyCurve(const std::function<const ToneCurves*()>& choose) {
   // One snapshot only: the one from before the curve, even when the dialog is cancelled. A
   // failure puts back the store there was.
-  Processor::UndoState before = processor.TakeUndo();
+  UndoStore::State before = undo.Take();
   try {
     Edit([&] {
       if (const ToneCurves* curves = choose()) ApplyCurves(processor, *curves);
     });
   } catch (...) {
-    processor.RestoreUndo(std::move(before));
+    undo.Restore(std::move(before));
     throw;
   }
 }
 
 void Session::Undo() {
-  if (!processor.CanUndo()) return;
-  processor.Undo();
+  if (!undo.CanUndo()) return;
+  undo.Undo(Image());
+  view_.Update();
   steps_ = stepsAtUndo_;
 }
 
@@ -174,7 +178,6 @@ Bitmap Session::OriginalAsEdited() {
   edited.Picture().Assign(original_);
   edited.SetBackground(view_.Background());
   Processor proc(edited);
-  proc.SetUndoLimit(0);
   for (const GeometryStep& step : steps_) {
     switch (step.kind) {
       case GeometryStep::Turn: ::mondoray::Rotate(proc, step.angle, RotateAntialias::Fast, -1); break;

@@ -1,7 +1,7 @@
 #pragma once
 // The open, edit and save flows without their user interface. The desktop window and
 // mondoray-cli both drive one Session: it owns the picture being edited (in a headless view),
-// its processor with the undo store, the file parameters, and the names the flows keep. Every
+// its processor, its undo store, the file parameters, and the names the flows keep. Every
 // change of the picture goes through it, so the rules of undo, selection and failure live here
 // once. The caller disables its image commands while a flow runs and shows the exceptions it
 // throws.
@@ -15,6 +15,7 @@
 #include "engine/global_settings.h"
 #include "engine/processor.h"
 #include "engine/image_view.h"
+#include "engine/undo_store.h"
 #include "imagefiles/file_info.h"
 #include "shell/filter_step.h"
 
@@ -101,6 +102,9 @@ class Session {
   std::function<void(Processor&)> afterLoad;
 
   Processor processor;
+  // The edits' snapshots of the picture; the session takes them itself, so processor.autoUndo
+  // stays off.
+  UndoStore undo;
   // The raw reader takes the camera's white balance and brightens automatically.
   static constexpr ReadOptions kReadOptions{.rawAutoBrightness = true, .rawCameraWhiteBalance = true};
   // What the source said about itself, and how saves encode (the quality: the last JPEG opened).

@@ -67,14 +67,14 @@ TEST_F(EditCommandsTest, CropToTheSelectionThenUndoRestoresTheWholePicture) {
   EXPECT_EQ(window.View().DisplayCopy().size(), QSize(100, 50));
   Trigger(Command::Undo);
   EXPECT_TRUE(test::SamePixels(Image(), whole));
-  EXPECT_TRUE(window.CurrentSession().processor.CanUndo());  // the snapshot stays
+  EXPECT_TRUE(window.CurrentSession().undo.CanUndo());  // the snapshot stays
 
   // Without a selection the picture stays, but the snapshot is still taken.
-  window.CurrentSession().processor.ClearAllUndo();
+  window.CurrentSession().undo.Clear();
   Trigger(Command::Select);
   Trigger(Command::Crop);
   EXPECT_EQ(Image().Width(), 600);
-  EXPECT_TRUE(window.CurrentSession().processor.CanUndo());
+  EXPECT_TRUE(window.CurrentSession().undo.CanUndo());
 }
 
 // Cropping from the keyboard alone.

@@ -206,12 +206,12 @@ TEST_F(MainWindowTest, TheCommandLineOpensItsFirstFileOnceAndTellsWhatCannotBeOp
     EXPECT_TRUE(dialogs.messages.isEmpty());
     if (c.opens) {
       EXPECT_EQ(w.CurrentSession().Image().Width(), 600);
-      w.CurrentSession().processor.SaveUndo();
+      w.CurrentSession().undo.Save(w.CurrentSession().Image());
       // Showing the window again (after a dialog, say) does not open it again.
       w.hide();
       w.show();
       Settle();
-      EXPECT_TRUE(w.CurrentSession().processor.CanUndo());
+      EXPECT_TRUE(w.CurrentSession().undo.CanUndo());
     }
   }
 }
@@ -220,7 +220,7 @@ TEST_F(MainWindowTest, AFailedOpenShowsOneMessageAndKeepsEverything) {
   MainWindow& w = Window();
   w.OpenFile(Sample("canon_s40_480x360.jpg"));
   ASSERT_TRUE(w.ImageLoaded());
-  w.CurrentSession().processor.SaveUndo();
+  w.CurrentSession().undo.Save(w.CurrentSession().Image());
   const std::string fileName = w.CurrentSession().fileName;
   const int quality = w.CurrentSession().writeOptions.jpegQuality;
   const QImage shown = w.View().DisplayCopy();
@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, AFailedOpenShowsOneMessageAndKeepsEverything) {
   EXPECT_EQ(w.CurrentSession().fileName, fileName);
   EXPECT_EQ(w.CurrentSession().writeOptions.jpegQuality, quality);
   EXPECT_EQ(w.CurrentSession().Image().Width(), 480);
-  EXPECT_TRUE(w.CurrentSession().processor.CanUndo());
+  EXPECT_TRUE(w.CurrentSession().undo.CanUndo());
   EXPECT_EQ(w.View().DisplayCopy(), shown);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(w.Action(Command::SaveImage)->isEnabled());

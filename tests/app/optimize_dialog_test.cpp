@@ -148,7 +148,7 @@ TEST_F(OptimizeCommandTest, CaptionsAndBarsPerCommand) {
   EXPECT_EQ(window.Optimizer().Strength().value(), 3);  // kept between showings
   // Cancel left the picture and the undo store alone.
   EXPECT_TRUE(test::SamePixels(window.CurrentSession().Image(), before));
-  EXPECT_FALSE(window.CurrentSession().processor.CanUndo());
+  EXPECT_FALSE(window.CurrentSession().undo.CanUndo());
   EXPECT_TRUE(window.ImageLoaded());
 }
 

@@ -203,6 +203,8 @@ TEST(ApplyCurvesTest, OnAProcessorThroughTheSelection) {
   BitmapView view;
   MakeGray(view.Picture(), 8, 5, [](int, int) { return 10; });
   Processor proc(view);
+  UndoStore undo;
+  proc.autoUndo = &undo;
   int told = 0;
   view.OnChange = [&](ViewChange what) { told += what == ViewChange::Picture; };
   ApplyCurves(proc, curves);
@@ -213,7 +215,7 @@ TEST(ApplyCurvesTest, OnAProcessorThroughTheSelection) {
     for (int x = 0; x < 8; ++x)
       EXPECT_EQ(view.Picture().GetScanLine(y)[x], x >= 2 && x <= 3 && y >= 1 && y <= 3 ? 40 : 20) << x << "," << y;
   EXPECT_EQ(told, 2);
-  EXPECT_EQ(proc.UndoCount(), 0);
+  EXPECT_EQ(undo.Count(), 0);
 }
 
 // The preview maps each screen pixel to the picture pixel it shows and follows the selection

@@ -14,84 +14,17 @@ void FillGray(Bitmap& b, uint8_t v) {
   test::MakeRGB(b, b.Width() ? b.Width() : 4, b.Height() ? b.Height() : 4, [&](int, int) { return Rgb{v, v, v}; });
 }
 
-TEST(Undo, LimitOneKeepsOnlyTheNewestSnapshotWhichSurvivesUndo) {
-  Bitmap image;
-  FillGray(image, 1);
-  Processor proc(image);
-  proc.SaveUndo();  // A
-  FillGray(image, 2);
-  proc.SaveUndo();  // B replaces A
-  FillGray(image, 3);
-  EXPECT_EQ(proc.UndoCount(), 1);
-  proc.Undo();
-  EXPECT_EQ(image.RGBRow(0)[0].r, 2);
-  FillGray(image, 4);
-  proc.Undo();
-  EXPECT_EQ(image.RGBRow(0)[0].r, 2);
-  EXPECT_TRUE(proc.CanUndo());
-}
-
-TEST(Undo, LimitZeroAndTinyImagesSaveNothing) {
-  Bitmap image;
-  FillGray(image, 1);
-  Processor proc(image);
-  proc.SetUndoLimit(0);
-  proc.SaveUndo();
-  EXPECT_FALSE(proc.CanUndo());
-
-  Bitmap thin;
-  test::MakeRGB(thin, 1, 500, [](int, int) { return Rgb{}; });
-  Processor thinProc(thin);
-  thinProc.SaveUndo();
-  thinProc.SaveUndoCaptioned("x");
-  EXPECT_EQ(thinProc.UndoCount(), 0);
-  thinProc.Undo();  // empty store: nothing happens
-  EXPECT_EQ(thin.Height(), 500);
-}
-
-TEST(Undo, LargerLimitsKeepOrderAndCaptionsAndUndoTheNewest) {
-  Bitmap image;
-  FillGray(image, 1);
-  Processor proc(image);
-  proc.SetUndoLimit(3);
-  for (uint8_t v = 1; v <= 4; ++v) {
-    FillGray(image, v);
-    proc.SaveUndoCaptioned("step " + std::to_string(v));
-  }
-  ASSERT_EQ(proc.UndoCount(), 3);
-  EXPECT_EQ(proc.UndoCaption(0), "step 2");
-  EXPECT_EQ(proc.UndoCaption(2), "step 4");
-  FillGray(image, 9);
-  proc.Undo();
-  EXPECT_EQ(image.RGBRow(0)[0].r, 4);
-  proc.ClearAllUndo();
-  EXPECT_FALSE(proc.CanUndo());
-}
-
-TEST(Undo, RestoresSizeFormatAndAlpha) {
-  Bitmap image;
-  FillGray(image, 9);
-  image.AlphaChannel().GetScanLine(0)[0] = 3;
-  Processor proc(image);
-  proc.SaveUndo();
-  image.Allocate(2, 2, PixelFormat::Grey8);
-  proc.Undo();
-  EXPECT_EQ(image.Format(), PixelFormat::Rgb24);
-  EXPECT_EQ(image.Width(), 4);
-  ASSERT_TRUE(image.HasAlphaChannel());
-  EXPECT_EQ(image.AlphaChannel().GetScanLine(0)[0], 3);
-}
-
 TEST(Frame, AutoUndoSavesBeforeTheOperation) {
   Bitmap image, source;
   FillGray(image, 50);
   FillGray(source, 0);
   Processor proc(image);
-  proc.autoUndo = true;
+  UndoStore undo;
+  proc.autoUndo = &undo;
   MergeWithOpacity(proc, source, 50);
-  ASSERT_EQ(proc.UndoCount(), 1);
-  EXPECT_EQ(proc.UndoCaption(0), "Merge 50");
-  proc.Undo();
+  ASSERT_EQ(undo.Count(), 1);
+  EXPECT_EQ(undo.Caption(0), "Merge 50");
+  undo.Undo(image);
   EXPECT_EQ(image.RGBRow(0)[0].r, 50);
 }
 

@@ -72,7 +72,6 @@ TEST(Resample, ReplacesTheImageAndFinishesTwice) {
   EXPECT_EQ(recorder.finished, 2);
   EXPECT_FALSE(view.HasSelection());  // the view was updated at its new size
   EXPECT_EQ(recorder.progress.back(), 100);
-  EXPECT_FALSE(proc.CanUndo());  // the processor's automatic undo is off
 }
 
 TEST(Resample, SameSizeOrBothNegativeDoNothing) {
@@ -80,19 +79,20 @@ TEST(Resample, SameSizeOrBothNegativeDoNothing) {
   Bitmap before;
   before.Assign(image);
   Processor proc(image);
-  proc.autoUndo = true;
+  UndoStore undo;
+  proc.autoUndo = &undo;
   Recorder recorder;
   recorder.Attach(proc);
   Resample(proc, 8, 6, ResampleFilter::Triangle, false);
   Resample(proc, -3, -1, ResampleFilter::Triangle, false);
   EXPECT_TRUE(test::SamePixels(image, before));
   EXPECT_EQ(recorder.finished, 0);
-  EXPECT_FALSE(proc.CanUndo());
+  EXPECT_FALSE(undo.CanUndo());
 
   // With automatic undo on, a real change saves the image under its caption.
   Resample(proc, 4, 3, ResampleFilter::Triangle, false);
-  ASSERT_TRUE(proc.CanUndo());
-  EXPECT_EQ(proc.UndoCaption(0), "Resample 4, 3");
+  ASSERT_TRUE(undo.CanUndo());
+  EXPECT_EQ(undo.Caption(0), "Resample 4, 3");
 }
 
 TEST(ResampleTo, CopiesAtTheSameSizeAndLeavesTheImage) {

@@ -109,7 +109,8 @@ TEST(Rotate, RefreshesAndFinishesUnlessTheAngleIsZero) {
   CountingView view;
   test::MakeRGB(view.Picture(), 4, 3, [](int x, int y) { return Rgb{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0}; });
   Processor proc(view);
-  proc.autoUndo = true;
+  UndoStore undo;
+  proc.autoUndo = &undo;
   std::vector<int> progress;
   int finished = 0;
   proc.onProgress = [&](Processor&, int p) { progress.push_back(p); };
@@ -118,7 +119,7 @@ TEST(Rotate, RefreshesAndFinishesUnlessTheAngleIsZero) {
   Rotate(proc, 0, RotateAntialias::Fast);
   EXPECT_EQ(view.updates, 0);
   EXPECT_EQ(finished, 0);
-  EXPECT_EQ(proc.UndoCount(), 0);
+  EXPECT_EQ(undo.Count(), 0);
   EXPECT_EQ(view.Picture().Width(), 4);
 
   Rotate(proc, 90, RotateAntialias::Fast);
@@ -126,8 +127,8 @@ TEST(Rotate, RefreshesAndFinishesUnlessTheAngleIsZero) {
   EXPECT_EQ(view.updates, 1);
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(progress, std::vector<int>{100});
-  ASSERT_EQ(proc.UndoCount(), 1);
-  EXPECT_EQ(proc.UndoCaption(0), "Rotate 90.000000");
+  ASSERT_EQ(undo.Count(), 1);
+  EXPECT_EQ(undo.Caption(0), "Rotate 90.000000");
 
   // A whole turn leaves the picture, but the call still counts as work done.
   Rotate(proc, 360, RotateAntialias::Fast);

@@ -52,7 +52,8 @@ TEST(FilterStepTest, BlendingInTheLastStageMatchesACopyAndAMerge) {
       return Rgb{static_cast<uint8_t>(7 * x + y), static_cast<uint8_t>(200 - 5 * y), static_cast<uint8_t>(x * y % 256)};
     });
     Processor proc(image);
-    proc.autoUndo = autoUndo;
+    UndoStore undo;
+    if (autoUndo) proc.autoUndo = &undo;
     proc.onProgress = [&](Processor&, int percent) { events.push_back(percent); };
     proc.onFinishWork = [&](Processor&) { events.push_back(-1); };
     FilterImage(proc, filter, opacity);

@@ -68,7 +68,7 @@ TEST(SessionCancelTest, ACancelAnywhereInTheWorkLeavesTheSessionAsItWas) {
       EXPECT_TRUE(test::SamePixels(session.Image(), before));
       EXPECT_EQ(session.fileName, fileName);
       EXPECT_EQ(session.writeOptions.jpegQuality, quality);
-      EXPECT_EQ(session.processor.UndoCount(), 1);
+      EXPECT_EQ(session.undo.Count(), 1);
       session.processor.onProgress = nullptr;
       session.Undo();
       EXPECT_EQ(session.Image().Width(), 480);  // the photo before the turn

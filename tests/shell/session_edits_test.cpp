@@ -31,7 +31,6 @@ class SessionEditsTest : public ::testing::Test {
     };
   }
   Bitmap& Image() { return session.Image(); }
-  Processor& Proc() { return session.processor; }
 
   Session session;
   Bitmap start;
@@ -82,10 +81,10 @@ TEST_F(SessionEditsTest, CropTakesASnapshotDropsTheSelectionAndUndoKeepsTheSnaps
   EXPECT_TRUE(test::SamePixels(Image(), start));
 
   // Without a selection the picture stays, but the snapshot is taken.
-  Proc().ClearAllUndo();
+  session.undo.Clear();
   session.Crop();
   EXPECT_TRUE(test::SamePixels(Image(), start));
-  EXPECT_TRUE(Proc().CanUndo());
+  EXPECT_TRUE(session.undo.CanUndo());
 }
 
 TEST_F(SessionEditsTest, ResizeTakesASnapshotAndIgnoresASideBelowOne) {
@@ -131,11 +130,11 @@ TEST_F(SessionEditsTest, FreeAnglesAndTheResampleSizeRuleGoThroughTheSession) {
   session.Undo();
   EXPECT_EQ(Image().Width(), 15);
 
-  Proc().ClearAllUndo();
-  Proc().SetUndoLimit(0);
+  session.undo.Clear();
+  session.undo.SetLimit(0);
   session.RotateDegrees(-90);
   EXPECT_EQ(Image().Width(), 10);
-  EXPECT_FALSE(Proc().CanUndo());
+  EXPECT_FALSE(session.undo.CanUndo());
 }
 
 TEST_F(SessionEditsTest, TheFilterPreviewIsACopyAndTheFilterIsTheCoreStepWithASnapshot) {
@@ -179,7 +178,7 @@ TEST_F(SessionEditsTest, TheCurveSnapshotIsThePictureBeforeItAppliedOrNot) {
   EXPECT_TRUE(test::SamePixels(Image(), cropped));
   session.Undo();
   EXPECT_TRUE(test::SamePixels(Image(), cropped));
-  EXPECT_EQ(Proc().UndoCount(), 1);
+  EXPECT_EQ(session.undo.Count(), 1);
 }
 
 // The edits that take a snapshot return to it when they fail after changing pixels.
@@ -209,7 +208,7 @@ TEST_F(SessionEditsTest, AFailingEditLeavesThePictureAsItWas) {
     EXPECT_THROW(c.edit(), std::runtime_error);
     session.View().OnChange = nullptr;
     EXPECT_TRUE(test::SamePixels(Image(), start));
-    EXPECT_EQ(Proc().UndoCount(), 1);
+    EXPECT_EQ(session.undo.Count(), 1);
     session.Undo();
     EXPECT_EQ(Image().Width(), 40);
     Image().Assign(start);

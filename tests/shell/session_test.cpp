@@ -75,7 +75,7 @@ TEST_F(SessionTest, QualityIsTakenOnlyFromJpgAndJpegNames) {
 
 TEST_F(SessionTest, OpenClearsUndoAndRunsTheHookOnTheNewPicture) {
   session.Open(Path("one/q92.JPG"));
-  session.processor.SaveUndo();
+  session.undo.Save(session.Image());
   int calls = 0;
   bool told = false;
   session.View().OnChange = [&](ViewChange what) { told = told || what == ViewChange::Picture; };
@@ -83,7 +83,7 @@ TEST_F(SessionTest, OpenClearsUndoAndRunsTheHookOnTheNewPicture) {
     ++calls;
     EXPECT_TRUE(told);  // the window shows the new picture before the conversion runs
     EXPECT_EQ(&proc, &session.processor);
-    EXPECT_FALSE(proc.CanUndo());
+    EXPECT_FALSE(session.undo.CanUndo());
     EXPECT_EQ(proc.Picture().Width(), 40);
   };
   session.Open(Path("two/plain.png"));
@@ -93,7 +93,7 @@ TEST_F(SessionTest, OpenClearsUndoAndRunsTheHookOnTheNewPicture) {
 TEST_F(SessionTest, FailedOpenChangesNothing) {
   session.Open(Path("one/q92.JPG"));
   session.fileInfo.hasExif = true;  // stands for the EXIF data of the open photo
-  session.processor.SaveUndo();
+  session.undo.Save(session.Image());
   const std::vector<uint8_t> good = ReadWholeFile(Path("one/q60.jpeg"));
   WriteBytes(Path("two/cut.jpg"), std::vector<uint8_t>(good.begin(), good.begin() + 300));
   session.View().OnChange = [](ViewChange) { ADD_FAILURE() << "a failed open changed the view"; };
@@ -113,7 +113,7 @@ TEST_F(SessionTest, FailedOpenChangesNothing) {
     EXPECT_TRUE(session.fileInfo.hasExif);
     EXPECT_EQ(session.fileInfo.fileType, "JPEG");
     EXPECT_EQ(session.Image().Width(), 40);
-    EXPECT_TRUE(session.processor.CanUndo());
+    EXPECT_TRUE(session.undo.CanUndo());
   }
 }
 

@@ -64,12 +64,13 @@ TEST(EdgeSharpen, SharpensAroundADiscOnlyAndReportsRows) {
   });
   before.Assign(image);
   Processor proc(image);
-  proc.autoUndo = true;
+  UndoStore undo;
+  proc.autoUndo = &undo;
   std::vector<int> reports;
   proc.onProgress = [&](Processor&, int p) { reports.push_back(p); };
   EdgeSharpen(proc, 68, 0.035);
 
-  EXPECT_EQ(proc.UndoCaption(0), "AutoSharp 68, 0.04");
+  EXPECT_EQ(undo.Caption(0), "AutoSharp 68, 0.04");
   ASSERT_EQ(reports.size(), 21u);
   EXPECT_EQ(reports[0], 0);
   EXPECT_EQ(reports[19], 95);
