@@ -12,7 +12,6 @@ namespace mondoray::cli {
 
 namespace {
 
-
 std::vector<std::string> SplitCommas(const std::string& text) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -84,7 +83,7 @@ StepAction ParseStep(const std::string& text) {
   const size_t eq = text.find('=');
   const std::string name = text.substr(0, eq);
   for (const StepDef& def : AllSteps()) {
-    if (!EqualsIgnoringCase(name, def.name)) continue;
+    if (!EqualsIgnoringCase(name, def.name) && (def.alias.empty() || !EqualsIgnoringCase(name, def.alias))) continue;
     std::vector<std::string> values;
     if (eq != std::string::npos) values = SplitCommas(text.substr(eq + 1));
     if (values.size() < def.minArgs || values.size() > def.maxArgs)

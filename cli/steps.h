@@ -60,7 +60,10 @@ class StepArgs {
 };
 
 struct StepDef {
-  std::string_view name;
+  std::string_view name;  // lower case, words joined by '-', e.g. "gain-offset"
+  // The 1.0 spelling, still accepted so that scripts written against 1.0 keep working, e.g.
+  // "AdjustGainOffset"; empty where it differed only in case. --help and messages show only name.
+  std::string_view alias;
   std::string_view arguments;  // e.g. "X1,Y1,X2,Y2"; empty for none
   std::string help;
   size_t minArgs;
@@ -86,7 +89,7 @@ std::string Arguments(const T&... values) {
 }
 
 const std::vector<StepDef>& AllSteps();
-// Parses "Name" or "Name=a,b,c" (names case-insensitive) into a bound action.
+// Parses "name" or "name=a,b,c" (names and aliases case-insensitive) into a bound action.
 StepAction ParseStep(const std::string& text);
 std::string StepHelp();
 

@@ -14,7 +14,7 @@ namespace mondoray::cli {
 
 namespace {
 
-// Left by CurveSpace for the Curve steps after it.
+// Left by curve-space for the curve steps after it.
 struct CurveStepSettings {
   CurveSpace space = CurveSpace::Mixed;
 };
@@ -36,10 +36,10 @@ StepAction BindCurve(const StepArgs& args) {
       args.Fail(i, "X:Y", kPointExpected);
     points.push_back(p);
   }
-  // Counted after the points are read, so that "Curve=300:1" names its bad point.
+  // Counted after the points are read, so that "curve=300:1" names its bad point.
   if (points.size() < 2)
-    throw UsageError("step Curve takes at least 2 points, got " + std::to_string(points.size()) +
-                     "; usage: Curve=X:Y,X:Y,...");
+    throw UsageError("step " + args.Step() + " takes at least 2 points, got " + std::to_string(points.size()) +
+                     "; usage: " + args.Step() + "=X:Y,X:Y,...");
   // A point the list would silently merge into another is a typo worth reporting.
   CurvePointList check;
   check.Define({}, false);
@@ -57,30 +57,36 @@ StepAction BindCurve(const StepArgs& args) {
   };
 }
 
+// The values of curve-space, each beside its 1.0 spelling (empty where only the case differs);
+// both are accepted, case-insensitive.
+struct CurveSpaceName {
+  CurveSpace space;
+  std::string_view name;
+  std::string_view alias;
+};
+constexpr CurveSpaceName kCurveSpaceNames[] = {
+    {CurveSpace::Rgb, "rgb", ""},
+    {CurveSpace::Luminance, "luminance", "Lum"},
+    {CurveSpace::Mixed, "mixed", ""},
+};
+
 StepAction BindCurveSpace(const StepArgs& args) {
-  const std::string name = ToLowerAscii(args.Text(0));
-  CurveSpace space = CurveSpace::Mixed;
-  if (name == "rgb")
-    space = CurveSpace::Rgb;
-  else if (name == "lum")
-    space = CurveSpace::Luminance;
-  else if (name == "mixed")
-    space = CurveSpace::Mixed;
-  else
-    args.Fail(0, "SPACE", "RGB, Lum or Mixed");
-  return [space](StepContext& ctx) { ctx.state.Get<CurveStepSettings>().space = space; };
+  const std::string& text = args.Text(0);
+  for (const CurveSpaceName& c : kCurveSpaceNames)
+    if (EqualsIgnoringCase(text, c.name) || (!c.alias.empty() && EqualsIgnoringCase(text, c.alias)))
+      return [space = c.space](StepContext& ctx) { ctx.state.Get<CurveStepSettings>().space = space; };
+  args.Fail(0, "SPACE", "rgb, luminance or mixed");
 }
 
 }  // namespace
 
 std::vector<StepDef> CurveSteps() {
   return {
-      {"CurveSpace", "RGB|Lum|Mixed",
-       "how later Curve steps treat colour: each channel, the luminance with colours scaled along, or a mix (default)",
-       1, 1,
-       BindCurveSpace},
-      {"Curve", "X:Y,X:Y,...",
-       "tone curve through these points (levels 0..255) on an ie8g or ie24RGB image, within the selection", 0, 256,
+      {"curve-space", "CurveSpace", "rgb|luminance|mixed",
+       "how later curve steps treat colour: each channel, the luminance with colours scaled along, or a mix (default)",
+       1, 1, BindCurveSpace},
+      {"curve", "", "X:Y,X:Y,...",
+       "tone curve through these points (levels 0..255) on a grey8 or rgb24 image, within the selection", 0, 256,
        BindCurve},
   };
 }

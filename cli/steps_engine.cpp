@@ -43,10 +43,11 @@ StepAction BindPixelFormat(const StepArgs& args) {
 
 std::vector<StepDef> EngineSteps() {
   return {
-      {"Select", "X1,Y1,X2,Y2", "select a rectangle (both corners inclusive); later steps change only it", 4, 4,
+      {"select", "", "X1,Y1,X2,Y2", "select a rectangle (both corners inclusive); later steps change only it", 4, 4,
        BindSelect},
-      {"Deselect", "", "remove the selection", 0, 0, BindDeselect},
-      {"PixelFormat", "NAME", "convert the image in place to a pixel format, e.g. ie8g", 1, 1, BindPixelFormat},
+      {"deselect", "", "", "remove the selection", 0, 0, BindDeselect},
+      {"pixel-format", "PixelFormat", "NAME", "convert the image in place to a pixel format, e.g. grey8", 1, 1,
+       BindPixelFormat},
   };
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/steps.h"
+#include "engine/text.h"
 #include "geometry/resample.h"
 
 namespace mondoray::cli {
@@ -25,9 +26,10 @@ StepAction BindResample(const StepArgs& args) {
   const int height = args.Int(1, "H", -1, INT_MAX);
   const std::optional<ResampleFilter> filter = ResampleFilterFromName(args.Text(2));
   if (!filter) {
+    // The resize dialog's names, in lower case as every name of the command line.
     std::string names;
     for (int f = 0; f < kDialogResampleFilterCount; ++f)
-      names += std::string(f ? ", " : "") + std::string(ResampleFilterName(static_cast<ResampleFilter>(f)));
+      names += std::string(f ? ", " : "") + ToLowerAscii(ResampleFilterName(static_cast<ResampleFilter>(f)));
     args.Fail(2, "FILTER", names + " or their index 0 to " + std::to_string(kDialogResampleFilterCount - 1));
   }
   return [=, f = *filter](StepContext& ctx) { ctx.session.Resample(width, height, f); };
@@ -37,13 +39,13 @@ StepAction BindResample(const StepArgs& args) {
 
 std::vector<StepDef> GeometrySteps() {
   return {
-      {"Rotate", "ANGLE",
+      {"rotate", "", "ANGLE",
        "turn by ANGLE degrees, positive counter-clockwise; multiples of 90 are exact, other angles enlarge the "
        "canvas with grey corners",
        1, 1, BindRotate},
-      {"Crop", "", "crop to the selection of Select and remove the selection; without one the image stays", 0, 0,
+      {"crop", "", "", "crop to the selection of select and remove the selection; without one the image stays", 0, 0,
        BindCrop},
-      {"Resample", "W,H,FILTER",
+      {"resample", "", "W,H,FILTER",
        "resize to W x H pixels (-1: proportional to the other side, 0: unchanged) with a filter of the resize dialog",
        3, 3, BindResample},
   };

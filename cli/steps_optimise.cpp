@@ -8,17 +8,17 @@ namespace mondoray::cli {
 
 namespace {
 
-StepAction BindHistAutoEqualize(const StepArgs&) {
+StepAction BindAutoEqualize(const StepArgs&) {
   return [](StepContext& ctx) { AutoEqualize(ctx.Proc()); };
 }
 
-StepAction BindAutoSharp(const StepArgs& args) {
+StepAction BindSharpen(const StepArgs& args) {
   const int intensity = args.Int(0, "INTENSITY", 0, 1000);
   const double rate = args.Double(1, "RATE", 0, 1);
   return [=](StepContext& ctx) { EdgeSharpen(ctx.Proc(), intensity, rate); };
 }
 
-StepAction BindWallisFilter(const StepArgs& args) {
+StepAction BindWallis(const StepArgs& args) {
   const int winWidth = args.Int(0, "WW", 0, 100), winHeight = args.Int(1, "WH", 0, 100);
   const int mean = args.Int(2, "MEAN", 0, 100), stDev = args.Int(3, "STDEV", 0, 100);
   const int inGain = args.Int(4, "INGAIN", 0, 100), edge = args.Int(5, "EDGE", 0, 100);
@@ -42,19 +42,19 @@ StepAction BindEdgeMap(const StepArgs& args) {
 
 std::vector<StepDef> OptimiseSteps() {
   return {
-      {"HistAutoEqualize", "", "equalise the grey levels, each spread by its 3 x 3 neighbourhood", 0, 0,
-       BindHistAutoEqualize},
-      {"AutoSharp", "INTENSITY,RATE",
+      {"auto-equalize", "HistAutoEqualize", "", "equalise the grey levels, each spread by its 3 x 3 neighbourhood", 0, 0,
+       BindAutoEqualize},
+      {"sharpen", "AutoSharp", "INTENSITY,RATE",
        "sharpen near edges, up to INTENSITY/10 times the local contrast; RATE is the share of strong edges (" +
            Arguments(kSharpSettings.intensity, kSharpSettings.rate) + ")",
-       2, 2, BindAutoSharp},
-      {"WallisFilter", "WW,WH,MEAN,STDEV,INGAIN,EDGE,LIMIT,THRESHOLDING",
+       2, 2, BindSharpen},
+      {"wallis", "WallisFilter", "WW,WH,MEAN,STDEV,INGAIN,EDGE,LIMIT,THRESHOLDING",
        "local contrast of the lightness in a window of WW x WH % of the smaller side (" +
            Arguments(kWallisSettings.winWidth, kWallisSettings.winHeight, kWallisSettings.mean, kWallisSettings.stDev,
                      kWallisSettings.inGain, kWallisSettings.edge, kWallisSettings.limit, kWallisSettings.thresholding) +
            ")", 8, 8,
-       BindWallisFilter},
-      {"EdgeMap", "RATIO,SMOOTH,WINDOWSIZE,THINFACTOR,HYSTERESIS",
+       BindWallis},
+      {"edge-map", "EdgeMap", "RATIO,SMOOTH,WINDOWSIZE,THINFACTOR,HYSTERESIS",
        "replace the image by its 1-bit edge map, edges black (0.035,0.9,7,0,true)", 5, 5, BindEdgeMap},
   };
 }

@@ -1,9 +1,13 @@
 // Steps of the tonal operations, the optimisation filter step and the conversion on open.
 
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/steps.h"
+#include "engine/text.h"
 #include "shell/auto_convert.h"
 #include "shell/filter_step.h"
 #include "tonal/tonal.h"
@@ -16,11 +20,11 @@ StepAction BindGainOffset(const StepArgs&) {
   return [](StepContext& ctx) { GainOffsetStretch(ctx.Proc()); };
 }
 
-StepAction BindGrayWorld(const StepArgs&) {
+StepAction BindGreyWorld(const StepArgs&) {
   return [](StepContext& ctx) { GreyWorldBalance(ctx.Proc()); };
 }
 
-StepAction BindAHGray(const StepArgs&) {
+StepAction BindGreyByLuminance(const StepArgs&) {
   return [](StepContext& ctx) { GreyByLuminance(ctx.Proc()); };
 }
 
@@ -30,20 +34,48 @@ StepAction BindContrast(const StepArgs& args) {
   return [=](StepContext& ctx) { ContrastEqualize(ctx.Proc(), amount); };
 }
 
-StepAction BindAutoEnhance(const StepArgs& args) {
+StepAction BindDepth(const StepArgs& args) {
   const double gamma = args.Double(0, "GAMMA", 0.01, 100);
   const int saturation = args.Int(1, "SATURATION", 0, 1000);
   return [=](StepContext& ctx) { DepthCorrection(ctx.Proc(), gamma, saturation); };
 }
 
+// The filters of the optimise step: each name beside its 1.0 spelling, which is still accepted
+// (case-insensitive, as the names).
+struct FilterName {
+  FilterType filter;
+  std::string_view name;
+  std::string_view alias;
+};
+constexpr FilterName kFilterNames[] = {
+    {FilterType::ContrastEqualize, "contrast", "Contrast"},
+    {FilterType::DepthCorrection, "depth", "Tiefen"},
+    {FilterType::AutoEqualize, "auto-equalize", "AutoEqualize"},
+    {FilterType::EdgeSharpen, "sharpen", "AutoSharp"},
+    {FilterType::WallisFilter, "wallis", "WallisFilter"},
+    // The two the conversion on open blends in.
+    {FilterType::ConversionGreyWorld, "grey-world", "WhiteBalance_GrayWorld"},
+    {FilterType::ConversionDepthCorrection, "conversion-depth", "AutoImageEnhance3"},
+};
+static_assert(std::size(kFilterNames) == kFilterTypeCount, "every filter has a name");
+
+std::optional<FilterType> FilterFromName(std::string_view text) {
+  for (const FilterName& f : kFilterNames)
+    if (EqualsIgnoringCase(text, f.name) || EqualsIgnoringCase(text, f.alias)) return f.filter;
+  return std::nullopt;
+}
+
+// "contrast, depth, ... or conversion-depth"
 std::string FilterNames() {
   std::string names;
-  for (const FilterInfo& info : Filters()) names += (names.empty() ? "" : ", ") + std::string(info.name);
+  for (size_t i = 0; i < std::size(kFilterNames); ++i)
+    names += std::string(i == 0 ? "" : i + 1 == std::size(kFilterNames) ? " or " : ", ") +
+             std::string(kFilterNames[i].name);
   return names;
 }
 
-StepAction BindOptimize(const StepArgs& args) {
-  const std::optional<FilterType> filter = FilterTypeFromName(args.Text(0));
+StepAction BindOptimise(const StepArgs& args) {
+  const std::optional<FilterType> filter = FilterFromName(args.Text(0));
   if (!filter) args.Fail(0, "FILTER", "one of " + FilterNames());
   const int opacity = args.Int(1, "OPACITY", 0, 100);
   const int strength =
@@ -59,18 +91,19 @@ StepAction BindAuto(const StepArgs&) {
 
 std::vector<StepDef> TonalSteps() {
   return {
-      {"AdjustGainOffset", "", "stretch each channel to the full range", 0, 0, BindGainOffset},
-      {"WhiteBalance_GrayWorld", "", "grey-world white balance", 0, 0, BindGrayWorld},
-      {"ConvertToAHGray", "", "grey by sRGB luminance (keeps 24-bit colour)", 0, 0, BindAHGray},
-      {"Contrast2", "AMOUNT", "damped equalisation of V, AMOUNT 0 or more (0 = none, 1 = full)", 1, 1, BindContrast},
-      {"AutoImageEnhance3", "GAMMA,SATURATION", "depth correction, e.g. " +
+      {"gain-offset", "AdjustGainOffset", "", "stretch each channel to the full range", 0, 0, BindGainOffset},
+      {"grey-world", "WhiteBalance_GrayWorld", "", "grey-world white balance", 0, 0, BindGreyWorld},
+      {"grey", "ConvertToAHGray", "", "grey by sRGB luminance (keeps 24-bit colour)", 0, 0, BindGreyByLuminance},
+      {"contrast", "Contrast2", "AMOUNT", "damped equalisation of V, AMOUNT 0 or more (0 = none, 1 = full)", 1, 1,
+       BindContrast},
+      {"depth", "AutoImageEnhance3", "GAMMA,SATURATION", "depth correction, e.g. " +
            Arguments(kConversionDepthSettings.gamma, kConversionDepthSettings.saturation) + " (SATURATION in percent)", 2, 2,
-       BindAutoEnhance},
-      {"Optimize", "FILTER,OPACITY[,STRENGTH]",
-       "filter step blended at OPACITY percent; FILTER is a filter name, e.g. Contrast,50," +
-           std::to_string(kDefaultContrastStrength) + " or Tiefen,50", 2, 3,
-       BindOptimize},
-      {"auto", "", "the whole conversion run on every opened photo", 0, 0, BindAuto},
+       BindDepth},
+      {"optimise", "Optimize", "FILTER,OPACITY[,STRENGTH]",
+       "filter step blended at OPACITY percent; FILTER is " + FilterNames() + ", e.g. contrast,50," +
+           std::to_string(kDefaultContrastStrength) + " or depth,50", 2, 3,
+       BindOptimise},
+      {"auto", "", "", "the whole conversion run on every opened photo", 0, 0, BindAuto},
   };
 }
 

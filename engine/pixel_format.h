@@ -37,8 +37,10 @@ constexpr PixelFormatSet FormatSet(std::initializer_list<PixelFormat> formats) {
 constexpr bool InFormatSet(PixelFormatSet set, PixelFormat f) { return (set >> static_cast<unsigned>(f)) & 1u; }
 
 int BitsPerPixel(PixelFormat format);
+// The format's name for people and scripts: the enum value in lower case, e.g. "grey8", "rgb24".
 std::string_view PixelFormatName(PixelFormat format);
-// Accepts the names as PixelFormatName spells them, case-insensitive.
+// Accepts the names as PixelFormatName spells them and their 1.0 spellings (e.g. "ie8g",
+// "ie24RGB"), case-insensitive.
 std::optional<PixelFormat> PixelFormatFromName(std::string_view name);
 
 #pragma pack(push, 1)

@@ -49,9 +49,8 @@ _mondoray_cli() {
       options="--help"
       # IN and OUT are files; then come the steps, the ones with arguments up to their "=".
       if ((COMP_CWORD - start > 2)) && [[ $cur != -* ]]; then
-        local steps="Select= Deselect PixelFormat= AdjustGainOffset WhiteBalance_GrayWorld ConvertToAHGray
-          Contrast2= AutoImageEnhance3= Optimize= auto HistAutoEqualize AutoSharp= WallisFilter= EdgeMap= CurveSpace=
-          Curve= Rotate= Crop Resample="
+        local steps="select= deselect pixel-format= gain-offset grey-world grey contrast= depth= optimise= auto
+          auto-equalize sharpen= wallis= edge-map= curve-space= curve= rotate= crop resample="
         mapfile -t COMPREPLY < <(compgen -W "$steps" -- "$cur")
         [[ ${COMPREPLY[0]-} == *= ]] && compopt -o nospace
         return

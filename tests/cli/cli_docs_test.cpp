@@ -128,5 +128,26 @@ TEST(CliDocsTest, TheCompletionOffersEveryCommandOptionAndStep) {
   EXPECT_EQ(Completions({"apply", "a"}, dir.Dir().string()), (std::set<std::string>{"a photo.jpg", "album"}));
 }
 
+// The 1.0 spellings are accepted, but the help, the manual and the completion teach only the new
+// ones (the manual says in a sentence that the old ones still work).
+TEST(CliDocsTest, HelpManualAndCompletionShowOnlyTheNewSpellings) {
+  const std::string help = Help({"apply", "--help"}), man = ManText();
+  const std::set<std::string> steps = Completions({"apply", "in.png", "out.jpg", ""});
+  for (const cli::StepDef& step : cli::AllSteps()) {
+    if (step.alias.empty()) continue;
+    const std::string alias(step.alias);
+    EXPECT_FALSE(HasWord(help, alias)) << alias;
+    EXPECT_FALSE(HasWord(man, alias)) << alias;
+    EXPECT_FALSE(steps.contains(alias) || steps.contains(alias + "=")) << alias;
+  }
+  for (const std::string& old : {"Contrast", "Tiefen", "AutoEqualize", "WallisFilter", "Lum"}) {
+    EXPECT_FALSE(HasWord(help, old)) << old;
+    EXPECT_FALSE(HasWord(man, old)) << old;
+  }
+  const std::regex oldFormat(R"(\bie(null|[0-9]+[a-zA-Z]*|CMYK|CIELab)\b)");
+  EXPECT_FALSE(std::regex_search(help, oldFormat)) << help;
+  EXPECT_FALSE(std::regex_search(man, oldFormat));
+}
+
 }  // namespace
 }  // namespace mondoray

@@ -18,11 +18,11 @@ TEST(InfoCommandTest, ReportsEachFileAndGoesOnAfterAFailure) {
   const test::CliResult r = test::RunCliProgram({"info", camera, cut, gray, png});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out,
-            "file: " + camera + "\nformat: JPEG\nwidth: 480\nheight: 360\npixel_format: ie24RGB\n"
+            "file: " + camera + "\nformat: JPEG\nwidth: 480\nheight: 360\npixel_format: rgb24\n"
             "jpeg_quality: 75\nexif: yes\nthumbnail: 160x120\n\n"
-            "file: " + gray + "\nformat: JPEG\nwidth: 600\nheight: 450\npixel_format: ie8g\n"
+            "file: " + gray + "\nformat: JPEG\nwidth: 600\nheight: 450\npixel_format: grey8\n"
             "jpeg_quality: 92\nexif: no\nthumbnail: none\n\n"
-            "file: " + png + "\nformat: PNG\nwidth: 32\nheight: 32\npixel_format: ie16g\n"
+            "file: " + png + "\nformat: PNG\nwidth: 32\nheight: 32\npixel_format: grey16\n"
             "exif: no\nthumbnail: none\n");
   EXPECT_NE(r.err.find(cut), std::string::npos) << r.err;
 }

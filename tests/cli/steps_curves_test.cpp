@@ -17,10 +17,10 @@ TEST(CurveStepsTest, CurveWithinTheSelectionEndToEnd) {
   const std::string in = test::SamplePath("coffee_600x400.png");
   const std::string mixed = scratch.Path("mixed.png"), rgb = scratch.Path("rgb.png");
   test::CliResult result =
-      test::RunCliProgram({"apply", in, mixed, "Select=100,50,299,149", "Curve=0:0,64:110,255:255"});
+      test::RunCliProgram({"apply", in, mixed, "select=100,50,299,149", "curve=0:0,64:110,255:255"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   result = test::RunCliProgram(
-      {"apply", in, rgb, "CurveSpace=RGB", "Select=100,50,299,149", "Curve=0:0,64:110,255:255"});
+      {"apply", in, rgb, "curve-space=rgb", "select=100,50,299,149", "curve=0:0,64:110,255:255"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
 
   Bitmap original;
@@ -40,12 +40,12 @@ TEST(CurveStepsTest, CurveWithinTheSelectionEndToEnd) {
 }
 
 TEST(CurveStepsTest, MalformedArgumentsAreUsageErrors) {
-  for (const char* step : {"Curve=0:0", "Curve=0:0,300:1", "Curve=0:0,1:-1", "Curve=a:b,1:1", "Curve=0:0,128",
-                           "Curve=0:0,128:1:2", "Curve=0:0,10:5,10.0005:9", "Curve=0:0,nan:3", "CurveSpace=HSV",
-                           "CurveSpace"})
+  for (const char* step : {"curve=0:0", "curve=0:0,300:1", "curve=0:0,1:-1", "curve=a:b,1:1", "curve=0:0,128",
+                           "curve=0:0,128:1:2", "curve=0:0,10:5,10.0005:9", "curve=0:0,nan:3", "curve-space=hsv",
+                           "curve-space=lum2", "curve-space=", "curve-space"})
     EXPECT_THROW(cli::ParseStep(step), cli::UsageError) << step;
-  EXPECT_NO_THROW(cli::ParseStep("curvespace=lum"));
-  EXPECT_NO_THROW(cli::ParseStep("Curve=255:0,0:255,10.002:200,10:250"));
+  EXPECT_NO_THROW(cli::ParseStep("Curve-Space=Luminance"));
+  EXPECT_NO_THROW(cli::ParseStep("curve=255:0,0:255,10.002:200,10:250"));
 }
 
 }  // namespace

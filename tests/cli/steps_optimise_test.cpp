@@ -20,11 +20,11 @@ TEST(CliOptimiseSteps, StepsMatchTheOperations) {
     std::string step;
     std::function<void(Processor&)> run;
   } cases[] = {
-      {"HistAutoEqualize", [](Processor& p) { AutoEqualize(p); }},
-      {"AutoSharp=68,0.035", [](Processor& p) { EdgeSharpen(p, 68, 0.035); }},
-      {"WallisFilter=3,2,40,50,60,10,50,true", [](Processor& p) { WallisFilter(p, 3, 2, 40, 50, 60, 10, 50, true); }},
-      {"EdgeMap=0.05,0.8,5,2,false", [](Processor& p) { EdgeMap(p, 0.05, 0.8, 5, 2, false); }},
-      {"Optimize=WallisFilter,70", [](Processor& p) { FilterImage(p, FilterType::WallisFilter, 70); }},
+      {"auto-equalize", [](Processor& p) { AutoEqualize(p); }},
+      {"sharpen=68,0.035", [](Processor& p) { EdgeSharpen(p, 68, 0.035); }},
+      {"wallis=3,2,40,50,60,10,50,true", [](Processor& p) { WallisFilter(p, 3, 2, 40, 50, 60, 10, 50, true); }},
+      {"edge-map=0.05,0.8,5,2,false", [](Processor& p) { EdgeMap(p, 0.05, 0.8, 5, 2, false); }},
+      {"optimise=wallis,70", [](Processor& p) { FilterImage(p, FilterType::WallisFilter, 70); }},
   };
   for (const Case& c : cases) {
     const std::string out = dir.Path("out.png");
@@ -41,10 +41,10 @@ TEST(CliOptimiseSteps, OutOfRangeArgumentsAreUsageErrors) {
   test::ScratchDir dir;
   const std::string in = test::SamplePath("png16_gray_basn0g16_32x32.png");
   for (const auto& [step, message] : std::initializer_list<std::pair<std::string, std::string>>{
-           {"EdgeMap=0.035,0.9,52,0,true", "(WINDOWSIZE) is \"52\""},
-           {"WallisFilter=101,2,50,50,50,10,50,false", "(WW) is \"101\""},
-           {"WallisFilter=2,2,50,50,50,10,50,maybe", "(THRESHOLDING) is \"maybe\""},
-           {"AutoSharp=68", "takes 2 argument(s), got 1"}}) {
+           {"edge-map=0.035,0.9,52,0,true", "(WINDOWSIZE) is \"52\""},
+           {"wallis=101,2,50,50,50,10,50,false", "(WW) is \"101\""},
+           {"wallis=2,2,50,50,50,10,50,maybe", "(THRESHOLDING) is \"maybe\""},
+           {"sharpen=68", "takes 2 argument(s), got 1"}}) {
     test::CliResult r = test::RunCliProgram({"apply", in, dir.Path("o.png"), step});
     EXPECT_EQ(r.exitCode, 2) << step;
     EXPECT_NE(r.err.find(message), std::string::npos) << r.err;

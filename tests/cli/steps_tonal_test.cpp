@@ -39,12 +39,13 @@ TEST(TonalStepsTest, ArgumentsAreCheckedBeforeAnyWork) {
     int exitCode;
     std::string message;
   } cases[] = {
-      {"Optimize=Sharpen,50", 2, "one of Contrast, Tiefen"},
-      {"Optimize=contrast,150", 2, "OPACITY"},
-      {"Optimize=Contrast,50,11", 2, "STRENGTH"},
-      {"Contrast2=-0.5", 2, "expected a number of at least 0"},
-      {"Contrast2=nan", 2, "AMOUNT"},
-      {"AutoImageEnhance3=0,85", 2, "GAMMA"},
+      {"optimise=blur,50", 2,
+       "is \"blur\", expected one of contrast, depth, auto-equalize, sharpen, wallis, grey-world or conversion-depth"},
+      {"optimise=contrast,150", 2, "OPACITY"},
+      {"optimise=contrast,50,11", 2, "STRENGTH"},
+      {"contrast=-0.5", 2, "expected a number of at least 0"},
+      {"contrast=nan", 2, "AMOUNT"},
+      {"depth=0,85", 2, "GAMMA"},
   };
   for (const Case& c : cases) {
     const test::CliResult r = RunCliProgram({"apply", in, out, c.step});
@@ -53,9 +54,8 @@ TEST(TonalStepsTest, ArgumentsAreCheckedBeforeAnyWork) {
   }
   EXPECT_FALSE(std::filesystem::exists(out));
   const test::CliResult ok =
-      RunCliProgram({"apply", in, out, "AdjustGainOffset", "AutoImageEnhance3=0.35,85", "WhiteBalance_GrayWorld",
-                     "ConvertToAHGray", "Contrast2=0.37", "Contrast2=2", "Optimize=tiefen,50",
-                     "Optimize=Contrast,30,7"});
+      RunCliProgram({"apply", in, out, "gain-offset", "depth=0.35,85", "grey-world", "grey", "contrast=0.37",
+                     "contrast=2", "optimise=depth,50", "optimise=contrast,30,7"});
   EXPECT_EQ(ok.exitCode, 0) << ok.err;
 }
 

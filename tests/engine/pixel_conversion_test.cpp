@@ -95,7 +95,7 @@ TEST(Conversion, RefusesPairsItDoesNotKnowWithAClearError) {
     b.SetPixelFormat(PixelFormat::Grey8);
     FAIL() << "expected an error";
   } catch (const UnsupportedConversion& e) {
-    EXPECT_NE(std::string(e.what()).find("ieCIELab"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("from lab to grey8"), std::string::npos);
   }
   EXPECT_EQ(b.Format(), PixelFormat::Lab);
   EXPECT_EQ(b.Width(), 1);
