@@ -18,7 +18,7 @@ namespace {
 void PrintApplyHelp() {
   std::cout << "Usage: mondoray-cli apply IN OUT STEP...\n\n"
                "Loads IN, applies the steps in order (no automatic conversion) and writes OUT in the\n"
-               "format of its extension. STEP is Name or Name=a,b,c; names are case-insensitive.\n\n"
+               "format of its extension. STEP is name or name=a,b,c; names are case-insensitive.\n\n"
                "Steps:\n"
             << StepHelp();
 }

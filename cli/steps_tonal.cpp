@@ -40,42 +40,16 @@ StepAction BindDepth(const StepArgs& args) {
   return [=](StepContext& ctx) { DepthCorrection(ctx.Proc(), gamma, saturation); };
 }
 
-// The filters of the optimise step: each name beside its 1.0 spelling, which is still accepted
-// (case-insensitive, as the names).
-struct FilterName {
-  FilterType filter;
-  std::string_view name;
-  std::string_view alias;
-};
-constexpr FilterName kFilterNames[] = {
-    {FilterType::ContrastEqualize, "contrast", "Contrast"},
-    {FilterType::DepthCorrection, "depth", "Tiefen"},
-    {FilterType::AutoEqualize, "auto-equalize", "AutoEqualize"},
-    {FilterType::EdgeSharpen, "sharpen", "AutoSharp"},
-    {FilterType::WallisFilter, "wallis", "WallisFilter"},
-    // The two the conversion on open blends in.
-    {FilterType::ConversionGreyWorld, "grey-world", "WhiteBalance_GrayWorld"},
-    {FilterType::ConversionDepthCorrection, "conversion-depth", "AutoImageEnhance3"},
-};
-static_assert(std::size(kFilterNames) == kFilterTypeCount, "every filter has a name");
-
-std::optional<FilterType> FilterFromName(std::string_view text) {
-  for (const FilterName& f : kFilterNames)
-    if (EqualsIgnoringCase(text, f.name) || EqualsIgnoringCase(text, f.alias)) return f.filter;
-  return std::nullopt;
-}
-
 // "contrast, depth, ... or conversion-depth"
 std::string FilterNames() {
   std::string names;
-  for (size_t i = 0; i < std::size(kFilterNames); ++i)
-    names += std::string(i == 0 ? "" : i + 1 == std::size(kFilterNames) ? " or " : ", ") +
-             std::string(kFilterNames[i].name);
+  for (size_t i = 0; i < Filters().size(); ++i)
+    names += std::string(i == 0 ? "" : i + 1 == Filters().size() ? " or " : ", ") + std::string(Filters()[i].name);
   return names;
 }
 
 StepAction BindOptimise(const StepArgs& args) {
-  const std::optional<FilterType> filter = FilterFromName(args.Text(0));
+  const std::optional<FilterType> filter = FilterTypeFromName(args.Text(0));
   if (!filter) args.Fail(0, "FILTER", "one of " + FilterNames());
   const int opacity = args.Int(1, "OPACITY", 0, 100);
   const int strength =

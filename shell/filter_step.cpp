@@ -13,23 +13,23 @@ namespace mondoray {
 namespace {
 
 const std::array<FilterInfo, kFilterTypeCount> kFilters = {{
-    {FilterType::ContrastEqualize, "Contrast", UI_TEXT("Filters", "Kontrast"),
+    {FilterType::ContrastEqualize, "contrast", "Contrast", UI_TEXT("Filters", "Kontrast"),
      [](Processor& p, int strength) { ContrastEqualize(p, static_cast<double>(static_cast<long double>(strength) / 10)); }},
-    {FilterType::DepthCorrection, "Tiefen", UI_TEXT("Filters", "Tiefen Korrektur"),
+    {FilterType::DepthCorrection, "depth", "Tiefen", UI_TEXT("Filters", "Tiefen Korrektur"),
      [](Processor& p, int) { DepthCorrection(p, kTiefenSettings.gamma, kTiefenSettings.saturation); },
      [](Processor& p, int opacity) {
        DepthCorrectionBlended(p, kTiefenSettings.gamma, kTiefenSettings.saturation, opacity);
      }},
-    {FilterType::AutoEqualize, "AutoEqualize", UI_TEXT("Filters", "Auto Equalize"), [](Processor& p, int) { AutoEqualize(p); }},
-    {FilterType::EdgeSharpen, "AutoSharp", UI_TEXT("Filters", "Schärfen"), [](Processor& p, int) { EdgeSharpen(p, kSharpSettings.intensity, kSharpSettings.rate); }},
-    {FilterType::WallisFilter, "WallisFilter", UI_TEXT("Filters", "Wallis Filter"),
+    {FilterType::AutoEqualize, "auto-equalize", "AutoEqualize", UI_TEXT("Filters", "Auto Equalize"), [](Processor& p, int) { AutoEqualize(p); }},
+    {FilterType::EdgeSharpen, "sharpen", "AutoSharp", UI_TEXT("Filters", "Schärfen"), [](Processor& p, int) { EdgeSharpen(p, kSharpSettings.intensity, kSharpSettings.rate); }},
+    {FilterType::WallisFilter, "wallis", "WallisFilter", UI_TEXT("Filters", "Wallis Filter"),
      [](Processor& p, int) {
        const WallisSettings& w = kWallisSettings;
        WallisFilter(p, w.winWidth, w.winHeight, w.mean, w.stDev, w.inGain, w.edge, w.limit, w.thresholding);
      }},
-    {FilterType::ConversionGreyWorld, "WhiteBalance_GrayWorld", "", [](Processor& p, int) { GreyWorldBalance(p); },
+    {FilterType::ConversionGreyWorld, "grey-world", "WhiteBalance_GrayWorld", "", [](Processor& p, int) { GreyWorldBalance(p); },
      [](Processor& p, int opacity) { GreyWorldBalanceBlended(p, opacity); }},
-    {FilterType::ConversionDepthCorrection, "AutoImageEnhance3", "",
+    {FilterType::ConversionDepthCorrection, "conversion-depth", "AutoImageEnhance3", "",
      [](Processor& p, int) {
        DepthCorrection(p, kConversionDepthSettings.gamma, kConversionDepthSettings.saturation);
      },
@@ -62,7 +62,7 @@ const FilterInfo& FilterInfoOf(FilterType filter) { return kFilters[static_cast<
 
 std::optional<FilterType> FilterTypeFromName(std::string_view name) {
   for (const FilterInfo& info : kFilters)
-    if (EqualsIgnoringCase(name, info.name)) return info.type;
+    if (EqualsIgnoringCase(name, info.name) || EqualsIgnoringCase(name, info.oldName)) return info.type;
   return std::nullopt;
 }
 

@@ -25,7 +25,8 @@ inline constexpr int kFilterTypeCount = 7;
 
 struct FilterInfo {
   FilterType type;
-  std::string_view name;     // as the type spells it; the command line takes it
+  std::string_view name;     // the command line's name of the filter
+  std::string_view oldName;  // its 1.0 spelling, still accepted
   // The optimise dialog's caption in German (the window translates it under "Filters"); empty
   // for entries it never shows.
   std::string_view caption;
@@ -61,7 +62,7 @@ inline constexpr int kDefaultContrastStrength = 5;
 
 const std::array<FilterInfo, kFilterTypeCount>& Filters();
 const FilterInfo& FilterInfoOf(FilterType filter);
-// Case-insensitive.
+// By name or old name, case-insensitive.
 std::optional<FilterType> FilterTypeFromName(std::string_view name);
 
 // The filter's result becomes opacityPercent (0..100) of the image, the rest is the image before

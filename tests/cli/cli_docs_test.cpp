@@ -140,7 +140,7 @@ TEST(CliDocsTest, HelpManualAndCompletionShowOnlyTheNewSpellings) {
     EXPECT_FALSE(HasWord(man, alias)) << alias;
     EXPECT_FALSE(steps.contains(alias) || steps.contains(alias + "=")) << alias;
   }
-  for (const std::string& old : {"Contrast", "Tiefen", "AutoEqualize", "WallisFilter", "Lum"}) {
+  for (const char* old : {"Contrast", "Tiefen", "AutoEqualize", "WallisFilter", "Lum"}) {
     EXPECT_FALSE(HasWord(help, old)) << old;
     EXPECT_FALSE(HasWord(man, old)) << old;
   }

@@ -72,7 +72,7 @@ TEST(ConvertFolderTest, AFolderStandsForThePhotosInIt) {
     std::set<std::string> made;         // the new files and folders
     std::vector<std::string> messages;  // on standard error
     std::vector<std::string> absent;    // not on standard error
-    std::vector<std::pair<std::string, std::string>> report;  // input and status, in order (one job)
+    std::vector<std::pair<std::string, std::string>> report = {};  // input and status, in order (one job)
   };
   const std::vector<Case> cases = {
       {"flat",
@@ -129,7 +129,9 @@ TEST(ConvertFolderTest, AFolderStandsForThePhotosInIt) {
       std::vector<std::pair<std::string, std::string>> report;
       for (const json& line : ReportLines(dir.Path("report.jsonl"))) {
         report.emplace_back(line.at("input"), line.at("status"));
-        if (line.at("status") == "skipped") EXPECT_TRUE(line.at("output").is_null()) << line.dump();
+        if (line.at("status") == "skipped") {
+          EXPECT_TRUE(line.at("output").is_null()) << line.dump();
+        }
       }
       EXPECT_EQ(report, c.report);
     }
@@ -201,7 +203,9 @@ TEST(ConvertShardTest, EachShareOfAFolderIsConvertedAndReportedOnce) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     for (const json& line : ReportLines(report)) {
       EXPECT_EQ(line.at("shard"), shard);
-      if (line.at("status") == "done") EXPECT_TRUE(done.insert(line.at("input")).second) << line.dump();
+      if (line.at("status") == "done") {
+        EXPECT_TRUE(done.insert(line.at("input")).second) << line.dump();
+      }
       ++lines;
     }
   }

@@ -119,7 +119,9 @@ TEST(CliStepAliases, AliasesAreCaseInsensitiveAndNamedNewInMessages) {
     for (const cli::StepDef& other : cli::AllSteps())
       if (&step != &other) {
         EXPECT_FALSE(EqualsIgnoringCase(step.name, other.name)) << step.name;
-        if (!other.alias.empty()) EXPECT_FALSE(EqualsIgnoringCase(step.name, other.alias)) << step.name;
+        if (!other.alias.empty()) {
+          EXPECT_FALSE(EqualsIgnoringCase(step.name, other.alias)) << step.name;
+        }
       }
   }
 }

@@ -15,13 +15,15 @@ namespace {
 using test::MakeRGB;
 
 TEST(FilterStepTest, TableNamesAndCaptions) {
-  const char* names[] = {"Contrast",     "Tiefen", "AutoEqualize", "AutoSharp", "WallisFilter",
-                         "WhiteBalance_GrayWorld", "AutoImageEnhance3"};
+  const char* names[] = {"contrast", "depth", "auto-equalize", "sharpen", "wallis", "grey-world", "conversion-depth"};
+  const char* oldNames[] = {"Contrast",     "Tiefen", "AutoEqualize", "AutoSharp", "WallisFilter",
+                            "WhiteBalance_GrayWorld", "AutoImageEnhance3"};
   for (int i = 0; i < kFilterTypeCount; ++i) {
     const FilterInfo& info = Filters()[static_cast<size_t>(i)];
     EXPECT_EQ(static_cast<int>(info.type), i);
     EXPECT_EQ(info.name, names[i]);
     EXPECT_EQ(FilterTypeFromName(names[i]), info.type);
+    EXPECT_EQ(FilterTypeFromName(oldNames[i]), info.type);
   }
   EXPECT_EQ(FilterTypeFromName("autosharp"), FilterType::EdgeSharpen);
   EXPECT_EQ(FilterTypeFromName("Sharp"), std::nullopt);
