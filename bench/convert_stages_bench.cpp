@@ -32,11 +32,11 @@ int main(int argc, char** argv) {
   mondoray::Processor& proc = session.processor;
   const std::pair<const char*, std::function<void()>> stages[] = {
       {"open (read, decode)", [&] { session.Open(argv[1]); }},
-      {"AdjustGainOffset", [&] { mondoray::GainOffsetStretch(proc); }},
-      {"AutoImageEnhance3 at 20 %", [&] { FilterImage(proc, mondoray::FilterType::ConversionDepthCorrection, 20); }},
-      {"WhiteBalance_GrayWorld at 20 %", [&] { FilterImage(proc, mondoray::FilterType::ConversionGreyWorld, 20); }},
-      {"ConvertToAHGray", [&] { mondoray::GreyByLuminance(proc); }},
-      {"Contrast2", [&] { mondoray::ContrastEqualize(proc, 0.37); }},
+      {"GainOffsetStretch", [&] { mondoray::GainOffsetStretch(proc); }},
+      {"DepthCorrection at 20 %", [&] { FilterImage(proc, mondoray::FilterType::ConversionDepthCorrection, 20); }},
+      {"GreyWorldBalance at 20 %", [&] { FilterImage(proc, mondoray::FilterType::ConversionGreyWorld, 20); }},
+      {"GreyByLuminance", [&] { mondoray::GreyByLuminance(proc); }},
+      {"ContrastEqualize", [&] { mondoray::ContrastEqualize(proc, 0.37); }},
       {"save (thumbnail, write JPEG)", [&] { session.Save(out); }},
   };
   double total = 0;

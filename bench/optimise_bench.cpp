@@ -40,7 +40,7 @@ void RunOn24MP(benchmark::State& state, const std::function<void(Processor&)>& o
   state.counters["MP/s"] = benchmark::Counter(24.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_HistAutoEqualize24MP(benchmark::State& state) {
+void BM_AutoEqualize24MP(benchmark::State& state) {
   RunOn24MP(state, [](Processor& p) { mondoray::AutoEqualize(p); });
 }
 void BM_AutoSharp24MP(benchmark::State& state) {
@@ -52,7 +52,7 @@ void BM_WallisFilter24MP(benchmark::State& state) {
 void BM_EdgeMap24MP(benchmark::State& state) {
   RunOn24MP(state, [](Processor& p) { mondoray::EdgeMap(p, 0.035, 0.9, 7, 0, true); });
 }
-BENCHMARK(BM_HistAutoEqualize24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_AutoEqualize24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_AutoSharp24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_WallisFilter24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_EdgeMap24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

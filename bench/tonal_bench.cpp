@@ -34,17 +34,17 @@ void Run(benchmark::State& state, const std::function<void(Processor&)>& operati
   state.counters["MP/s"] = benchmark::Counter(24.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_AdjustGainOffset(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GainOffsetStretch(p); }); }
-void BM_WhiteBalance_GrayWorld(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GreyWorldBalance(p); }); }
-void BM_ConvertToAHGray(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GreyByLuminance(p); }); }
-void BM_Contrast2(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::ContrastEqualize(p, 0.37); }); }
-void BM_AutoImageEnhance3(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::DepthCorrection(p, 0.35, 85); }); }
+void BM_GainOffsetStretch(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GainOffsetStretch(p); }); }
+void BM_GreyWorldBalance(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GreyWorldBalance(p); }); }
+void BM_GreyByLuminance(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GreyByLuminance(p); }); }
+void BM_ContrastEqualize(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::ContrastEqualize(p, 0.37); }); }
+void BM_DepthCorrection(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::DepthCorrection(p, 0.35, 85); }); }
 
-BENCHMARK(BM_AdjustGainOffset)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_WhiteBalance_GrayWorld)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_ConvertToAHGray)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Contrast2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_AutoImageEnhance3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GainOffsetStretch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_GreyWorldBalance)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_GreyByLuminance)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ContrastEqualize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DepthCorrection)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

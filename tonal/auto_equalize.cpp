@@ -37,7 +37,7 @@ void LevelRanges(const std::array<uint32_t, 256>& count, int64_t pixels, std::ar
 }  // namespace
 
 void AutoEqualize(Processor& proc) {
-  auto frame = proc.BeginImageProcessing(FormatSet({PixelFormat::Rgb24}), "HistAutoEqualize");
+  auto frame = proc.BeginImageProcessing(FormatSet({PixelFormat::Rgb24}), "AutoEqualize");
   if (!frame) return;
   Bitmap& work = *frame->work;
   const int width = work.Width(), height = work.Height();

@@ -15,7 +15,7 @@ namespace mondoray {
 
 void ContrastEqualize(Processor& proc, double amount, const std::function<void(int y)>& rowDone) {
   char caption[48];
-  std::snprintf(caption, sizeof caption, "Contrast2 %.2f", amount);
+  std::snprintf(caption, sizeof caption, "ContrastEqualize %.2f", amount);
   auto frame = proc.BeginImageProcessing(FormatSet({PixelFormat::Rgb24}), caption);
   if (!frame) return;
   Bitmap& work = *frame->work;

@@ -419,7 +419,7 @@ void EnhanceInBlocks(Bitmap& work, const Levels& levels, const ColourRow& colour
 void Enhance(Processor& proc, double gamma, int saturation, const OpacityBlend* blendOver) {
   if (!(gamma > 0)) throw Error("the depth correction needs a gamma above 0");
   char caption[64];
-  std::snprintf(caption, sizeof caption, "AutoImageEnhance3 %.2f, %d", gamma, saturation);
+  std::snprintf(caption, sizeof caption, "DepthCorrection %.2f, %d", gamma, saturation);
   auto frame = proc.BeginImageProcessing(FormatSet({PixelFormat::Rgb24}), caption);
   if (!frame) return;
   Bitmap& work = *frame->work;

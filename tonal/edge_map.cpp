@@ -290,7 +290,7 @@ void EdgeMapOf(const Bitmap& source, Bitmap& dest, int windowSize, double ratio,
 
 void EdgeMap(Processor& proc, double ratio, double smooth, int windowSize, int thinFactor,
                            bool doHysteresis) {
-  auto frame = proc.BeginImageProcessing(FormatSet({PixelFormat::Rgb24}), "EdgeDetect_ShenCastan");
+  auto frame = proc.BeginImageProcessing(FormatSet({PixelFormat::Rgb24}), "EdgeMap");
   if (!frame) return;
   Bitmap& work = *frame->work;
   Bitmap map;

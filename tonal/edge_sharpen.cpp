@@ -66,7 +66,7 @@ void SharpenByEdgeNearness(const Bitmap& source, const Bitmap& nearness, int int
 
 void EdgeSharpen(Processor& proc, int intensity, double rate) {
   char caption[64];
-  std::snprintf(caption, sizeof caption, "AutoSharp %d, %.2f", intensity, rate);
+  std::snprintf(caption, sizeof caption, "EdgeSharpen %d, %.2f", intensity, rate);
   auto frame = proc.BeginImageProcessing(FormatSet({PixelFormat::Rgb24}), caption);
   if (!frame) return;
   Bitmap& work = *frame->work;

@@ -151,7 +151,7 @@ void Stretch(Processor& proc, Bitmap& work) {
 }  // namespace
 
 void GainOffsetStretch(Processor& proc) {
-  auto frame = proc.BeginImageProcessing(FormatSet({PixelFormat::Rgb24, PixelFormat::Rgb48}), "AdjustGainOffset");
+  auto frame = proc.BeginImageProcessing(FormatSet({PixelFormat::Rgb24, PixelFormat::Rgb48}), "GainOffsetStretch");
   if (!frame) return;
   Bitmap& work = *frame->work;
   if (work.Format() == PixelFormat::Rgb24)

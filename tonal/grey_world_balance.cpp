@@ -15,7 +15,7 @@ namespace {
 // With blendOver, each table entry is blended over the value it replaces, so one pass gives the
 // balanced image merged over the image as it was.
 void GrayWorld(Processor& proc, const OpacityBlend* blendOver) {
-  auto frame = proc.BeginImageProcessing(FormatSet({PixelFormat::Rgb24}), "WhiteBalance_GrayWorld");
+  auto frame = proc.BeginImageProcessing(FormatSet({PixelFormat::Rgb24}), "GreyWorldBalance");
   if (!frame) return;
   Bitmap& work = *frame->work;
   const int width = work.Width(), height = work.Height();

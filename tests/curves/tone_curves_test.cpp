@@ -7,7 +7,7 @@
 namespace mondoray {
 namespace {
 
-TEST(RGBCurvesTest, ResetReturnsEveryCurveToTheIdentity) {
+TEST(ToneCurvesTest, ResetReturnsEveryCurveToTheIdentity) {
   ToneCurves curves;
   curves.AddPoint({64, 200}, false);
   curves.SetRGBMode(CurveChannel::Red);
@@ -33,7 +33,7 @@ TEST(RGBCurvesTest, ResetReturnsEveryCurveToTheIdentity) {
     for (int i = 0; i < 256; ++i) ASSERT_EQ((*lut)[i], i);
 }
 
-TEST(RGBCurvesTest, RGBModeChoosesTheEditedListAndTheDrawnChannels) {
+TEST(ToneCurvesTest, RGBModeChoosesTheEditedListAndTheDrawnChannels) {
   ToneCurves curves;
   EXPECT_EQ(curves.ChannelViewMode(), CurveView::Rgb);
   int layout = 0, modeChanged = 0;
@@ -63,7 +63,7 @@ TEST(RGBCurvesTest, RGBModeChoosesTheEditedListAndTheDrawnChannels) {
   EXPECT_LT(green[100], 100);
 }
 
-TEST(RGBCurvesTest, InterpLinearLimitsKeepMinAtMostMax) {
+TEST(ToneCurvesTest, InterpLinearLimitsKeepMinAtMostMax) {
   struct Case {
     bool setMin;
     int value;
@@ -86,7 +86,7 @@ TEST(RGBCurvesTest, InterpLinearLimitsKeepMinAtMostMax) {
   }
 }
 
-TEST(RGBCurvesTest, ChangesReachTheEditorsUpdateSteps) {
+TEST(ToneCurvesTest, ChangesReachTheEditorsUpdateSteps) {
   ToneCurves curves;
   int curveChanged = 0, layout = 0, added = 0, removed = 0;
   curves.OnCurveChanged = [&](ToneCurves&) { ++curveChanged; };

@@ -64,7 +64,7 @@ TEST_F(JpegGreyBands, SameBytesAsLibjpeg) {
           const ScopedWorkerThreads limit(threads);
           const Bitmap image = Grey(size[0], size[1], format, static_cast<uint32_t>(quality + size[0]));
           ASSERT_EQ(EncodeJpeg(image, quality, 300, 300), ByLibjpeg(image, quality, 300))
-              << (format == PixelFormat::Grey8 ? "ie8g " : "ie24RGB ") << size[0] << "x" << size[1] << " quality " << quality << ", "
+              << (format == PixelFormat::Grey8 ? "grey8 " : "rgb24 ") << size[0] << "x" << size[1] << " quality " << quality << ", "
               << threads << " threads";
         }
 }

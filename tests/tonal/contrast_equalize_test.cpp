@@ -13,7 +13,7 @@ using test::MakeRGB;
 
 Rgb Grey(int v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v)}; }
 
-TEST(Contrast2Test, AmountZeroKeepsEveryValue) {
+TEST(ContrastEqualizeTest, AmountZeroKeepsEveryValue) {
   Bitmap image, before;
   MakeRGB(image, 16, 17, [](int x, int y) { return y < 16 ? Grey(x * 16 + y) : Rgb{50, 100, 200}; });
   before.Assign(image);
@@ -25,7 +25,7 @@ TEST(Contrast2Test, AmountZeroKeepsEveryValue) {
   EXPECT_EQ(image.RGBRow(16)[0], (Rgb{51, 101, 200}));
 }
 
-TEST(Contrast2Test, AmountOneEqualisesV) {
+TEST(ContrastEqualizeTest, AmountOneEqualisesV) {
   // V 0 once, 100 once, 200 twice: cumulative 1, 2, 4 of 4.
   Bitmap image;
   MakeRGB(image, 4, 1, [](int x, int) { return x == 0 ? Grey(0) : x == 1 ? Grey(100) : Grey(200); });
@@ -36,7 +36,7 @@ TEST(Contrast2Test, AmountOneEqualisesV) {
   EXPECT_EQ(image.RGBRow(0)[3], Grey(255));
 }
 
-TEST(Contrast2Test, AUniformImageBecomes255Or254) {
+TEST(ContrastEqualizeTest, AUniformImageBecomes255Or254) {
   // (255 / total) * total falls just below 255 in extended precision for some pixel counts.
   for (auto [pixels, expected] : {std::pair{23, 254}, std::pair{37, 254}, std::pair{1, 255}, std::pair{24, 255}}) {
     Bitmap image;
@@ -47,7 +47,7 @@ TEST(Contrast2Test, AUniformImageBecomes255Or254) {
   }
 }
 
-TEST(Contrast2Test, ProgressIsTheShareOfRowsBefore) {
+TEST(ContrastEqualizeTest, ProgressIsTheShareOfRowsBefore) {
   Bitmap image;
   MakeRGB(image, 2, 3, [](int x, int) { return Grey(x); });
   Processor proc(image);

@@ -9,7 +9,7 @@
 namespace mondoray {
 namespace {
 
-TEST(DepthAdaptTest, KnownValues) {
+TEST(DepthCorrectionAdaptTest, KnownValues) {
   EXPECT_EQ(AdaptOne(0, 0), 0.0f);        // black with a black neighbourhood
   EXPECT_EQ(AdaptOne(1, 0.3f), 1.0f);     // white stays white
   EXPECT_EQ(AdaptOne(0.5f, 0), 1.0f);     // L * 1 / L
@@ -19,7 +19,7 @@ TEST(DepthAdaptTest, KnownValues) {
 
 // The row forms (vector or not) against AdaptOne value by value, bit for bit, on random levels
 // with the zero, negative-sum and white cases mixed in, and on every length around the vector width.
-TEST(DepthAdaptTest, RowsMatchOneByOne) {
+TEST(DepthCorrectionAdaptTest, RowsMatchOneByOne) {
   std::mt19937 random(9);
   std::uniform_real_distribution<float> unit(0, 1);
   std::uniform_int_distribution<int> byte(0, 255);

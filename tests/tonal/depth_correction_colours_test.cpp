@@ -17,7 +17,7 @@ std::array<float, 256> Levels() {
 // The vector pass against the one-by-one pass on random rows, with the pixels that need the
 // exact decisions mixed in: whole products (adapted level 1 at luma 255 gives a ratio of 1) and
 // greys, whites and blacks.
-TEST(DepthColoursTest, VectorPassMatchesOneByOne) {
+TEST(DepthCorrectionColoursTest, VectorPassMatchesOneByOne) {
   std::mt19937 random(3);
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_real_distribution<float> level(0, 1);

@@ -7,7 +7,7 @@
 namespace mondoray {
 namespace {
 
-TEST(DepthLumaTest, GreysThatTheDecimalWeightsLowerByOne) {
+TEST(DepthCorrectionLumaTest, GreysThatTheDecimalWeightsLowerByOne) {
   for (int v = 0; v < 256; ++v) {
     const bool lower = v == 63 || v == 126 || v == 215 || v == 229 || v == 252;
     EXPECT_EQ(DepthLuma({static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v)}), lower ? v - 1 : v) << v;
@@ -17,7 +17,7 @@ TEST(DepthLumaTest, GreysThatTheDecimalWeightsLowerByOne) {
 // The row form against the pixel form on every colour, in rows of all blues: whole rows, which the
 // widest vectors take, and rows of 18, which the narrower ones take but for their last two; then at
 // lengths around the vector widths.
-TEST(DepthLumaTest, RowMatchesPixelByPixel) {
+TEST(DepthCorrectionLumaTest, RowMatchesPixelByPixel) {
   std::vector<Rgb> px(256 + 2);
   std::vector<uint8_t> out(px.size()), bySixteen(px.size());
   for (int r = 0; r < 256; ++r)

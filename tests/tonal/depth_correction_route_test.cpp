@@ -10,7 +10,7 @@ namespace {
 constexpr int64_t kMiB = int64_t{1} << 20;
 
 // The 24 MP photo's padded plane of singles takes 92 MiB; a route takes at most half the room.
-TEST(DepthRouteTest, TheFastestRouteWhoseBuffersFitInHalfTheRoom) {
+TEST(DepthCorrectionRouteTest, TheFastestRouteWhoseBuffersFitInHalfTheRoom) {
   struct Case {
     int width, height;
     bool repeated;

@@ -18,7 +18,7 @@ using test::MakeRGB;
 
 Rgb Grey(int v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v)}; }
 
-TEST(AutoImageEnhance3Test, BlackStaysBlackAndWhiteStaysWhite) {
+TEST(DepthCorrectionTest, BlackStaysBlackAndWhiteStaysWhite) {
   for (int v : {0, 255}) {
     for (auto [w, h] : {std::pair{1, 1}, std::pair{23, 17}}) {
       Bitmap image;
@@ -33,7 +33,7 @@ TEST(AutoImageEnhance3Test, BlackStaysBlackAndWhiteStaysWhite) {
   }
 }
 
-TEST(AutoImageEnhance3Test, GreyStaysGreyAndColourKeepsItsHue) {
+TEST(DepthCorrectionTest, GreyStaysGreyAndColourKeepsItsHue) {
   Bitmap image;
   MakeRGB(image, 40, 30, [](int x, int y) { return y < 15 ? Grey(x * 6 + y) : Rgb{40, 90, static_cast<uint8_t>(150 + x)}; });
   Processor proc(image);
@@ -49,7 +49,7 @@ TEST(AutoImageEnhance3Test, GreyStaysGreyAndColourKeepsItsHue) {
     }
 }
 
-TEST(AutoImageEnhance3Test, ProgressClimbsByAtMostEightPerStageTo88) {
+TEST(DepthCorrectionTest, ProgressClimbsByAtMostEightPerStageTo88) {
   Bitmap image;
   MakeRGB(image, 12, 5, [](int x, int y) { return Grey(x * 20 + y); });
   Processor proc(image);
@@ -72,7 +72,7 @@ TEST(AutoImageEnhance3Test, ProgressClimbsByAtMostEightPerStageTo88) {
 // follow; neither the route nor the threads may change a pixel. The sizes give two threads over
 // nine blocks, a padded height one row past a whole block (whose last row joins the block before
 // it), and a single block.
-TEST(AutoImageEnhance3Test, NeitherThreadsNorTheRouteChangeTheResult) {
+TEST(DepthCorrectionTest, NeitherThreadsNorTheRouteChangeTheResult) {
   struct Run {
     int threads;
     bool repeated;
@@ -108,7 +108,7 @@ TEST(AutoImageEnhance3Test, NeitherThreadsNorTheRouteChangeTheResult) {
   }
 }
 
-TEST(AutoImageEnhance3Test, TheAlphaChannelDoesNotSurviveAndGammaMustBePositive) {
+TEST(DepthCorrectionTest, TheAlphaChannelDoesNotSurviveAndGammaMustBePositive) {
   Bitmap image;
   MakeRGB(image, 4, 4, [](int x, int) { return Grey(x * 60); });
   image.AlphaChannel();

@@ -70,7 +70,7 @@ TEST(EdgeSharpen, SharpensAroundADiscOnlyAndReportsRows) {
   proc.onProgress = [&](Processor&, int p) { reports.push_back(p); };
   EdgeSharpen(proc, 68, 0.035);
 
-  EXPECT_EQ(undo.Caption(0), "AutoSharp 68, 0.04");
+  EXPECT_EQ(undo.Caption(0), "EdgeSharpen 68, 0.04");
   ASSERT_EQ(reports.size(), 21u);
   EXPECT_EQ(reports[0], 0);
   EXPECT_EQ(reports[19], 95);

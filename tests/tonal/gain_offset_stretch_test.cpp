@@ -12,7 +12,7 @@ namespace {
 
 using test::MakeRGB;
 
-TEST(AdjustGainOffsetTest, StretchesEachChannelOnItsOwn) {
+TEST(GainOffsetStretchTest, StretchesEachChannelOnItsOwn) {
   // blue 10..19, green 0..255, red 100..101
   Bitmap image;
   MakeRGB(image, 10, 1, [](int x, int) {
@@ -29,7 +29,7 @@ TEST(AdjustGainOffsetTest, StretchesEachChannelOnItsOwn) {
   EXPECT_EQ(px[9].b, 254);
 }
 
-TEST(AdjustGainOffsetTest, FindsEachChannelsExtremesAnywhereInAWideRow) {
+TEST(GainOffsetStretchTest, FindsEachChannelsExtremesAnywhereInAWideRow) {
   // 37 pixels: two runs of 16 and a tail of 5. Each channel has its low (20) and high (220) at
   // its own place; every other value is 100. The range 200 stretches the high to 254 (the double
   // gain lies below 255 / 200); a missed extreme gives another range and other values.
@@ -58,7 +58,7 @@ TEST(AdjustGainOffsetTest, FindsEachChannelsExtremesAnywhereInAWideRow) {
   }
 }
 
-TEST(AdjustGainOffsetTest, TopOfTheRangeReaches255UnlessTheDoubleGainRoundsDown) {
+TEST(GainOffsetStretchTest, TopOfTheRangeReaches255UnlessTheDoubleGainRoundsDown) {
   std::vector<int> below;
   for (int d = 1; d <= 255; ++d) {
     Bitmap image;
@@ -77,7 +77,7 @@ TEST(AdjustGainOffsetTest, TopOfTheRangeReaches255UnlessTheDoubleGainRoundsDown)
   for (int d : {9, 18, 19, 21, 25}) EXPECT_NE(std::find(below.begin(), below.end(), d), below.end()) << d;
 }
 
-TEST(AdjustGainOffsetTest, AChannelOfOneValueIsLeftAsItIs) {
+TEST(GainOffsetStretchTest, AChannelOfOneValueIsLeftAsItIs) {
   Bitmap image;
   MakeRGB(image, 4, 2, [](int x, int y) { return Rgb{7, static_cast<uint8_t>(50 + x + y), 0}; });
   Processor proc(image);
@@ -97,7 +97,7 @@ TEST(AdjustGainOffsetTest, AChannelOfOneValueIsLeftAsItIs) {
   EXPECT_TRUE(test::SamePixels(black, blackBefore));
 }
 
-TEST(AdjustGainOffsetTest, SixteenBitChannelsStretchToFullScale) {
+TEST(GainOffsetStretchTest, SixteenBitChannelsStretchToFullScale) {
   Bitmap image;
   image.Allocate(3, 1, PixelFormat::Rgb48);
   auto* px = reinterpret_cast<Rgb48*>(image.GetScanLine(0));
@@ -116,7 +116,7 @@ TEST(AdjustGainOffsetTest, SixteenBitChannelsStretchToFullScale) {
   EXPECT_EQ(px[2].b, 65535);
 }
 
-TEST(AdjustGainOffsetTest, ReportsTruncatedRowShares) {
+TEST(GainOffsetStretchTest, ReportsTruncatedRowShares) {
   Bitmap image;
   MakeRGB(image, 2, 3, [](int x, int y) { return Rgb{static_cast<uint8_t>(x + y), 1, 2}; });
   Processor proc(image);

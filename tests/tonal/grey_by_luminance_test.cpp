@@ -34,7 +34,7 @@ void Convert(std::vector<Rgb>& colours) {
   for (size_t i = 0; i < colours.size(); ++i) colours[i] = image.RGBRow(0)[i];
 }
 
-TEST(ConvertToAHGrayTest, PrimariesAndGreys) {
+TEST(GreyByLuminanceTest, PrimariesAndGreys) {
   struct Case {
     Rgb in;
     uint8_t grey;
@@ -54,7 +54,7 @@ TEST(ConvertToAHGrayTest, PrimariesAndGreys) {
   for (int v = 0; v < 256; ++v) EXPECT_EQ(colours[std::size(cases) + v].g, v);
 }
 
-TEST(ConvertToAHGrayTest, EveryColourMatchesTheDirectFormula) {
+TEST(GreyByLuminanceTest, EveryColourMatchesTheDirectFormula) {
   // All 2^24 colours, one per pixel: x holds green and the low half of red, y blue and the high half.
   Bitmap image;
   MakeRGB(image, 4096, 4096, [](int x, int y) {
@@ -80,7 +80,7 @@ TEST(ConvertToAHGrayTest, EveryColourMatchesTheDirectFormula) {
   }
 }
 
-TEST(ConvertToAHGrayTest, OtherFormatsStayButTheFrameFinishes) {
+TEST(GreyByLuminanceTest, OtherFormatsStayButTheFrameFinishes) {
   Bitmap image, before;
   test::MakeGray(image, 5, 4, [](int x, int y) { return static_cast<uint8_t>(x * 40 + y); });
   before.Assign(image);
@@ -95,7 +95,7 @@ TEST(ConvertToAHGrayTest, OtherFormatsStayButTheFrameFinishes) {
   EXPECT_EQ(finished, 1);
 }
 
-TEST(ConvertToAHGrayTest, ProgressRunsPast100BeforeTheFinish) {
+TEST(GreyByLuminanceTest, ProgressRunsPast100BeforeTheFinish) {
   for (auto [height, last] : {std::pair{1, 200}, std::pair{10, 105}}) {
     Bitmap image;
     MakeRGB(image, 3, height, [](int, int) { return Rgb{1, 2, 3}; });
@@ -109,7 +109,7 @@ TEST(ConvertToAHGrayTest, ProgressRunsPast100BeforeTheFinish) {
   }
 }
 
-TEST(ConvertToAHGrayTest, OnlyTheSelectionChanges) {
+TEST(GreyByLuminanceTest, OnlyTheSelectionChanges) {
   BitmapView view;
   MakeRGB(view.Picture(), 6, 5, [](int, int) { return Rgb{0, 0, 255}; });
   view.SelectRect(1, 1, 3, 2);

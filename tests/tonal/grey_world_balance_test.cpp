@@ -11,7 +11,7 @@ using test::MakeRGB;
 
 Rgb Balanced(const Bitmap& image, int x, int y = 0) { return image.RGBRow(y)[x]; }
 
-TEST(WhiteBalanceGrayWorldTest, ScalesTheChannelsToTheLargestMean) {
+TEST(GreyWorldBalanceTest, ScalesTheChannelsToTheLargestMean) {
   // Means 100 (blue), 50 (green), 25 (red): coefficients 1, 2, 4.
   Bitmap image;
   MakeRGB(image, 2, 1, [](int x, int) { return x ? Rgb{100, 50, 25} : Rgb{0, 0, 0}; });
@@ -21,7 +21,7 @@ TEST(WhiteBalanceGrayWorldTest, ScalesTheChannelsToTheLargestMean) {
   EXPECT_EQ(Balanced(image, 0), (Rgb{0, 0, 0}));  // zeros neither count nor change
 }
 
-TEST(WhiteBalanceGrayWorldTest, ScaledChannelsSaturateAndGreyIsUnchanged) {
+TEST(GreyWorldBalanceTest, ScaledChannelsSaturateAndGreyIsUnchanged) {
   // blue mean 150, green mean 100: green is scaled by 1.5 and reaches 255 from 170 up.
   Bitmap image;
   MakeRGB(image, 4, 1, [](int x, int) {
@@ -46,7 +46,7 @@ TEST(WhiteBalanceGrayWorldTest, ScaledChannelsSaturateAndGreyIsUnchanged) {
   EXPECT_TRUE(test::SamePixels(grey, before));
 }
 
-TEST(WhiteBalanceGrayWorldTest, AChannelWithoutValuesAboveZeroKeepsCoefficientOne) {
+TEST(GreyWorldBalanceTest, AChannelWithoutValuesAboveZeroKeepsCoefficientOne) {
   Bitmap image;
   MakeRGB(image, 2, 1, [](int x, int) { return x ? Rgb{0, 100, 50} : Rgb{0, 60, 30}; });
   Processor proc(image);
