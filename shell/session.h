@@ -17,6 +17,7 @@
 #include "engine/image_view.h"
 #include "engine/undo_store.h"
 #include "imagefiles/file_info.h"
+#include "shell/edit.h"
 #include "shell/filter_step.h"
 
 namespace mondoray {
@@ -84,8 +85,20 @@ class Session {
   // or not; then choose runs (the window's curve dialog) and the curves it returns, if any, are
   // applied to the picture through the selection.
   void ApplyCurve(const std::function<const ToneCurves*()>& choose);
-  // Returns the picture to the undo snapshot, which stays. Nothing without one.
+  // Returns the picture to the undo snapshot, which stays. Nothing without one. The history
+  // returns to what it was at the snapshot (the last entry goes).
   void Undo();
+
+  // Runs one edit (as ParseEdit gives it) through the flows above: undo snapshot, geometry for
+  // OriginalAsEdited, the failure and cancel rules. "select", "deselect" and "curve-space" change
+  // only the selection or the curve space of later curves. Throws EditError for an edit that
+  // cannot be read, Error when it cannot run on this picture.
+  void Apply(const Edit& edit);
+  // The edits done since the photo was opened (not the automatic conversion on open), in the
+  // form that replays them: applied to a fresh open of the same photo they give the same bytes;
+  // crops and resizes travel to photos of other sizes. A selection that the next edit honours is
+  // recorded as a select (or deselect) entry before it.
+  const std::vector<Edit>& History() const { return history_; }
 
   // The photo as it was opened, before the automatic conversion, with the turns, crops and
   // resamplings done to the picture since (and not undone) done to it the same way, so that it
