@@ -72,4 +72,8 @@ std::string PrintEdit(const Edit& edit);
 // The help lines apply --help shows, one a kind ("  usage  help").
 std::string EditHelp();
 
+// The resize dialog's filters in its order (the index is the ResampleFilter), as the dialog
+// shows them; resample takes them in any case.
+std::vector<std::string> ResizeFilterNames();
+
 }  // namespace mondoray

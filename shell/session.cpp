@@ -13,12 +13,16 @@
 #include "imagefiles/file_bytes.h"
 #include "imagefiles/image_io.h"
 #include "imagefiles/jpeg_quality.h"
+#include "engine/text.h"
+#include "shell/edit_values.h"
 #include "shell/file_names.h"
 
 namespace mondoray {
 
-template <typename F>
-void Session::Edit(F&& edit, std::optional<GeometryStep> step) {
+void Session::RunEdit(const std::function<void()>& edit, std::optional<GeometryStep> step, const std::optional<mondoray::Edit>& record,
+                      bool honoursSelection) {
+  std::optional<mondoray::Edit> selection;
+  if (honoursSelection) selection = SelectionEntry();
   UndoStore::State before = undo.SaveKeeping(Image());
   try {
     edit();
@@ -30,8 +34,28 @@ void Session::Edit(F&& edit, std::optional<GeometryStep> step) {
     undo.Restore(std::move(before));
     throw;
   }
-  if (before.Saved()) stepsAtUndo_ = steps_;
+  if (before.Saved()) {
+    stepsAtUndo_ = steps_;
+    historyAtUndo_ = history_;
+  }
   if (step && !original_.IsEmpty()) steps_.push_back(std::move(*step));
+  if (record) {
+    if (selection) history_.push_back(std::move(*selection));
+    history_.push_back(*record);
+  }
+}
+
+std::optional<Edit> Session::SelectionEntry() {
+  std::optional<Edit> recorded;  // the history's last select or deselect
+  for (auto it = history_.rbegin(); it != history_.rend() && !recorded; ++it)
+    if (it->kind == "select" || it->kind == "deselect") recorded = *it;
+  const SelectionMask* mask = view_.HasSelection() ? processor.Selection() : nullptr;
+  Edit now = mask ? Edit{"select",
+                         {std::to_string(mask->x1), std::to_string(mask->y1), std::to_string(mask->x2),
+                          std::to_string(mask->y2)}}
+                  : Edit{"deselect", {}};
+  if (recorded ? *recorded == now : !mask) return std::nullopt;
+  return now;
 }
 
 void Session::Open(const std::string& path) {
@@ -64,6 +88,8 @@ void Session::Open(const std::string& path) {
     BitmapView::Saved picture;
     Bitmap original;
     std::vector<GeometryStep> steps, stepsAtUndo;
+    std::vector<mondoray::Edit> history, historyAtUndo;
+    CurveSpace curveSpace;
   } before{fileName,
            openDir,
            saveDir,
@@ -72,7 +98,13 @@ void Session::Open(const std::string& path) {
            {std::move(loaded), {}, false},
            std::move(original_),
            std::move(steps_),
-           std::move(stepsAtUndo_)};
+           std::move(stepsAtUndo_),
+           std::move(history_),
+           std::move(historyAtUndo_),
+           curveSpace_};
+  history_.clear();
+  historyAtUndo_.clear();
+  curveSpace_ = CurveSpace::Mixed;
   original_ = Bitmap();
   steps_.clear();
   stepsAtUndo_.clear();
@@ -97,6 +129,9 @@ void Session::Open(const std::string& path) {
     original_ = std::move(before.original);
     steps_ = std::move(before.steps);
     stepsAtUndo_ = std::move(before.stepsAtUndo);
+    history_ = std::move(before.history);
+    historyAtUndo_ = std::move(before.historyAtUndo);
+    curveSpace_ = before.curveSpace;
     view_.Swap(before.picture);
     view_.Update();
     throw;
@@ -118,15 +153,30 @@ void Session::Save(const std::string& name, const WriteOptions& options) {
 void Session::Rotate(int quarterTurns) { RotateDegrees(90.0 * quarterTurns); }
 
 void Session::RotateDegrees(double angle) {
-  Edit([&] { ::mondoray::Rotate(processor, angle, RotateAntialias::Fast, -1); },
-       GeometryStep::Turning(angle));
+  const mondoray::Edit record{"rotate", {NumberText(angle)}};
+  RunEdit([&] { ::mondoray::Rotate(processor, angle, RotateAntialias::Fast, -1); },
+          GeometryStep::Turning(angle), record);
 }
 
-void Session::Crop() {
+void Session::Crop() { CropSelection(nullptr); }
+
+void Session::CropSelection(const mondoray::Edit* record) {
   std::optional<GeometryStep> step;
-  if (const SelectionMask* selection = processor.Selection())
+  std::optional<mondoray::Edit> recorded;
+  if (const SelectionMask* selection = processor.Selection()) {
     step = GeometryStep::Cropping(*selection);
-  Edit([this] { CropSel(processor, false); }, std::move(step));
+    if (record) {
+      recorded = *record;
+    } else if (!selection->IsEmpty()) {
+      const double width = Image().Width(), height = Image().Height();
+      recorded = mondoray::Edit{"crop",
+                                {NumberText(selection->x1 / width), NumberText(selection->y1 / height),
+                                 NumberText((selection->x2 + 1) / width), NumberText((selection->y2 + 1) / height),
+                                 std::to_string(selection->x1), std::to_string(selection->y1),
+                                 std::to_string(selection->x2), std::to_string(selection->y2)}};
+    }
+  }
+  RunEdit([this] { CropSel(processor, false); }, std::move(step), recorded);
   view_.Deselect();
 }
 
@@ -136,8 +186,15 @@ void Session::Resize(int width, int height, ResampleFilter filter) {
 }
 
 void Session::Resample(int width, int height, ResampleFilter filter) {
-  Edit([&] { ::mondoray::Resample(processor, width, height, filter, false); },
-       GeometryStep::Resampling(width, height, filter));
+  ResampleRecorded(width, height, filter,
+                   mondoray::Edit{"resample",
+                                  {std::to_string(width), std::to_string(height),
+                                   ToLowerAscii(ResampleFilterName(filter))}});
+}
+
+void Session::ResampleRecorded(int width, int height, ResampleFilter filter, const mondoray::Edit& record) {
+  RunEdit([&] { ::mondoray::Resample(processor, width, height, filter, false); },
+          GeometryStep::Resampling(width, height, filter), record);
 }
 
 Bitmap Session::FilterPreview() {
@@ -148,17 +205,26 @@ Bitmap Session::FilterPreview() {
 }
 
 void Session::ApplyFilter(FilterType filter, int opacityPercent, int contrastStrength) {
-  Edit([&] { FilterImage(processor, filter, opacityPercent, contrastStrength); });
+  const mondoray::Edit record{"optimise",
+                              {std::string(FilterInfoOf(filter).name), std::to_string(opacityPercent),
+                               std::to_string(contrastStrength)}};
+  RunEdit([&] { FilterImage(processor, filter, opacityPercent, contrastStrength); }, std::nullopt, record, true);
 }
 
 void Session::ApplyCurve(const std::function<const ToneCurves*()>& choose) {
   // One snapshot only: the one from before the curve, even when the dialog is cancelled. A
   // failure puts back the store there was.
   UndoStore::State before = undo.Take();
+  std::optional<mondoray::Edit> record;
   try {
-    Edit([&] {
-      if (const ToneCurves* curves = choose()) ApplyCurves(processor, *curves);
-    });
+    RunEdit(
+        [&] {
+          if (const ToneCurves* curves = choose()) {
+            ApplyCurves(processor, *curves);
+            record = CurveEditOf(*curves);
+          }
+        },
+        std::nullopt, record, true);
   } catch (...) {
     undo.Restore(std::move(before));
     throw;
@@ -170,6 +236,7 @@ void Session::Undo() {
   undo.Undo(Image());
   view_.Update();
   steps_ = stepsAtUndo_;
+  history_ = historyAtUndo_;
 }
 
 Bitmap Session::OriginalAsEdited() {

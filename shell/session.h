@@ -158,13 +158,23 @@ class Session {
   };
   // Runs edit after an undo snapshot; when it throws (a failure or a cancel), the picture
   // returns to the snapshot and the undo store to what it held before, as if the command had not
-  // run. On success step, if any, joins the geometry done since the open.
-  template <typename F>
-  void Edit(F&& edit, std::optional<GeometryStep> step = std::nullopt);
+  // run. On success step, if any, joins the geometry done since the open, and record, if set
+  // (read after edit ran), joins the history, after a select or deselect entry when the edit
+  // honours the selection and the history's last one is not the view's.
+  void RunEdit(const std::function<void()>& edit, std::optional<GeometryStep> step = std::nullopt, const std::optional<mondoray::Edit>& record = std::nullopt,
+               bool honoursSelection = false);
+  // Crops to the selection (none: the picture stays), recording the crop as record if given.
+  void CropSelection(const mondoray::Edit* record);
+  void ResampleRecorded(int width, int height, ResampleFilter filter, const mondoray::Edit& record);
+  // The select or deselect entry that makes the history's selection the view's, if they differ.
+  std::optional<mondoray::Edit> SelectionEntry();
 
   Bitmap original_;
   std::vector<GeometryStep> steps_;        // done to the picture since the open
   std::vector<GeometryStep> stepsAtUndo_;  // those the undo snapshot had seen
+  std::vector<mondoray::Edit> history_;         // done since the open
+  std::vector<mondoray::Edit> historyAtUndo_;   // that the undo snapshot had seen
+  CurveSpace curveSpace_ = CurveSpace::Mixed;   // left by curve-space for later curves
 };
 
 }  // namespace mondoray

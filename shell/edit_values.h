@@ -1,0 +1,28 @@
+#pragma once
+// What the session needs to run and record edits beyond their text: the canonical spelling of
+// numbers, the curve spaces' names, and the tone curves as an edit's arguments.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "curves/tone_curves.h"
+#include "shell/edit.h"
+
+namespace mondoray {
+
+// The shortest text that reads back as the same double ("0.35", "85", "1e-05").
+std::string NumberText(double value);
+
+std::string_view CurveSpaceName(CurveSpace space);
+// By name or 1.0 spelling ("Lum"), case-insensitive.
+std::optional<CurveSpace> CurveSpaceFromName(std::string_view name);
+
+// The curve edit of curves: the master curve's points, and before them its space, the linear
+// share and the mix where they differ from a new ToneCurves' (the space always), after them the
+// colour channels that are not the identity.
+Edit CurveEditOf(const ToneCurves& curves);
+// Sets curves from a curve edit (as ParseEdit gives it); space is used where the edit names none.
+void ToneCurvesFromEdit(const Edit& edit, CurveSpace space, ToneCurves& curves);
+
+}  // namespace mondoray
