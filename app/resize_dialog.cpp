@@ -12,7 +12,7 @@
 #include <QSignalBlocker>
 
 #include "engine/global_settings.h"
-#include "geometry/resample.h"
+#include "shell/edit.h"
 #include "desktop/resize_coupling.h"
 
 namespace mondoray {
@@ -55,10 +55,8 @@ ResizeDialog::ResizeDialog(QWidget* parent) : QDialog(parent) {
   comboBox1_ = new QComboBox(this);
   comboBox1_->setObjectName(QStringLiteral("ComboBox1"));
   // The item index is the filter's value.
-  for (int filter = 0; filter < kDialogResampleFilterCount; ++filter) {
-    const std::string_view name = ResampleFilterName(static_cast<ResampleFilter>(filter));
+  for (const std::string& name : ResizeFilterNames())
     comboBox1_->addItem(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
-  }
   label3->setBuddy(comboBox1_);
   edit1_->setAccessibleName(label1->text());
   edit2_->setAccessibleName(label2->text());

@@ -39,7 +39,7 @@ int RunApply(const std::vector<std::string>& args) {
   if (IdentifyFile(in) == IdentifyFile(out))
     throw UsageError("OUT " + out + " is the input " + in + "; choose another output");
   // Every step is parsed before any work, so a typo costs no time and leaves no file.
-  std::vector<std::pair<std::string, StepAction>> steps;
+  std::vector<std::pair<std::string, Edit>> steps;
   for (size_t i = 2; i < args.size(); ++i) steps.emplace_back(args[i], ParseStep(args[i]));
 
   // The same road as the desktop program, without the automatic conversion: the JPEG quality
@@ -50,10 +50,9 @@ int RunApply(const std::vector<std::string>& args) {
   session.Open(in);
   if (!session.fileInfo.loadWarning.empty())
     std::cerr << "mondoray-cli: warning: " << in << ": " << session.fileInfo.loadWarning << '\n';
-  StepContext context{session};
-  for (auto& [text, action] : steps) {
+  for (const auto& [text, edit] : steps) {
     try {
-      action(context);
+      session.Apply(edit);
     } catch (const ImageFileError&) {
       throw;
     } catch (const std::bad_alloc&) {

@@ -1,6 +1,7 @@
 # The folders of the program are layers: a file may include its own layer and the layers below
 # it, never one above, so that an operation never calls back into what is built on it.
 # Run as: cmake -DSOURCE_DIR=<the source root> -P include_layers.cmake
+cmake_policy(SET CMP0057 NEW)
 set(layers
   engine
   tonal+geometry+curves
@@ -8,6 +9,11 @@ set(layers
   shell
   desktop
   app+cli)
+
+# The window and the command line change the picture only through the session (shell/), so the
+# operation folders are out of their reach.
+set(operations tonal geometry)
+set(through_session app cli)
 
 set(rank 0)
 set(folders)
@@ -21,6 +27,7 @@ foreach(layer IN LISTS layers)
 endforeach()
 
 set(upward "")
+set(bypass "")
 foreach(folder IN LISTS folders)
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
   foreach(source IN LISTS sources)
@@ -31,6 +38,10 @@ foreach(folder IN LISTS folders)
         file(RELATIVE_PATH name "${SOURCE_DIR}" "${source}")
         string(APPEND upward "\n  ${name}: ${line}")
       endif()
+      if(folder IN_LIST through_session AND included IN_LIST operations)
+        file(RELATIVE_PATH name "${SOURCE_DIR}" "${source}")
+        string(APPEND bypass "\n  ${name}: ${line}")
+      endif()
     endforeach()
   endforeach()
 endforeach()
@@ -38,4 +49,9 @@ endforeach()
 if(upward)
   list(JOIN layers " < " order)
   message(FATAL_ERROR "includes of a higher layer (${order}):${upward}")
+endif()
+
+if(bypass)
+  message(FATAL_ERROR "app/ and cli/ include an operation folder (${operations}) instead of going through "
+                      "the session's edits (shell/session.h, shell/edit.h):${bypass}")
 endif()
