@@ -13,7 +13,7 @@ namespace mondoray {
 namespace {
 
 QColor Colour(RgbColour c) {
-  const Rgb rgb = ResolveColor(c);
+  const Rgb rgb = RgbOf(c);
   return QColor(rgb.r, rgb.g, rgb.b);
 }
 

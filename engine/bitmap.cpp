@@ -90,7 +90,7 @@ Bitmap& Bitmap::AlphaChannel() {
 void Bitmap::RemoveAlphaChannel(bool merge, RgbColour background) {
   if (!alpha_) return;
   if (merge && format_ == PixelFormat::Rgb24) {
-    const Rgb bg = ResolveColor(background);
+    const Rgb bg = RgbOf(background);
     for (int y = 0; y < height_; ++y) {
       Rgb* px = RGBRow(y);
       const uint8_t* a = alpha_->GetScanLine(y);
@@ -156,19 +156,19 @@ void Bitmap::Fill(double value) {
     }
     case PixelFormat::Rgb24:
     case PixelFormat::Rgb32: {
-      Rgb c = ResolveColor(static_cast<RgbColour>(static_cast<int64_t>(value)));
+      Rgb c = RgbOf(static_cast<RgbColour>(static_cast<int64_t>(value)));
       uint8_t px[4] = {c.b, c.g, c.r, 0};
       fillPixels(px, format_ == PixelFormat::Rgb24 ? 3 : 4);
       break;
     }
     case PixelFormat::Rgb48: {
-      Rgb c = ResolveColor(static_cast<RgbColour>(static_cast<int64_t>(value)));
+      Rgb c = RgbOf(static_cast<RgbColour>(static_cast<int64_t>(value)));
       Rgb48 px{static_cast<uint16_t>(c.r * 257), static_cast<uint16_t>(c.g * 257), static_cast<uint16_t>(c.b * 257)};
       fillPixels(&px, sizeof px);
       break;
     }
     case PixelFormat::Cmyk: {
-      Rgb c = ResolveColor(static_cast<RgbColour>(static_cast<int64_t>(value)));
+      Rgb c = RgbOf(static_cast<RgbColour>(static_cast<int64_t>(value)));
       uint8_t k = static_cast<uint8_t>(255 - std::max({c.r, c.g, c.b}));
       Cmyk px{static_cast<uint8_t>(255 - c.r - k), static_cast<uint8_t>(255 - c.g - k),
                static_cast<uint8_t>(255 - c.b - k), k};

@@ -42,16 +42,8 @@ std::optional<PixelFormat> PixelFormatFromName(std::string_view name) {
   return std::nullopt;
 }
 
-Rgb ResolveColor(RgbColour color) {
-  auto c = static_cast<uint32_t>(color);
-  if ((c & 0xFF000000u) == 0x80000000u) {
-    // The system colours a classic desktop theme gives the two the program uses.
-    switch (c & 0xFFu) {
-      case 0x0F: return Rgb{240, 240, 240};  // kPanelGrey
-      case 0x10: return Rgb{160, 160, 160};  // kDefaultBackground
-      default: return Rgb{0, 0, 0};
-    }
-  }
+Rgb RgbOf(RgbColour colour) {
+  const auto c = static_cast<uint32_t>(colour);
   return Rgb{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c)};
 }
 

@@ -57,14 +57,14 @@ struct Cmyk {
 #pragma pack(pop)
 static_assert(sizeof(Rgb) == 3 && sizeof(Rgb48) == 6 && sizeof(Cmyk) == 4);
 
-// A colour as the desktop class library knows it: 0x00BBGGRR, or a system colour
-// (high byte 0x80) that is resolved through ResolveColor.
+// A colour packed as 0x00BBGGRR (red in the low byte), as the curve editor's and the view's
+// settings are written.
 using RgbColour = int32_t;
 inline constexpr RgbColour kBlackColour = 0x000000;
 inline constexpr RgbColour kWhiteColour = 0xFFFFFF;
-inline constexpr RgbColour kPanelGrey = static_cast<RgbColour>(0x8000000F);
-inline constexpr RgbColour kDefaultBackground = static_cast<RgbColour>(0x80000010);
+// The view's background: the grey the canvas of a turned picture is filled with.
+inline constexpr RgbColour kDefaultBackground = 0xA0A0A0;
 
-Rgb ResolveColor(RgbColour color);
+Rgb RgbOf(RgbColour colour);
 
 }  // namespace mondoray

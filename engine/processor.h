@@ -56,13 +56,13 @@ class Processor {
   // The active, non-empty selection of the attached view, or nullptr.
   SelectionMask* Selection();
   // The attached view's background, else the processor's own.
-  RgbColour BackgroundColor() const { return view_ ? view_->Background() : Background; }
+  RgbColour BackgroundColor() const { return view_ ? view_->Background() : background; }
 
   // The store operations snapshot into, with their caption, before they change the picture;
   // none while null.
   UndoStore* autoUndo = nullptr;
   bool autoConvertFormat = true;
-  RgbColour Background = kDefaultBackground;
+  RgbColour background = kDefaultBackground;
   std::function<void(Processor&, int)> onProgress;
   std::function<void(Processor&)> onFinishWork;
 

@@ -33,7 +33,7 @@ int NearestPaletteIndex(const Bitmap& bitmap, Rgb color) {
 }  // namespace
 
 void FillWithColor(Bitmap& bitmap, RgbColour color) {
-  const Rgb rgb = ResolveColor(color);
+  const Rgb rgb = RgbOf(color);
   switch (bitmap.Format()) {
     case PixelFormat::Bilevel: bitmap.Fill(GreyOf(rgb) >= 128 ? 1 : 0); break;
     case PixelFormat::Grey8: bitmap.Fill(GreyOf(rgb)); break;

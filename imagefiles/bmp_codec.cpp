@@ -20,7 +20,7 @@ bool SniffBmp(std::span<const uint8_t> head) {
   return headerSize == 12 || (headerSize >= 16 && headerSize <= 124);
 }
 
-void ReadBmp(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options) {
+void ReadBmp(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions&) {
   if (!SniffBmp(data)) throw CodecError("not a BMP file");
   const std::span<const uint8_t> dib = data.subspan(kFileHeaderSize);
   // Some writers leave the pixel offset zero or point it into the headers; the rows then
@@ -32,7 +32,7 @@ void ReadBmp(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, co
   params.fileType = "BMP";
 }
 
-void WriteBmp(const std::string& path, const Bitmap& source, const FileInfo& params, const WriteOptions& options) {
+void WriteBmp(const std::string& path, const Bitmap& source, const FileInfo& params, const WriteOptions&) {
   Bitmap converted;
   const Bitmap* image = &source;
   const PixelFormat f = source.Format();
