@@ -26,11 +26,13 @@
 #include "engine/errors.h"
 #include "engine/large_buffer.h"
 #include "engine/parallel_rows.h"
+#include "engine/sha256.h"
 #include "imagefiles/codec.h"
 #include "imagefiles/format_table.h"
 #include "imagefiles/image_io.h"
 #include "shell/auto_convert.h"
 #include "shell/file_names.h"
+#include "shell/recipe.h"
 #include "shell/session.h"
 
 namespace mondoray::cli {
@@ -74,10 +76,18 @@ Result ConvertOne(const ConvertOptions& o, const std::string& input, const std::
       if (!problem.empty()) throw ImageFileError(input, problem + ", the format of " + output);
       AutoConvert(proc);
     };
+    // No edit is ever undone here: a snapshot before each of the recipe's would only cost time and memory.
+    session.undo.SetLimit(0);
     session.Open(input);
     if (!session.fileInfo.loadWarning.empty()) {
       result.message = input + ": " + session.fileInfo.loadWarning;
       display.Note("mondoray-cli: warning: " + result.message, true);
+    }
+    if (o.recipe) {
+      ApplyRecipe(session, *o.recipe);
+      // The recipe may have enlarged the picture beyond what the output format holds.
+      const std::string problem = SaveSizeProblem(output, session.Image().Width(), session.Image().Height());
+      if (!problem.empty()) throw ImageFileError(input, "after the recipe, " + problem + ", the format of " + output);
     }
     // --quality goes to this save only; the quality the open estimated stays the source's.
     WriteOptions options = session.writeOptions;
@@ -106,7 +116,9 @@ Result ConvertOne(const ConvertOptions& o, const std::string& input, const std::
   return result;
 }
 
-nlohmann::ordered_json ReportLine(const ConvertOptions& o, const PlannedFile& entry, const Result& result, long long ms) {
+// recipeSha256: of the --recipe file's bytes, or empty.
+nlohmann::ordered_json ReportLine(const ConvertOptions& o, const PlannedFile& entry, const Result& result, long long ms,
+                                  const std::string& recipeSha256) {
   static constexpr const char* kStatus[] = {"done", "skipped", "failed"};
   nlohmann::ordered_json line;
   SetName(line, "input", entry.input);
@@ -121,6 +133,7 @@ nlohmann::ordered_json ReportLine(const ConvertOptions& o, const PlannedFile& en
   line["height"] = OrNull(result.height);
   line["ms"] = ms;
   if (o.shard) line["shard"] = o.shard->Text();
+  if (!recipeSha256.empty()) line["recipe_sha256"] = recipeSha256;
   return line;
 }
 
@@ -159,6 +172,7 @@ int RunConvert(const std::vector<std::string>& args) {
     if (*o.report != "-") reportKeys = FileSet::Of(*o.report);
   }
   FilePlanner planner(o, std::move(list), reportKeys);
+  const std::string recipeSha256 = o.recipe ? Sha256Hex(o.recipe->Text()) : "";
 
   const size_t total = KnownTotal(o);
   ProgressDisplay display(!o.quiet && isatty(STDERR_FILENO), !o.quiet, total);
@@ -197,7 +211,7 @@ int RunConvert(const std::vector<std::string>& args) {
         (result.outcome == Outcome::Converted ? converted : result.outcome == Outcome::Skipped ? skipped : failed)++;
         if (report) {
           const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
-          report->Write(ReportLine(o, *entry, result, ms.count()));
+          report->Write(ReportLine(o, *entry, result, ms.count(), recipeSha256));
         }
       }
     } catch (const std::exception& e) {

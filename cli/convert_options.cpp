@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "cli/convert_recipe.h"
 #include "cli/usage_error.h"
 #include "engine/text.h"
 #include "imagefiles/codec.h"
@@ -63,8 +64,13 @@ const std::vector<OptionDef>& Options() {
       {"--report", "", "FILE",
        "write one JSON object a line for every input as it finishes\n"
        "(- for standard output): input, output, status (done,\n"
-       "skipped or failed), message, quality, width, height, ms",
+       "skipped or failed), message, quality, width, height, ms\n"
+       "(and recipe_sha256 with --recipe)",
        [](ConvertOptions& o, const std::string&, const std::string& v) { o.report = v; }},
+      {"--recipe", "", "FILE",
+       "after the conversion, apply the edits of the recipe FILE\n"
+       "(one a line, as apply's steps; see mondoray-cli(1))",
+       [](ConvertOptions& o, const std::string&, const std::string& v) { o.recipe = LoadRecipeOption(v); }},
       {"--quality", "", "Q", "JPEG quality 1..100 instead of the source's",
        [](ConvertOptions& o, const std::string& name, const std::string& v) { o.quality = WholeNumber(name, v, 1, 100); }},
       {"--format", "", "F", FormatChoices() + " (the name ends _bw.F)",

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/recipe.h"
+
 namespace mondoray::cli {
 
 // --shard K/N: the K-th of N shares of the inputs. A file's share follows from its key alone, so
@@ -35,6 +37,7 @@ struct ConvertOptions {
   bool quiet = false;
   bool recursive = false;
   std::optional<Shard> shard;
+  std::optional<Recipe> recipe;  // read and checked as the option is parsed
   std::vector<std::string> files;  // files and folders
 };
 

@@ -30,7 +30,7 @@ _mondoray_cli() {
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
       return
       ;;
-    --files-from | --report | -o)
+    --files-from | --report | -o | --recipe)
       compopt -o filenames
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return
@@ -43,12 +43,18 @@ _mondoray_cli() {
       mapfile -t COMPREPLY < <(compgen -W "convert apply info --max-megapixels --help --version" -- "$cur")
       return
       ;;
-    convert) options="--files-from --recursive -r --null --report --quality --format --out-dir -o --jobs -j --shard --overwrite --quiet -q --help" ;;
+    convert) options="--files-from --recursive -r --null --report --recipe --quality --format --out-dir -o --jobs -j --shard --overwrite --quiet -q --help" ;;
     info) options="--json --help" ;;
     apply)
-      options="--help"
-      # IN and OUT are files; then come the steps, the ones with arguments up to their "=".
-      if ((COMP_CWORD - start > 2)) && [[ $cur != -* ]]; then
+      options="--recipe --help"
+      # IN and OUT are files; then come the steps, the ones with arguments up to their "="
+      # (the words of --recipe FILE not counted).
+      local words=$((COMP_CWORD - start))
+      for ((i = start + 1; i < COMP_CWORD; i++)); do
+        [[ ${COMP_WORDS[i]} == --recipe ]] && ((words -= 2))
+        [[ ${COMP_WORDS[i]} == --recipe=* ]] && ((words -= 1))
+      done
+      if ((words > 2)) && [[ $cur != -* ]]; then
         local steps="select= deselect pixel-format= gain-offset grey-world grey contrast= depth= optimise= auto
           auto-equalize sharpen= wallis= edge-map= curve-space= curve= rotate= crop resample="
         mapfile -t COMPREPLY < <(compgen -W "$steps" -- "$cur")
