@@ -122,6 +122,7 @@ Recipe Recipe::Parse(std::string text, const std::string& fileName) {
 }
 
 Recipe Recipe::Load(const std::string& path) {
+  // Not blocking: a FIFO given by mistake is refused below instead of waiting for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw Error(path + ": " + (errno == ENOENT ? "no such file" : std::strerror(errno)));
   struct Closer {
