@@ -91,6 +91,7 @@ void Session::Apply(const Edit& given) {
     // The fractions' rectangle on this picture: on the photo the crop was made on they give back
     // its pixels exactly (the fractions are the pixels over the sides, to the last bit).
     const int width = Image().Width(), height = Image().Height();
+    if (width < 1 || height < 1) throw Error("there is no picture to crop");
     auto pixel = [](double fraction, int side) { return static_cast<int>(std::lround(fraction * side)); };
     int x1 = pixel(DoubleOf(edit, 0), width), y1 = pixel(DoubleOf(edit, 1), height);
     int x2 = pixel(DoubleOf(edit, 2), width) - 1, y2 = pixel(DoubleOf(edit, 3), height) - 1;
