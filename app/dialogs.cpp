@@ -35,6 +35,10 @@ void Prepare(QFileDialog& dialog, std::string_view filter) {
   dialog.setNameFilters(QtNameFilters(filter));
 }
 
+// Recipes are text files; any file may be chosen, as a recipe kept under another name.
+constexpr std::string_view kRecipeDialogFilter =
+    UI_TEXT("FileFilters", "Rezepte (*.recipe)") "|*.recipe|" UI_TEXT("FileFilters", "Alle Dateien (*)") "|*";
+
 std::optional<QString> Run(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
@@ -77,6 +81,24 @@ std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& f
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QString::fromUtf8(kSaveDefaultSuffix.data(), static_cast<qsizetype>(kSaveDefaultSuffix.size())));
+  dialog.selectFile(proposedName);
+  return Run(dialog);
+}
+
+std::optional<QString> QtDialogs::OpenRecipeName(QWidget* parent, const QString& folder) {
+  QFileDialog dialog(parent, QString(), folder);
+  Prepare(dialog, kRecipeDialogFilter);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  return Run(dialog);
+}
+
+std::optional<QString> QtDialogs::SaveRecipeName(QWidget* parent, const QString& folder, const QString& proposedName) {
+  QFileDialog dialog(parent, QString(), folder);
+  Prepare(dialog, kRecipeDialogFilter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QStringLiteral("recipe"));
   dialog.selectFile(proposedName);
   return Run(dialog);
 }

@@ -22,6 +22,15 @@ class Dialogs {
   virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& folder) = 0;
   // Asks before replacing an existing file; appends "jpg" to a name without extension.
   virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& folder, const QString& proposedName) = 0;
+  // The recipe files' dialogs ("Rezept anwenden…", "Rezept speichern…"); the program's list
+  // recipes and append "recipe". A seam that does not tell them apart answers them as the
+  // picture's dialogs.
+  virtual std::optional<QString> OpenRecipeName(QWidget* parent, const QString& folder) {
+    return OpenFileName(parent, folder);
+  }
+  virtual std::optional<QString> SaveRecipeName(QWidget* parent, const QString& folder, const QString& proposedName) {
+    return SaveFileName(parent, folder, proposedName);
+  }
   virtual void ShowMessage(QWidget* parent, const QString& caption, const QString& text) = 0;
   // Shows a dialog of the program modally; its result code.
   virtual int Exec(QDialog& dialog) = 0;
@@ -36,6 +45,8 @@ class QtDialogs : public Dialogs {
  public:
   std::optional<QString> OpenFileName(QWidget* parent, const QString& folder) override;
   std::optional<QString> SaveFileName(QWidget* parent, const QString& folder, const QString& proposedName) override;
+  std::optional<QString> OpenRecipeName(QWidget* parent, const QString& folder) override;
+  std::optional<QString> SaveRecipeName(QWidget* parent, const QString& folder, const QString& proposedName) override;
   void ShowMessage(QWidget* parent, const QString& caption, const QString& text) override;
   int Exec(QDialog& dialog) override;
   bool OpenUrl(const QUrl& url) override;

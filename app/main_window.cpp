@@ -34,6 +34,7 @@
 #include "engine/histogram.h"
 #include "shell/auto_convert.h"
 #include "shell/file_names.h"
+#include "shell/recipe.h"
 
 // Outside any namespace, as Qt requires: the icons live in the library's resources.
 static void InitResources() { Q_INIT_RESOURCE(mondoray); }
@@ -158,6 +159,8 @@ std::map<Command, std::function<void()>> MainWindow::Handlers() {
       {Command::WallisFilter, [this] { Optimize(FilterType::WallisFilter); }},
       {Command::ToneCurve, [this] { ToneCurve(); }},
       {Command::ShowOriginal, [this] { ToggleOriginal(); }},
+      {Command::SaveRecipe, [this] { SaveRecipe(); }},
+      {Command::ApplyRecipe, [this] { ApplyRecipe(); }},
   };
 }
 
@@ -434,6 +437,25 @@ void MainWindow::SaveImage() {
   BusyScope busy(busy_);
   // Encoders report no progress: the save runs beside the event loop so that Esc reaches it.
   RunBesideEvents(busy_.Cancel(), [&] { session_.Save(Encode(*name)); });
+}
+
+// The edits since the photo was opened, proposed as NAME.recipe beside it.
+void MainWindow::SaveRecipe() {
+  const QString photo = Decode(session_.fileName);
+  const std::optional<QString> name = dialogs_.SaveRecipeName(
+      this, Decode(session_.openDir), QFileInfo(photo).completeBaseName() + QStringLiteral(".recipe"));
+  if (!name) return;
+  BusyScope busy(busy_);
+  Recipe::Of(session_.History()).Save(Encode(*name));
+}
+
+// The whole file is read and checked before the picture is touched; the replay is one command.
+void MainWindow::ApplyRecipe() {
+  const std::optional<QString> name = dialogs_.OpenRecipeName(this, Decode(session_.openDir));
+  if (!name) return;
+  BusyScope busy(busy_);
+  const Recipe recipe = Recipe::Load(Encode(*name));
+  session_.ApplyRecipe(recipe);
 }
 
 // --- view and edit commands

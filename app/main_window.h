@@ -97,6 +97,8 @@ class MainWindow : public QMainWindow {
   void Open(const QString& path);
   void ConvertLoaded(Processor& proc);
   void SaveImage();
+  void SaveRecipe();
+  void ApplyRecipe();
   void ToggleAutoFit();
   void ZoomOneToOne();
   void Undo();

@@ -27,7 +27,7 @@ constexpr std::array kCommands = {
                  UI_TEXT("Commands", "Speichern"), ":/icons/save.svg", "", ImageLoaded, false, 0,
                  {{{FileMenu, 0, 1}, {ToolBar, 0, 1, TextBesideIcon}}}},
     CommandInfo{Close, "close", UI_TEXT("Commands", "Beenden"),
-                 UI_TEXT("Commands", "Beenden"), "", "", Always, false, 0, {{{FileMenu, 1, 0}}}},
+                 UI_TEXT("Commands", "Beenden"), "", "", Always, false, 0, {{{FileMenu, 2, 0}}}},
     CommandInfo{ZoomFit, "zoomFit", UI_TEXT("Commands", "Zoom Fit"),
                  UI_TEXT("Commands", "Zoom Fit"), ":/icons/zoom-fit.svg", "", Always, true, 0,
                  {{{ToolBar, 3, 0, TextOnly}}}},
@@ -77,6 +77,13 @@ constexpr std::array kCommands = {
     CommandInfo{ShowOriginal, "showOriginal", UI_TEXT("Commands", "Vorher"),
                  UI_TEXT("Commands", "Farbiges Original zeigen"), "", "V", ImageLoaded, true, 0,
                  {{{ToolBar, 3, 3, TextOnly}}}},
+    // The photo's edits since it was opened, kept in a file to be replayed on other photos.
+    CommandInfo{SaveRecipe, "saveRecipe", UI_TEXT("Commands", "Rezept speichern…"),
+                 UI_TEXT("Commands", "Die Bearbeitung dieses Bildes als Rezept speichern"), "", "", ImageLoaded, false,
+                 0, {{{FileMenu, 1, 0}}}},
+    CommandInfo{ApplyRecipe, "applyRecipe", UI_TEXT("Commands", "Rezept anwenden…"),
+                 UI_TEXT("Commands", "Die Schritte eines Rezepts auf dieses Bild anwenden"), "", "", ImageLoaded,
+                 false, 0, {{{FileMenu, 1, 1}}}},
 };
 
 constexpr std::array kMenus = {

@@ -33,6 +33,8 @@ enum class Command {
   WallisFilter,
   ToneCurve,
   ShowOriginal,
+  SaveRecipe,
+  ApplyRecipe,
 };
 
 enum class EnableRule {

@@ -22,6 +22,8 @@
 
 namespace mondoray {
 
+class Recipe;
+
 class Session {
  private:
   BitmapView view_;  // before processor, which is attached to it
@@ -94,6 +96,10 @@ class Session {
   // only the selection or the curve space of later curves. Throws EditError for an edit that
   // cannot be read, Error when it cannot run on this picture.
   void Apply(const Edit& edit);
+  // Replays recipe's edits in order as one command: one undo takes all of them back. When one
+  // fails or is cancelled, picture, selection, history and undo store are as they were before
+  // the first; the error names the recipe's line (see ApplyRecipe in shell/recipe.h).
+  void ApplyRecipe(const Recipe& recipe);
   // The edits done since the photo was opened (not the automatic conversion on open), in the
   // form that replays them: applied to a fresh open of the same photo they give the same bytes;
   // crops and resizes travel to photos of other sizes. A selection that the next edit honours is

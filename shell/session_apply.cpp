@@ -9,6 +9,7 @@
 #include "geometry/resample.h"
 #include "shell/auto_convert.h"
 #include "shell/edit_values.h"
+#include "shell/recipe.h"
 #include "shell/session.h"
 #include "tonal/tonal.h"
 
@@ -121,6 +122,48 @@ void Session::Apply(const Edit& given) {
     ResampleRecorded(width, height, filter, edit);
   } else {
     throw EditError("step " + kind + " cannot run here", 0);
+  }
+}
+
+void Session::ApplyRecipe(const Recipe& recipe) {
+  // The snapshot from before the first edit is taken out of the store while the edits run (each
+  // takes its own), then put back as the recipe's one snapshot: no picture beyond the undo
+  // store's is kept. A picture too small for a snapshot is copied instead.
+  UndoStore::State before = undo.SaveKeeping(Image());
+  UndoStore::State recipeSnapshot = undo.Take();
+  Bitmap copy;
+  if (!before.Saved()) copy.Assign(Image());
+  const SelectionMask selection = view_.HasSelection() ? *processor.Selection() : SelectionMask();
+  const bool selecting = view_.Selecting();
+  std::vector<GeometryStep> steps = steps_, stepsAtUndo = stepsAtUndo_;
+  std::vector<mondoray::Edit> history = history_, historyAtUndo = historyAtUndo_;
+  const CurveSpace curveSpace = curveSpace_;
+  try {
+    mondoray::ApplyRecipe(*this, recipe);
+  } catch (...) {
+    if (before.Saved()) {
+      undo.Restore(std::move(recipeSnapshot));
+      undo.Undo(Image());
+    } else {
+      Image() = std::move(copy);
+    }
+    undo.Restore(std::move(before));
+    if (selecting && !selection.IsEmpty())
+      view_.Select(selection);
+    else
+      view_.Deselect();
+    view_.Update();
+    steps_ = std::move(steps);
+    stepsAtUndo_ = std::move(stepsAtUndo);
+    history_ = std::move(history);
+    historyAtUndo_ = std::move(historyAtUndo);
+    curveSpace_ = curveSpace;
+    throw;
+  }
+  undo.Restore(std::move(recipeSnapshot));
+  if (before.Saved()) {
+    stepsAtUndo_ = std::move(steps);
+    historyAtUndo_ = std::move(history);
   }
 }
 

@@ -140,6 +140,22 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
         <source>Farbiges Original zeigen</source>
         <translation>Show the colour original</translation>
     </message>
+    <message>
+        <source>Rezept speichern…</source>
+        <translation>Save recipe…</translation>
+    </message>
+    <message>
+        <source>Die Bearbeitung dieses Bildes als Rezept speichern</source>
+        <translation>Save the edits of this picture as a recipe</translation>
+    </message>
+    <message>
+        <source>Rezept anwenden…</source>
+        <translation>Apply recipe…</translation>
+    </message>
+    <message>
+        <source>Die Schritte eines Rezepts auf dieses Bild anwenden</source>
+        <translation>Apply the steps of a recipe to this picture</translation>
+    </message>
 </context>
 <context>
     <name>FileFilters</name>
@@ -206,6 +222,14 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
     <message>
         <source>PNG-Grafikdatei (*.png)</source>
         <translation>PNG image file (*.png)</translation>
+    </message>
+    <message>
+        <source>Rezepte (*.recipe)</source>
+        <translation>Recipes (*.recipe)</translation>
+    </message>
+    <message>
+        <source>Alle Dateien (*)</source>
+        <translation>All files (*)</translation>
     </message>
 </context>
 <context>

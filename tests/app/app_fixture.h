@@ -35,6 +35,17 @@ class ScriptedDialogs : public Dialogs {
     proposedName = proposed;
     return saveAnswer;
   }
+  std::optional<QString> OpenRecipeName(QWidget*, const QString& folder) override {
+    ++recipeOpenCalls;
+    recipeFolder = folder;
+    return recipeOpenAnswer;
+  }
+  std::optional<QString> SaveRecipeName(QWidget*, const QString& folder, const QString& proposed) override {
+    ++recipeSaveCalls;
+    recipeFolder = folder;
+    recipeProposedName = proposed;
+    return recipeSaveAnswer;
+  }
   void ShowMessage(QWidget*, const QString& caption, const QString& text) override {
     captions << caption;
     messages << text;
@@ -48,12 +59,12 @@ class ScriptedDialogs : public Dialogs {
     return browser;
   }
 
-  std::optional<QString> openAnswer, saveAnswer;
-  QString openFolder, saveFolder, proposedName;
+  std::optional<QString> openAnswer, saveAnswer, recipeOpenAnswer, recipeSaveAnswer;
+  QString openFolder, saveFolder, proposedName, recipeFolder, recipeProposedName;
   QStringList captions, messages;
   std::function<int(QDialog&)> onExec;
   QList<QUrl> urls;
-  int openCalls = 0, saveCalls = 0, execCalls = 0;
+  int openCalls = 0, saveCalls = 0, execCalls = 0, recipeOpenCalls = 0, recipeSaveCalls = 0;
   bool browser = true;  // a browser takes the addresses handed to it
 };
 

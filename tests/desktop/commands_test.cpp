@@ -31,7 +31,8 @@ TEST(Commands, EnablingFollowsTheStateOfTheWindow) {
       {RotateLeft, false, true, true},   {RotateRight, false, true, true},    {Select, false, true, true},
       {Crop, false, false, true},      {ContrastEqualize, false, true, true},    {DepthCorrection, false, true, true},
       {AutoEqualize, false, true, true}, {EdgeSharpen, false, true, true},     {WallisFilter, false, true, true},
-      {ToneCurve, false, true, true}, {ShowOriginal, false, true, true},
+      {ToneCurve, false, true, true}, {ShowOriginal, false, true, true}, {SaveRecipe, false, true, true},
+      {ApplyRecipe, false, true, true},
   };
   ASSERT_EQ(std::size(rows), Commands().size());
   for (const Row& row : rows) {
@@ -98,7 +99,7 @@ TEST(Commands, LayoutPlacesEveryCommandOnceInItsOrder) {
     return out;
   };
   EXPECT_EQ(names(MenuBar), (Names{"&Datei", "&Info"}));
-  EXPECT_EQ(names(FileMenu), (Names{"openImage", "saveImage", "|", "close"}));
+  EXPECT_EQ(names(FileMenu), (Names{"openImage", "saveImage", "|", "saveRecipe", "applyRecipe", "|", "close"}));
   EXPECT_EQ(names(InfoMenu), (Names{"checkForUpdates", "about"}));
   EXPECT_EQ(names(ToolBar), (Names{"openImage", "saveImage", "|", "Optimieren", "|", "undo", "|", "zoomFit",
                                    "zoom100", "Histogramm", "showOriginal", "|", "select",
