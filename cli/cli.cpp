@@ -61,7 +61,8 @@ const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = {
       {"convert", "convert [OPTIONS] FILE|FOLDER...",
        "convert photos to black and white as on opening, saved as NAME_bw.jpg (see convert --help)", RunConvert},
-      {"apply", "apply IN OUT STEP...", "load IN, apply the steps in order, write OUT (see apply --help)", RunApply},
+      {"apply", "apply IN OUT [--recipe FILE] [STEP...]",
+       "load IN, replay the recipe and apply the steps in order, write OUT (see apply --help)", RunApply},
       {"info", "info [--json] FILE...",
        "print format, size, pixel format, JPEG quality and EXIF facts of each file (see info --help)", RunInfo},
   };
