@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include "imagefiles/image_io.h"
 
 #include <sys/wait.h>
@@ -66,6 +68,12 @@ Bitmap LoadImage(const std::string& path) {
 }
 
 std::string SamplePath(const std::string& name) { return std::string(MONDORAY_SAMPLES_DIR) + "/" + name; }
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << path;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 ScratchDir::ScratchDir() {
   std::random_device rd;

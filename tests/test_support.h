@@ -19,6 +19,8 @@ bool SamePixels(const Bitmap& a, const Bitmap& b);
 Bitmap Copy(const Bitmap& image);
 
 std::string SamplePath(const std::string& name);
+// The whole file as bytes; a file that cannot be read fails the test and reads as "".
+std::string ReadText(const std::filesystem::path& path);
 // The picture of a file, loaded by its content; throws like LoadFromFileAuto.
 Bitmap LoadImage(const std::string& path);
 

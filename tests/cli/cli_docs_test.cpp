@@ -16,12 +16,6 @@
 namespace mondoray {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string Help(const std::vector<std::string>& args) {
   const test::CliResult r = test::RunCliProgram(args);
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -42,7 +36,7 @@ std::set<std::string> DeclaredOptions(const std::string& help) {
 
 // The manual's source with "\-" as '-' and without font changes.
 std::string ManText() {
-  const std::string text = Slurp(std::string(MONDORAY_SOURCE_DIR) + "/data/man/mondoray-cli.1");
+  const std::string text = test::ReadText(std::string(MONDORAY_SOURCE_DIR) + "/data/man/mondoray-cli.1");
   return std::regex_replace(std::regex_replace(text, std::regex(R"(\\-)"), "-"), std::regex(R"(\\f[BIRP])"), "");
 }
 

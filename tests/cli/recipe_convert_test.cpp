@@ -29,11 +29,6 @@ constexpr const char* kRecipe =
     "\n"
     "resample=long:200,lanczos3  # for the web\n";
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The recipe replayed on a session as convert (converting on open) or apply (not) does, saved.
 std::string Replayed(const std::string& input, const Recipe& recipe, bool convert, const std::string& output,
                      const std::vector<std::string>& steps = {}) {
@@ -44,7 +39,7 @@ std::string Replayed(const std::string& input, const Recipe& recipe, bool conver
   ApplyRecipe(session, recipe);
   for (const std::string& step : steps) session.Apply(ParseEdit(step));
   session.Save(output);
-  return Slurp(output);
+  return test::ReadText(output);
 }
 
 std::set<std::string> Files(const fs::path& folder) {
@@ -67,7 +62,7 @@ TEST(RecipeConvertTest, ConvertReplaysTheRecipeOnEveryPhotoOfAFolder) {
   const Recipe recipe = Recipe::Load(dir.Path("shoot.recipe"));
   for (const char* name : {"a", "b"}) {
     const std::string input = (dir.Dir() / "shoot" / name).string() + (name[0] == 'a' ? ".jpg" : ".png");
-    const std::string converted = Slurp(dir.Dir() / "out" / (std::string(name) + "_bw.jpg"));
+    const std::string converted = test::ReadText(dir.Dir() / "out" / (std::string(name) + "_bw.jpg"));
     ASSERT_FALSE(converted.empty()) << name;
     EXPECT_TRUE(converted == Replayed(input, recipe, true, dir.Path(std::string(name) + "_replayed.jpg"))) << name;
   }
@@ -96,7 +91,7 @@ TEST(RecipeConvertTest, ApplyReplaysTheRecipeThenItsSteps) {
     args.insert(args.end(), steps.begin(), steps.end());
     const test::CliResult r = test::RunCliProgram(args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(Slurp(dir.Path("out.png")) == Replayed(input, recipe, false, dir.Path("replayed.png"), steps))
+    EXPECT_TRUE(test::ReadText(dir.Path("out.png")) == Replayed(input, recipe, false, dir.Path("replayed.png"), steps))
         << steps.size() << " steps";
   }
 }

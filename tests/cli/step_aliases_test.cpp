@@ -15,12 +15,6 @@
 namespace mondoray {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 struct Spelling {
   std::string now;
   std::string old;  // as a script written against 1.0 has it
@@ -80,9 +74,9 @@ TEST(CliStepAliases, OldAndNewSpellingsWriteTheSameBytes) {
     ASSERT_EQ(nowRun.exitCode, 0) << nowRun.err;
     const test::CliResult oldRun = test::RunCliProgram(oldArgs);
     ASSERT_EQ(oldRun.exitCode, 0) << oldRun.err;
-    const std::string bytes = Slurp(now);
+    const std::string bytes = test::ReadText(now);
     ASSERT_FALSE(bytes.empty());
-    EXPECT_TRUE(bytes == Slurp(old)) << "the 1.0 spellings wrote other bytes";
+    EXPECT_TRUE(bytes == test::ReadText(old)) << "the 1.0 spellings wrote other bytes";
     // The script did something: the picture was turned, resized, cropped and made grey.
     const Bitmap image = test::LoadImage(now);
     EXPECT_EQ(image.Width(), 180);

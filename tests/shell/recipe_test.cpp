@@ -17,11 +17,6 @@
 namespace mondoray {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // SHA-256 of width, height, format and the rows without their padding.
 std::string PixelHash(const Bitmap& image) {
   Sha256 hash;
@@ -61,7 +56,7 @@ TEST(RecipeTest, LoadingAndSavingKeepsTheBytes) {
     std::ofstream(dir.Path("in.recipe"), std::ios::binary) << c.text;
     const Recipe recipe = Recipe::Load(dir.Path("in.recipe"));
     recipe.Save(dir.Path("out.recipe"));
-    EXPECT_EQ(Slurp(dir.Path("out.recipe")), c.text);
+    EXPECT_EQ(test::ReadText(dir.Path("out.recipe")), c.text);
     std::vector<std::string> printed;
     for (const Edit& edit : recipe.Edits()) printed.push_back(PrintEdit(edit));
     EXPECT_EQ(printed, c.edits);
