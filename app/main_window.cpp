@@ -6,10 +6,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -31,6 +33,7 @@
 #include "app/language.h"
 #include "app/optimize_dialog.h"
 #include "app/resize_dialog.h"
+#include "desktop/history_words.h"
 #include "engine/histogram.h"
 #include "shell/auto_convert.h"
 #include "shell/file_names.h"
@@ -114,6 +117,7 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
   BuildMenus();
   BuildToolBar();
   BuildStatusBar();
+  BuildHistoryPanel();
   UpdateActions();
 
   resize(860, 653);  // the whole tool bar fits, in German and English
@@ -161,6 +165,7 @@ std::map<Command, std::function<void()>> MainWindow::Handlers() {
       {Command::ShowOriginal, [this] { ToggleOriginal(); }},
       {Command::SaveRecipe, [this] { SaveRecipe(); }},
       {Command::ApplyRecipe, [this] { ApplyRecipe(); }},
+      {Command::ShowHistory, [this] { ToggleHistory(); }},
   };
 }
 
@@ -343,17 +348,52 @@ void MainWindow::BuildStatusBar() {
   statusBar()->setSizeGripEnabled(false);
 }
 
+// "Verlauf": hidden until asked for, docked at the right; its close button unchecks the command.
+void MainWindow::BuildHistoryPanel() {
+  historyPanel_ = new QDockWidget(tr("Verlauf"), this);
+  historyPanel_->setObjectName(QStringLiteral("HistoryPanel"));
+  historyPanel_->setAccessibleName(historyPanel_->windowTitle());
+  historyPanel_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  historyList_ = new QListWidget(historyPanel_);
+  historyList_->setObjectName(QStringLiteral("HistoryList"));
+  historyList_->setAccessibleName(tr("Bearbeitungsschritte"));
+  historyList_->setFocusPolicy(Qt::StrongFocus);
+  historyList_->setSelectionMode(QAbstractItemView::NoSelection);
+  historyPanel_->setWidget(historyList_);
+  addDockWidget(Qt::RightDockWidgetArea, historyPanel_);
+  historyPanel_->hide();
+  connect(historyPanel_, &QDockWidget::visibilityChanged, this, [this] { UpdateActions(); });
+}
+
+void MainWindow::ShowHistoryEntries() {
+  QStringList entries;
+  for (const Edit& edit : session_.History()) {
+    const HistoryWords words = HistoryWordsOf(edit);
+    QString text = CoreText("History", words.pattern);
+    for (const std::string& value : words.values) text = text.arg(QString::fromStdString(value));
+    entries << text;
+  }
+  QStringList shown;
+  for (int i = 0; i < historyList_->count(); ++i) shown << historyList_->item(i)->text();
+  if (shown == entries) return;
+  historyList_->clear();
+  historyList_->addItems(entries);
+  historyList_->scrollToBottom();
+}
+
 CommandState MainWindow::State() const {
   return {.imageLoaded = ImageLoaded(),
           .busy = Busy(),
           .selecting = selecting_,
           .autoFit = view_->AutoFit(),
-          .showingOriginal = view_->ShowingInstead()};
+          .showingOriginal = view_->ShowingInstead(),
+          .historyShown = historyPanel_ && !historyPanel_->isHidden()};
 }
 
 void MainWindow::UpdateActions() {
   const CommandState state = State();
   if (originalPanel_) originalPanel_->setText(state.showingOriginal ? tr("Vorher") : QString());
+  if (historyList_) ShowHistoryEntries();
   for (const auto& [command, action] : actions_) {
     action->setEnabled(CommandEnabled(command, state));
     if (action->isCheckable()) action->setChecked(CommandChecked(command, state));
@@ -540,6 +580,8 @@ void MainWindow::ToggleOriginal() {
   }
   if (!original.IsEmpty()) view_->ShowInstead(std::move(original));
 }
+
+void MainWindow::ToggleHistory() { historyPanel_->setVisible(historyPanel_->isHidden()); }
 
 void MainWindow::ToneCurve() {
   BusyScope busy(busy_);

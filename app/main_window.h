@@ -20,7 +20,9 @@
 #include "shell/filter_step.h"
 #include "shell/session.h"
 
+class QDockWidget;
 class QLabel;
+class QListWidget;
 class QMenu;
 class QProgressBar;
 class QToolBar;
@@ -58,6 +60,8 @@ class MainWindow : public QMainWindow {
   QToolBar& ToolBar() { return *toolBar_; }
   ResizeDialog& Resizer() { return *resize_; }
   OptimizeDialog& Optimizer() { return *optimize_; }
+  QDockWidget& HistoryPanel() { return *historyPanel_; }
+  QListWidget& HistoryList() { return *historyList_; }
 
   // Opens path as "Bild öffnen" does after its dialog: load, show the colour picture, convert.
   // A failure is shown as a message; nothing of the window's state is lost.
@@ -80,6 +84,9 @@ class MainWindow : public QMainWindow {
   void BuildMenus();
   void BuildToolBar();
   void BuildStatusBar();
+  void BuildHistoryPanel();
+  // The panel lists the session's history in words; rebuilt only when it changed.
+  void ShowHistoryEntries();
   QToolButton* AddToolButton(QAction* action, Qt::ToolButtonStyle style);
   QToolButton* AddDropDown(const MenuInfo& info, Qt::ToolButtonStyle style);
   // What the command table's rules look at, now.
@@ -109,6 +116,7 @@ class MainWindow : public QMainWindow {
   void Optimize(FilterType filter);
   void ToneCurve();
   void ToggleOriginal();
+  void ToggleHistory();
   void ShowAbout();
   void ShowForUpdates();
 
@@ -124,6 +132,8 @@ class MainWindow : public QMainWindow {
   AboutBox* about_ = nullptr;
   OptimizeDialog* optimize_ = nullptr;
   CurveDialog* curves_ = nullptr;
+  QDockWidget* historyPanel_ = nullptr;
+  QListWidget* historyList_ = nullptr;
   std::map<Command, QAction*> actions_;
   std::map<CommandContainer, QMenu*> menus_;
 

@@ -84,11 +84,15 @@ constexpr std::array kCommands = {
     CommandInfo{ApplyRecipe, "applyRecipe", UI_TEXT("Commands", "Rezept anwenden…"),
                  UI_TEXT("Commands", "Die Schritte eines Rezepts auf dieses Bild anwenden"), "", "", ImageLoaded,
                  false, 0, {{{FileMenu, 1, 1}}}},
+    CommandInfo{ShowHistory, "showHistory", UI_TEXT("Commands", "Verlauf"),
+                 UI_TEXT("Commands", "Die Bearbeitungsschritte dieses Bildes zeigen"), "", "", Always, true, 0,
+                 {{{ViewMenu, 0, 0}}}},
 };
 
 constexpr std::array kMenus = {
     MenuInfo{FileMenu, UI_TEXT("Commands", "&Datei"), "", "", {MenuBar, 0, 0}},
-    MenuInfo{InfoMenu, UI_TEXT("Commands", "&Info"), "", "", {MenuBar, 0, 1}},
+    MenuInfo{ViewMenu, UI_TEXT("Commands", "&Ansicht"), "", "", {MenuBar, 0, 1}},
+    MenuInfo{InfoMenu, UI_TEXT("Commands", "&Info"), "", "", {MenuBar, 0, 2}},
     MenuInfo{OptimiseMenu, UI_TEXT("Commands", "Optimieren"), "", ":/icons/optimise.svg",
               {ToolBar, 1, 0, TextBesideIcon}},
     MenuInfo{TurnMenu, UI_TEXT("Commands", "Drehen"), "", "", {OptimiseMenu, 1, 3}},
@@ -159,6 +163,8 @@ bool CommandChecked(Command command, const CommandState& state) {
       return state.selecting;
     case ShowOriginal:
       return state.showingOriginal;
+    case ShowHistory:
+      return state.historyShown;
     default:
       return false;
   }

@@ -35,6 +35,7 @@ enum class Command {
   ShowOriginal,
   SaveRecipe,
   ApplyRecipe,
+  ShowHistory,
 };
 
 enum class EnableRule {
@@ -49,6 +50,7 @@ enum class CommandContainer {
   MenuBar,
   ToolBar,
   FileMenu,       // "&Datei"
+  ViewMenu,       // "&Ansicht"
   InfoMenu,       // "&Info"
   OptimiseMenu,   // the tool bar's "Optimieren" drop-down
   TurnMenu,       // "Drehen", inside "Optimieren"
@@ -105,6 +107,7 @@ struct CommandState {
   bool selecting = false;    // "Auswahl" is on
   bool autoFit = false;      // the view fits the picture into the window
   bool showingOriginal = false;  // "Vorher": the colour original is shown in place of the picture
+  bool historyShown = false;     // the "Verlauf" panel is shown
 };
 
 std::span<const CommandInfo> Commands();
@@ -117,7 +120,8 @@ std::vector<LayoutItem> Layout(CommandContainer container);
 // While a command runs nothing is enabled, not even the commands that are always enabled: a
 // nested command could replace the picture the running one works on, or end the program under it.
 bool CommandEnabled(Command command, const CommandState& state);
-// For the two-state commands: "Zoom Fit" shows the view's AutoFit, "Auswahl" the selection mode.
+// For the two-state commands: "Zoom Fit" shows the view's AutoFit, "Auswahl" the selection mode,
+// "Vorher" the original, "Verlauf" the history panel.
 bool CommandChecked(Command command, const CommandState& state);
 
 }  // namespace mondoray

@@ -156,6 +156,18 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
         <source>Die Schritte eines Rezepts auf dieses Bild anwenden</source>
         <translation>Apply the steps of a recipe to this picture</translation>
     </message>
+    <message>
+        <source>Verlauf</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Die Bearbeitungsschritte dieses Bildes zeigen</source>
+        <translation>Show the edits of this picture</translation>
+    </message>
+    <message>
+        <source>&amp;Ansicht</source>
+        <translation>&amp;View</translation>
+    </message>
 </context>
 <context>
     <name>FileFilters</name>
@@ -253,6 +265,121 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
     <message>
         <source>Wallis Filter</source>
         <translation>Wallis Filter</translation>
+    </message>
+</context>
+<context>
+    <name>History</name>
+    <message>
+        <source>Auswahl %1, %2 – %3, %4</source>
+        <translation>Selection %1, %2 – %3, %4</translation>
+    </message>
+    <message>
+        <source>Auswahl aufgehoben</source>
+        <translation>Selection removed</translation>
+    </message>
+    <message>
+        <source>Farbraum der Kurven: %1</source>
+        <translation>Colour space of curves: %1</translation>
+    </message>
+    <message>
+        <source>Pixelformat %1</source>
+        <translation>Pixel format %1</translation>
+    </message>
+    <message>
+        <source>Kanäle gestreckt</source>
+        <translation>Channels stretched</translation>
+    </message>
+    <message>
+        <source>Weißabgleich</source>
+        <translation>White balance</translation>
+    </message>
+    <message>
+        <source>Graustufen</source>
+        <translation>Greyscale</translation>
+    </message>
+    <message>
+        <source>Kontrast %1</source>
+        <translation>Contrast %1</translation>
+    </message>
+    <message>
+        <source>Tiefen %1, Sättigung %2</source>
+        <translation>Shadows %1, saturation %2</translation>
+    </message>
+    <message>
+        <source>Automatische Umwandlung</source>
+        <translation>Automatic conversion</translation>
+    </message>
+    <message>
+        <source>Auto Equalize</source>
+        <translation>Auto Equalize</translation>
+    </message>
+    <message>
+        <source>Schärfen %1, %2</source>
+        <translation>Sharpen %1, %2</translation>
+    </message>
+    <message>
+        <source>Wallis Filter</source>
+        <translation>Wallis Filter</translation>
+    </message>
+    <message>
+        <source>Kantenbild</source>
+        <translation>Edge map</translation>
+    </message>
+    <message>
+        <source>Drehen %1°</source>
+        <translation>Rotate %1°</translation>
+    </message>
+    <message>
+        <source>Kontrast Korrektur %1 %</source>
+        <translation>Contrast correction %1 %</translation>
+    </message>
+    <message>
+        <source>Tiefen Korrektur %1 %</source>
+        <translation>Shadow correction %1 %</translation>
+    </message>
+    <message>
+        <source>Auto Equalize %1 %</source>
+        <translation>Auto Equalize %1 %</translation>
+    </message>
+    <message>
+        <source>Schärfen %1 %</source>
+        <translation>Sharpen %1 %</translation>
+    </message>
+    <message>
+        <source>Wallis Filter %1 %</source>
+        <translation>Wallis Filter %1 %</translation>
+    </message>
+    <message>
+        <source>Filter %1 %2 %</source>
+        <translation>Filter %1 %2 %</translation>
+    </message>
+    <message>
+        <source>Gradationskurve, %1 Punkte, mit Farbkanälen</source>
+        <translation>Tone curve, %1 points, with colour channels</translation>
+    </message>
+    <message>
+        <source>Gradationskurve, %1 Punkte</source>
+        <translation>Tone curve, %1 points</translation>
+    </message>
+    <message>
+        <source>Freistellen</source>
+        <translation>Crop</translation>
+    </message>
+    <message>
+        <source>Größe, lange Seite %1</source>
+        <translation>Size, long side %1</translation>
+    </message>
+    <message>
+        <source>Größe %1 %</source>
+        <translation>Size %1 %</translation>
+    </message>
+    <message>
+        <source>Größe %1 × %2</source>
+        <translation>Size %1 × %2</translation>
+    </message>
+    <message>
+        <source>%1</source>
+        <translation>%1</translation>
     </message>
 </context>
 <context>
@@ -383,6 +510,14 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
     <message>
         <source>Die Anleitung ist nicht installiert: %1</source>
         <translation>The manual is not installed: %1</translation>
+    </message>
+    <message>
+        <source>Verlauf</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Bearbeitungsschritte</source>
+        <translation>Edits</translation>
     </message>
 </context>
 <context>

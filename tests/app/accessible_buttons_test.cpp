@@ -82,7 +82,10 @@ TEST_F(AccessibleButtonsTest, ToggleRunsEveryCheckableCommandAndASecondToggleUnd
       {Command::ZoomFit, [&] { return window.View().AutoFit(); }},
   };
   for (const CommandInfo& info : Commands()) {
-    if (!info.checkable) continue;
+    // The tool bar's buttons; a menu item ("Verlauf") is toggled as its action itself.
+    const bool onToolBar =
+        std::ranges::any_of(info.places, [](const CommandPlace& p) { return p.in == CommandContainer::ToolBar; });
+    if (!info.checkable || !onToolBar) continue;
     SCOPED_TRACE(info.name);
     const auto c = std::ranges::find_if(cases, [&](const auto& row) { return row.command == info.id; });
     ASSERT_NE(c, std::end(cases)) << "a checkable command without a case";

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -172,7 +173,9 @@ const struct {
   const char* english;
 } kCaptions[] = {
     {"File menu", [](const ShownWindow& s) { return s.window->menuBar()->actions()[0]->text(); }, "&Datei", "&File"},
-    {"Info menu", [](const ShownWindow& s) { return s.window->menuBar()->actions()[1]->text(); }, "&Info", "&Help"},
+    {"View menu", [](const ShownWindow& s) { return s.window->menuBar()->actions()[1]->text(); }, "&Ansicht", "&View"},
+    {"Info menu", [](const ShownWindow& s) { return s.window->menuBar()->actions()[2]->text(); }, "&Info", "&Help"},
+    {"history panel", [](const ShownWindow& s) { return s.window->HistoryPanel().windowTitle(); }, "Verlauf", "History"},
     {"open", [](const ShownWindow& s) { return s.window->Action(Command::OpenImage)->text(); }, "Bild öffnen", "Open image"},
     {"quit", [](const ShownWindow& s) { return s.window->Action(Command::Close)->text(); }, "Beenden", "Quit"},
     {"updates", [](const ShownWindow& s) { return s.window->Action(Command::CheckForUpdates)->text(); },

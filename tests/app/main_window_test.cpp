@@ -56,9 +56,10 @@ QStringList Items(const QList<QAction*>& actions) {
 TEST_F(MainWindowTest, MenusAndToolBarInTheirOrder) {
   MainWindow& w = Window();
   EXPECT_EQ(w.windowTitle(), "Mondoray 2.0");
-  EXPECT_EQ(Items(w.menuBar()->actions()), (QStringList{"&Datei", "&Info"}));
+  EXPECT_EQ(Items(w.menuBar()->actions()), (QStringList{"&Datei", "&Ansicht", "&Info"}));
   EXPECT_EQ(Items(w.menuBar()->actions()[0]->menu()->actions()), (QStringList{"Bild öffnen", "Speichern", "|", "Rezept speichern…", "Rezept anwenden…", "|", "Beenden"}));
-  EXPECT_EQ(Items(w.menuBar()->actions()[1]->menu()->actions()), (QStringList{"Nach Updates suchen", "Über"}));
+  EXPECT_EQ(Items(w.menuBar()->actions()[1]->menu()->actions()), (QStringList{"Verlauf"}));
+  EXPECT_EQ(Items(w.menuBar()->actions()[2]->menu()->actions()), (QStringList{"Nach Updates suchen", "Über"}));
 
   QStringList bar;
   QToolButton* optimise = nullptr;
@@ -92,11 +93,12 @@ TEST_F(MainWindowTest, MenusAndToolBarInTheirOrder) {
 TEST_F(MainWindowTest, EveryCommandIsEnabledByItsRuleInEveryState) {
   MainWindow& w = Window();
   //                          open save close fit  undo about 100% upd  resize rotL rotR sel  crop
-  //                          then the five optimisations, the tone curve, "Vorher" and the two recipe commands
+  //                          then the five optimisations, the tone curve, "Vorher", the two recipe commands
+  //                          and "Verlauf"
   const std::vector<bool> atStart{true,  false, true,  true,  false, true,  true,  true,  false, false, false,
-                                  false, false, false, false, false, false, false, false, false, false, false};
+                                  false, false, false, false, false, false, false, false, false, false, false, true};
   const std::vector<bool> loaded{true, true, true, true, true, true, true, true, true, true, true,
-                                 true, false, true, true, true, true, true, true, true, true, true};
+                                 true, false, true, true, true, true, true, true, true, true, true, true};
   const std::vector<bool> selecting(loaded.size(), true);
   EXPECT_EQ(Enabled(), atStart);
   EXPECT_FALSE(w.Action(Command::ZoomFit)->isChecked());

@@ -1,12 +1,15 @@
 // "Rezept speichern…" and "Rezept anwenden…": the window's edits kept as a recipe, a recipe
-// replayed as one command, and the same bytes from the window and from convert --recipe.
+// replayed as one command, and the same bytes from the window and from convert --recipe; the
+// "Verlauf" panel that lists the edits.
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <fstream>
 #include <sstream>
 
@@ -172,6 +175,47 @@ TEST_F(RecipeCommandsTest, WindowAndCommandLineGiveTheSameBytes) {
   const std::string windowBytes = Read(fromWindow), cliBytes = Read(fromCli);
   ASSERT_FALSE(windowBytes.empty());
   EXPECT_TRUE(windowBytes == cliBytes) << windowBytes.size() << " against " << cliBytes.size() << " bytes";
+}
+
+QStringList Entries(QListWidget& list) {
+  QStringList entries;
+  for (int i = 0; i < list.count(); ++i) entries << list.item(i)->text();
+  return entries;
+}
+
+TEST_F(RecipeCommandsTest, TheHistoryPanelListsTheEditsAndFollowsUndoAndOpen) {
+  QDockWidget& panel = window.HistoryPanel();
+  QAction* toggle = window.Action(Command::ShowHistory);
+  EXPECT_TRUE(panel.isHidden());
+  EXPECT_FALSE(toggle->isChecked());
+  Trigger(Command::ShowHistory);
+  EXPECT_FALSE(panel.isHidden());
+  EXPECT_TRUE(toggle->isChecked());
+  EXPECT_EQ(panel.accessibleName(), "Verlauf");
+  EXPECT_EQ(window.HistoryList().accessibleName(), "Bearbeitungsschritte");
+  EXPECT_NE(window.HistoryList().focusPolicy() & Qt::TabFocus, 0);
+  EXPECT_TRUE(Entries(window.HistoryList()).isEmpty());
+
+  Optimise(Command::DepthCorrection, 4);
+  Curve();
+  Resize("450");
+  EXPECT_EQ(Entries(window.HistoryList()),
+            (QStringList{"Tiefen Korrektur 40 %", "Gradationskurve, 4 Punkte", "Größe 450 × 300"}));
+  Trigger(Command::Undo);
+  EXPECT_EQ(Entries(window.HistoryList()), (QStringList{"Tiefen Korrektur 40 %", "Gradationskurve, 4 Punkte"}));
+  window.OpenFile(Sample("coffee_600x400.png"));
+  EXPECT_TRUE(Entries(window.HistoryList()).isEmpty());
+
+  // The panel's own close button unchecks the command (the window on screen, as a user sees it).
+  window.show();
+  test::Settle();
+  panel.close();
+  test::Settle();
+  EXPECT_FALSE(toggle->isChecked());
+  Trigger(Command::ShowHistory);
+  EXPECT_FALSE(panel.isHidden());
+  Trigger(Command::ShowHistory);
+  EXPECT_TRUE(panel.isHidden());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(Commands, EnablingFollowsTheStateOfTheWindow) {
       {Crop, false, false, true},      {ContrastEqualize, false, true, true},    {DepthCorrection, false, true, true},
       {AutoEqualize, false, true, true}, {EdgeSharpen, false, true, true},     {WallisFilter, false, true, true},
       {ToneCurve, false, true, true}, {ShowOriginal, false, true, true}, {SaveRecipe, false, true, true},
-      {ApplyRecipe, false, true, true},
+      {ApplyRecipe, false, true, true}, {ShowHistory, true, true, true},
   };
   ASSERT_EQ(std::size(rows), Commands().size());
   for (const Row& row : rows) {
@@ -53,10 +53,12 @@ TEST(Commands, TwoStateCommandsShowTheViewAndTheSelectionMode) {
   EXPECT_FALSE(CommandChecked(Select, {.autoFit = true}));
   EXPECT_TRUE(CommandChecked(ShowOriginal, {.imageLoaded = true, .showingOriginal = true}));
   EXPECT_FALSE(CommandChecked(ShowOriginal, {.imageLoaded = true, .selecting = true}));
+  EXPECT_TRUE(CommandChecked(ShowHistory, {.historyShown = true}));
+  EXPECT_FALSE(CommandChecked(ShowHistory, {.showingOriginal = true}));
   std::set<std::string_view> checkable;
   for (const CommandInfo& info : Commands())
     if (info.checkable) checkable.insert(info.name);
-  EXPECT_EQ(checkable, (std::set<std::string_view>{"zoomFit", "select", "showOriginal"}));
+  EXPECT_EQ(checkable, (std::set<std::string_view>{"zoomFit", "select", "showOriginal", "showHistory"}));
 }
 
 TEST(Commands, CaptionsHintsShortcutsAndTags) {
@@ -98,8 +100,9 @@ TEST(Commands, LayoutPlacesEveryCommandOnceInItsOrder) {
     }
     return out;
   };
-  EXPECT_EQ(names(MenuBar), (Names{"&Datei", "&Info"}));
+  EXPECT_EQ(names(MenuBar), (Names{"&Datei", "&Ansicht", "&Info"}));
   EXPECT_EQ(names(FileMenu), (Names{"openImage", "saveImage", "|", "saveRecipe", "applyRecipe", "|", "close"}));
+  EXPECT_EQ(names(ViewMenu), (Names{"showHistory"}));
   EXPECT_EQ(names(InfoMenu), (Names{"checkForUpdates", "about"}));
   EXPECT_EQ(names(ToolBar), (Names{"openImage", "saveImage", "|", "Optimieren", "|", "undo", "|", "zoomFit",
                                    "zoom100", "Histogramm", "showOriginal", "|", "select",

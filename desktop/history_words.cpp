@@ -1,0 +1,101 @@
+#include "desktop/history_words.h"
+
+#include <algorithm>
+
+#include "shell/ui_text.h"
+
+namespace mondoray {
+
+namespace {
+
+struct KindWords {
+  std::string_view kind;
+  std::string_view pattern;
+};
+
+// The kinds whose words take their first arguments as given.
+constexpr KindWords kPlain[] = {
+    {"select", UI_TEXT("History", "Auswahl %1, %2 – %3, %4")},
+    {"deselect", UI_TEXT("History", "Auswahl aufgehoben")},
+    {"curve-space", UI_TEXT("History", "Farbraum der Kurven: %1")},
+    {"pixel-format", UI_TEXT("History", "Pixelformat %1")},
+    {"gain-offset", UI_TEXT("History", "Kanäle gestreckt")},
+    {"grey-world", UI_TEXT("History", "Weißabgleich")},
+    {"grey", UI_TEXT("History", "Graustufen")},
+    {"contrast", UI_TEXT("History", "Kontrast %1")},
+    {"depth", UI_TEXT("History", "Tiefen %1, Sättigung %2")},
+    {"auto", UI_TEXT("History", "Automatische Umwandlung")},
+    {"auto-equalize", UI_TEXT("History", "Auto Equalize")},
+    {"sharpen", UI_TEXT("History", "Schärfen %1, %2")},
+    {"wallis", UI_TEXT("History", "Wallis Filter")},
+    {"edge-map", UI_TEXT("History", "Kantenbild")},
+    {"rotate", UI_TEXT("History", "Drehen %1°")},
+};
+
+// The optimise filters by their names in the edit.
+constexpr KindWords kFilters[] = {
+    {"contrast", UI_TEXT("History", "Kontrast Korrektur %1 %")},
+    {"depth", UI_TEXT("History", "Tiefen Korrektur %1 %")},
+    {"auto-equalize", UI_TEXT("History", "Auto Equalize %1 %")},
+    {"sharpen", UI_TEXT("History", "Schärfen %1 %")},
+    {"wallis", UI_TEXT("History", "Wallis Filter %1 %")},
+};
+
+bool IsChannel(const std::string& argument) { return argument == "red" || argument == "green" || argument == "blue"; }
+
+// The highest %N in pattern: a kind's words take its first N arguments.
+size_t Placeholders(std::string_view pattern) {
+  size_t count = 0;
+  for (size_t i = 0; i + 1 < pattern.size(); ++i)
+    if (pattern[i] == '%' && pattern[i + 1] >= '1' && pattern[i + 1] <= '9')
+      count = std::max(count, static_cast<size_t>(pattern[i + 1] - '0'));
+  return count;
+}
+
+}  // namespace
+
+HistoryWords HistoryWordsOf(const Edit& edit) {
+  const std::vector<std::string>& a = edit.arguments;
+  if (edit.kind == "optimise") {
+    for (const KindWords& filter : kFilters)
+      if (a.at(0) == filter.kind) return {filter.pattern, {a.at(1)}};
+    return {UI_TEXT("History", "Filter %1 %2 %"), {a.at(0), a.at(1)}};
+  }
+  if (edit.kind == "curve") {
+    // The points of the curve for all channels; the channels' own come after their names.
+    const auto end = std::ranges::find_if(a, IsChannel);
+    const auto points = std::count_if(a.begin(), end, [](const std::string& argument) {
+      return argument.find(':') != std::string::npos && argument.rfind("linear:", 0) != 0 &&
+             argument.rfind("mix:", 0) != 0;
+    });
+    if (end != a.end()) return {UI_TEXT("History", "Gradationskurve, %1 Punkte, mit Farbkanälen"), {std::to_string(points)}};
+    return {UI_TEXT("History", "Gradationskurve, %1 Punkte"), {std::to_string(points)}};
+  }
+  if (edit.kind == "crop") return {UI_TEXT("History", "Freistellen")};
+  if (edit.kind == "resample") {
+    const std::string& first = a.at(0);
+    if (first.rfind("long:", 0) == 0) return {UI_TEXT("History", "Größe, lange Seite %1"), {first.substr(5)}};
+    if (first.back() == '%') return {UI_TEXT("History", "Größe %1 %"), {first.substr(0, first.size() - 1)}};
+    return {UI_TEXT("History", "Größe %1 × %2"), {a.at(0), a.at(1)}};
+  }
+  for (const KindWords& plain : kPlain)
+    if (edit.kind == plain.kind)
+      return {plain.pattern, {a.begin(), a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), Placeholders(plain.pattern)))}};
+  return {UI_TEXT("History", "%1"), {PrintEdit(edit)}};
+}
+
+std::string FillIn(const HistoryWords& words) {
+  std::string text;
+  for (size_t i = 0; i < words.pattern.size(); ++i) {
+    const char c = words.pattern[i];
+    if (c == '%' && i + 1 < words.pattern.size() && words.pattern[i + 1] >= '1' && words.pattern[i + 1] <= '9') {
+      const size_t index = static_cast<size_t>(words.pattern[++i] - '1');
+      if (index < words.values.size()) text += words.values[index];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+}  // namespace mondoray
