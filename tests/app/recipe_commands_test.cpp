@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <fstream>
-#include <sstream>
 
 #include "app/curve_dialog.h"
 #include "app/image_view.h"
@@ -26,13 +25,6 @@ namespace mondoray {
 namespace {
 
 using test::Sample;
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -92,7 +84,7 @@ TEST_F(RecipeCommandsTest, SaveWritesTheHistoryBesideThePhoto) {
   const std::string path = scratch.Path("look.recipe");
   dialogs.recipeSaveAnswer = QString::fromStdString(path);
   Trigger(Command::SaveRecipe);
-  EXPECT_EQ(Read(path), Recipe::Of(window.CurrentSession().History()).Text());
+  EXPECT_EQ(test::ReadText(path), Recipe::Of(window.CurrentSession().History()).Text());
   EXPECT_EQ(Recipe::Load(path).Edits().size(), 2u);
   // A folder that does not exist is named in a message.
   dialogs.recipeSaveAnswer = QString::fromStdString(scratch.Path("no/such/look.recipe"));
@@ -163,7 +155,7 @@ TEST_F(RecipeCommandsTest, WindowAndCommandLineGiveTheSameBytes) {
   dialogs.saveAnswer = QString::fromStdString(fromWindow);
   Trigger(Command::SaveImage);
   ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
-  const std::string text = Read(recipe);
+  const std::string text = test::ReadText(recipe);
   EXPECT_NE(text.find("optimise=depth,40,"), std::string::npos) << text;
   EXPECT_NE(text.find("curve="), std::string::npos) << text;
   EXPECT_NE(text.find("resample="), std::string::npos) << text;
@@ -172,7 +164,7 @@ TEST_F(RecipeCommandsTest, WindowAndCommandLineGiveTheSameBytes) {
   const test::CliResult r =
       test::RunCliProgram({"convert", test::SamplePath("coffee_600x400.png"), "-o", fromCli, "--recipe", recipe});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const std::string windowBytes = Read(fromWindow), cliBytes = Read(fromCli);
+  const std::string windowBytes = test::ReadText(fromWindow), cliBytes = test::ReadText(fromCli);
   ASSERT_FALSE(windowBytes.empty());
   EXPECT_TRUE(windowBytes == cliBytes) << windowBytes.size() << " against " << cliBytes.size() << " bytes";
 }
