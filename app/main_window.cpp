@@ -129,6 +129,8 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+  // A shown panel is hidden as the window goes; the state it would then look at is gone.
+  disconnect(historyPanel_, nullptr, this, nullptr);
   // The view hooks into the session's picture: it goes first, while the session still exists
   // (as a child it would go only after the session, in QWidget's destructor).
   delete view_;
@@ -349,6 +351,7 @@ void MainWindow::BuildStatusBar() {
 }
 
 // "Verlauf": hidden until asked for, docked at the right; its close button unchecks the command.
+// Enter or a double click on an entry goes back to the picture after it.
 void MainWindow::BuildHistoryPanel() {
   historyPanel_ = new QDockWidget(tr("Verlauf"), this);
   historyPanel_->setObjectName(QStringLiteral("HistoryPanel"));
@@ -358,7 +361,11 @@ void MainWindow::BuildHistoryPanel() {
   historyList_->setObjectName(QStringLiteral("HistoryList"));
   historyList_->setAccessibleName(tr("Bearbeitungsschritte"));
   historyList_->setFocusPolicy(Qt::StrongFocus);
-  historyList_->setSelectionMode(QAbstractItemView::NoSelection);
+  historyList_->setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(historyList_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    const int row = historyList_->row(item);
+    RunCommand([this, row] { GoBackTo(row); });
+  });
   historyPanel_->setWidget(historyList_);
   addDockWidget(Qt::RightDockWidgetArea, historyPanel_);
   historyPanel_->hide();
@@ -582,6 +589,11 @@ void MainWindow::ToggleOriginal() {
 }
 
 void MainWindow::ToggleHistory() { historyPanel_->setVisible(historyPanel_->isHidden()); }
+
+void MainWindow::GoBackTo(int row) {
+  BusyScope busy(busy_);
+  session_.GoBackTo(static_cast<size_t>(row) + 1);
+}
 
 void MainWindow::ToneCurve() {
   BusyScope busy(busy_);

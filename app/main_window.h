@@ -117,6 +117,8 @@ class MainWindow : public QMainWindow {
   void ToneCurve();
   void ToggleOriginal();
   void ToggleHistory();
+  // An entry of the panel chosen (Enter or a double click): back to the picture after it.
+  void GoBackTo(int row);
   void ShowAbout();
   void ShowForUpdates();
 

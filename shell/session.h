@@ -100,6 +100,11 @@ class Session {
   // fails or is cancelled, picture, selection, history and undo store are as they were before
   // the first; the error names the recipe's line (see ApplyRecipe in shell/recipe.h).
   void ApplyRecipe(const Recipe& recipe);
+  // Returns the picture to what it was after the history's first entries: the photo as opened
+  // (keepOriginal), converted by afterLoad and those entries replayed; the later ones go. One
+  // command, taken back by one undo, with the failure rules of ApplyRecipe. Nothing without the
+  // opened photo or when entries is not below the history's length.
+  void GoBackTo(size_t entries);
   // The edits done since the photo was opened (not the automatic conversion on open), in the
   // form that replays them: applied to a fresh open of the same photo they give the same bytes;
   // crops and resizes travel to photos of other sizes. A selection that the next edit honours is
@@ -169,6 +174,9 @@ class Session {
   // honours the selection and the history's last one is not the view's.
   void RunEdit(const std::function<void()>& edit, std::optional<GeometryStep> step = std::nullopt, const std::optional<mondoray::Edit>& record = std::nullopt,
                bool honoursSelection = false);
+  // Runs edits (each a command of its own) as one command: one undo snapshot from before the
+  // first; when one throws, picture, selection, history and undo store return to before it.
+  void RunAsOneCommand(const std::function<void()>& edits);
   // Crops to the selection (none: the picture stays), recording the crop as record if given.
   void CropSelection(const mondoray::Edit* record);
   void ResampleRecorded(int width, int height, ResampleFilter filter, const mondoray::Edit& record);

@@ -125,7 +125,7 @@ void Session::Apply(const Edit& given) {
   }
 }
 
-void Session::ApplyRecipe(const Recipe& recipe) {
+void Session::RunAsOneCommand(const std::function<void()>& edits) {
   // The snapshot from before the first edit is taken out of the store while the edits run (each
   // takes its own), then put back as the recipe's one snapshot: no picture beyond the undo
   // store's is kept. A picture too small for a snapshot is copied instead.
@@ -139,7 +139,7 @@ void Session::ApplyRecipe(const Recipe& recipe) {
   std::vector<mondoray::Edit> history = history_, historyAtUndo = historyAtUndo_;
   const CurveSpace curveSpace = curveSpace_;
   try {
-    mondoray::ApplyRecipe(*this, recipe);
+    edits();
   } catch (...) {
     if (before.Saved()) {
       undo.Restore(std::move(recipeSnapshot));
@@ -165,6 +165,26 @@ void Session::ApplyRecipe(const Recipe& recipe) {
     stepsAtUndo_ = std::move(steps);
     historyAtUndo_ = std::move(history);
   }
+}
+
+void Session::ApplyRecipe(const Recipe& recipe) {
+  RunAsOneCommand([&] { mondoray::ApplyRecipe(*this, recipe); });
+}
+
+void Session::GoBackTo(size_t entries) {
+  if (original_.IsEmpty() || entries >= history_.size()) return;
+  const std::vector<mondoray::Edit> kept(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(entries));
+  RunAsOneCommand([&] {
+    // As a fresh open of the photo does it, without reading the file again.
+    view_.Picture().Assign(original_);
+    view_.Deselect();
+    view_.Update();
+    steps_.clear();
+    history_.clear();
+    curveSpace_ = CurveSpace::Mixed;
+    if (afterLoad) afterLoad(processor);
+    for (const mondoray::Edit& edit : kept) Apply(edit);
+  });
 }
 
 }  // namespace mondoray

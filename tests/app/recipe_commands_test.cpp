@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <fstream>
 
 #include "app/curve_dialog.h"
@@ -195,12 +196,26 @@ TEST_F(RecipeCommandsTest, TheHistoryPanelListsTheEditsAndFollowsUndoAndOpen) {
             (QStringList{"Tiefen Korrektur 40 %", "Gradationskurve, 4 Punkte", "Größe 450 × 300"}));
   Trigger(Command::Undo);
   EXPECT_EQ(Entries(window.HistoryList()), (QStringList{"Tiefen Korrektur 40 %", "Gradationskurve, 4 Punkte"}));
+
+  // Enter on an earlier entry goes back to the picture after it; one undo returns.
+  const Bitmap afterTwo = test::Copy(Image());
+  Resize("300");
+  window.show();
+  test::Settle();
+  window.HistoryList().setFocus();
+  window.HistoryList().setCurrentRow(1);
+  QTest::keyClick(&window.HistoryList(), Qt::Key_Return);
+  EXPECT_EQ(Entries(window.HistoryList()), (QStringList{"Tiefen Korrektur 40 %", "Gradationskurve, 4 Punkte"}));
+  EXPECT_TRUE(test::SamePixels(Image(), afterTwo));
+  Trigger(Command::Undo);
+  EXPECT_EQ(Entries(window.HistoryList()).size(), 3);
+  EXPECT_EQ(Image().Width(), 300);
+  EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("\n").toStdString();
+
   window.OpenFile(Sample("coffee_600x400.png"));
   EXPECT_TRUE(Entries(window.HistoryList()).isEmpty());
 
-  // The panel's own close button unchecks the command (the window on screen, as a user sees it).
-  window.show();
-  test::Settle();
+  // The panel's own close button unchecks the command.
   panel.close();
   test::Settle();
   EXPECT_FALSE(toggle->isChecked());
@@ -208,6 +223,8 @@ TEST_F(RecipeCommandsTest, TheHistoryPanelListsTheEditsAndFollowsUndoAndOpen) {
   EXPECT_FALSE(panel.isHidden());
   Trigger(Command::ShowHistory);
   EXPECT_TRUE(panel.isHidden());
+  // The window goes with the panel shown: its hiding then must not reach the window's state.
+  Trigger(Command::ShowHistory);
 }
 
 }  // namespace
