@@ -13,7 +13,7 @@ namespace mondoray {
 
 struct HistoryWords {
   std::string_view pattern;
-  std::vector<std::string> values;
+  std::vector<std::string> values = {};
 };
 
 HistoryWords HistoryWordsOf(const Edit& edit);
