@@ -26,7 +26,7 @@ void PrintApplyHelp() {
                "  --recipe FILE  apply the edits of the recipe FILE first (one a line, written as\n"
                "                 the steps; see mondoray-cli(1)), then the STEPs\n\n"
                "Steps:\n"
-            << StepHelp();
+            << EditHelp();
 }
 
 }  // namespace

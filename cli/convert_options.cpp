@@ -22,12 +22,7 @@ namespace {
 constexpr std::array<std::string_view, 6> kFormats = {"jpg", "jpeg", "tif", "bmp", "pdf", "png"};
 
 // "jpg, jpeg, tif, bmp, pdf or png"
-std::string FormatChoices() {
-  std::string text;
-  for (size_t i = 0; i < kFormats.size(); ++i)
-    text += std::string(i == 0 ? "" : i + 1 == kFormats.size() ? " or " : ", ") + std::string(kFormats[i]);
-  return text;
-}
+std::string FormatChoices() { return ListInWords({kFormats.begin(), kFormats.end()}); }
 
 int WholeNumber(const std::string& option, const std::string& text, int min, int max) {
   int value = 0;

@@ -108,20 +108,21 @@ void NoArguments(Args&) {}
 
 // --- engine: the selection and the pixel format
 
-void CheckSelect(Args& args) {
-  const int x1 = args.Int(0, "X1", 0, INT32_MAX - 1), y1 = args.Int(1, "Y1", 0, INT32_MAX - 1);
-  args.Int(2, "X2", x1, INT32_MAX - 1);
-  args.Int(3, "Y2", y1, INT32_MAX - 1);
+// X1,Y1,X2,Y2 from argument first on: both corners inclusive, the second not above or left of the first.
+void CheckPixelRect(Args& args, size_t first) {
+  const int x1 = args.Int(first, "X1", 0, INT32_MAX - 1), y1 = args.Int(first + 1, "Y1", 0, INT32_MAX - 1);
+  args.Int(first + 2, "X2", x1, INT32_MAX - 1);
+  args.Int(first + 3, "Y2", y1, INT32_MAX - 1);
 }
+
+void CheckSelect(Args& args) { CheckPixelRect(args, 0); }
 
 void CheckPixelFormat(Args& args) {
   std::optional<PixelFormat> format = PixelFormatFromName(args.Text(0));
   if (!format || *format == PixelFormat::None) {
-    std::string names;
-    for (int f = 1; f < kPixelFormatCount; ++f)  // every format but None
-      names += std::string(f == 1 ? "" : f + 1 == kPixelFormatCount ? " or " : ", ") +
-               std::string(PixelFormatName(static_cast<PixelFormat>(f)));
-    args.Fail(0, "NAME", "a pixel format: " + names);
+    std::vector<std::string_view> names;
+    for (int f = 1; f < kPixelFormatCount; ++f) names.push_back(PixelFormatName(static_cast<PixelFormat>(f)));  // but None
+    args.Fail(0, "NAME", "a pixel format: " + ListInWords(names));
   }
   args.Set(0, std::string(PixelFormatName(*format)));
 }
@@ -140,10 +141,9 @@ void CheckDepth(Args& args) {
 
 // "contrast, depth, ... or conversion-depth"
 std::string FilterNames() {
-  std::string names;
-  for (size_t i = 0; i < Filters().size(); ++i)
-    names += std::string(i == 0 ? "" : i + 1 == Filters().size() ? " or " : ", ") + std::string(Filters()[i].name);
-  return names;
+  std::vector<std::string_view> names;
+  for (const FilterInfo& info : Filters()) names.push_back(info.name);
+  return ListInWords(names);
 }
 
 void CheckOptimise(Args& args) {
@@ -268,9 +268,7 @@ void CheckCrop(Args& args) {
   const double r = args.Double(2, "R", 0, 1), b = args.Double(3, "B", 0, 1);
   if (r <= l) args.Fail(2, "R", "a fraction above L");
   if (b <= t) args.Fail(3, "B", "a fraction above T");
-  const int x1 = args.Int(4, "X1", 0, INT32_MAX - 1), y1 = args.Int(5, "Y1", 0, INT32_MAX - 1);
-  args.Int(6, "X2", x1, INT32_MAX - 1);
-  args.Int(7, "Y2", y1, INT32_MAX - 1);
+  CheckPixelRect(args, 4);
 }
 
 void CheckResample(Args& args) {
@@ -305,8 +303,7 @@ void CheckResample(Args& args) {
   if (!filter) {
     // The resize dialog's names, in lower case as every name of the command line.
     std::string names;
-    for (int f = 0; f < kDialogResampleFilterCount; ++f)
-      names += std::string(f ? ", " : "") + ToLowerAscii(ResampleFilterName(static_cast<ResampleFilter>(f)));
+    for (const std::string& name : ResizeFilterNames()) names += (names.empty() ? "" : ", ") + ToLowerAscii(name);
     args.Fail(filterIndex, "FILTER", names + " or their index 0 to " + std::to_string(kDialogResampleFilterCount - 1));
   }
   args.Set(filterIndex, ToLowerAscii(ResampleFilterName(*filter)));

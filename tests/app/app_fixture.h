@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QUrl>
+#include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -80,5 +81,19 @@ inline void Settle(int ms = 0) {
   }
   QApplication::processEvents();
 }
+
+// The window with a sample photo opened and converted, its dialogs scripted.
+class PhotoWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.OpenFile(Sample("coffee_600x400.png"));
+    ASSERT_TRUE(window.ImageLoaded());
+  }
+  Bitmap& Image() { return window.CurrentSession().Image(); }
+  void Trigger(Command command) { window.Action(command)->trigger(); }
+
+  ScriptedDialogs dialogs;
+  MainWindow window{dialogs, {}};
+};
 
 }  // namespace mondoray::test

@@ -19,21 +19,9 @@
 namespace mondoray {
 namespace {
 
-using test::Sample;
 using test::Settle;
 
-class EditCommandsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    window.OpenFile(Sample("coffee_600x400.png"));
-    ASSERT_TRUE(window.ImageLoaded());
-  }
-  Bitmap& Image() { return window.CurrentSession().Image(); }
-  void Trigger(Command command) { window.Action(command)->trigger(); }
-
-  test::ScriptedDialogs dialogs;
-  MainWindow window{dialogs, {}};
-};
+using EditCommandsTest = test::PhotoWindowTest;
 
 // A checkable action has toggled itself before its handler runs; the handler must not invert
 // it once more.

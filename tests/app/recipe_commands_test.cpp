@@ -29,15 +29,8 @@ using test::Sample;
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-class RecipeCommandsTest : public ::testing::Test {
+class RecipeCommandsTest : public test::PhotoWindowTest {
  protected:
-  void SetUp() override {
-    window.OpenFile(Sample("coffee_600x400.png"));
-    ASSERT_TRUE(window.ImageLoaded());
-  }
-  Bitmap& Image() { return window.CurrentSession().Image(); }
-  void Trigger(Command command) { window.Action(command)->trigger(); }
-
   // The window's own flows, their dialogs answered as a user would.
   void Optimise(Command command, int opacityTenths) {
     dialogs.onExec = [opacityTenths](QDialog& dialog) {
@@ -69,8 +62,6 @@ class RecipeCommandsTest : public ::testing::Test {
   }
 
   test::ScratchDir scratch;
-  test::ScriptedDialogs dialogs;
-  MainWindow window{dialogs, {}};
 };
 
 TEST_F(RecipeCommandsTest, SaveWritesTheHistoryBesideThePhoto) {

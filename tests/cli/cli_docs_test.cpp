@@ -69,7 +69,7 @@ TEST(CliDocsTest, TheManualNamesEveryCommandOptionStepAndExitCode) {
     for (const std::string& option : DeclaredOptions(Help({std::string(c.name), "--help"})))
       EXPECT_TRUE(HasWord(man, option)) << c.name << " --help declares " << option;
   }
-  for (const cli::StepDef& step : cli::AllSteps()) {
+  for (const EditKind& step : EditKinds()) {
     const std::string usage = std::string(step.name) + (step.arguments.empty() ? "" : "=");
     EXPECT_TRUE(std::regex_search(man, std::regex("\n\\.TP\n\\.B[IR]? " + usage + "[ \n]"))) << "step " << usage;
   }
@@ -104,11 +104,11 @@ TEST(CliDocsTest, TheCompletionOffersEveryCommandOptionAndStep) {
       EXPECT_TRUE(Completions({std::string(c.name), "-"}).contains(option)) << c.name << " " << option;
 
   const std::set<std::string> steps = Completions({"apply", "in.png", "out.jpg", ""});
-  for (const cli::StepDef& step : cli::AllSteps()) {
+  for (const EditKind& step : EditKinds()) {
     const std::string offered = std::string(step.name) + (step.arguments.empty() ? "" : "=");
     EXPECT_TRUE(steps.contains(offered)) << "step " << offered;
   }
-  EXPECT_EQ(steps.size(), cli::AllSteps().size());
+  EXPECT_EQ(steps.size(), EditKinds().size());
 
   // Values and file names, spaces and all.
   EXPECT_EQ(Completions({"convert", "--format", ""}), (std::set<std::string>{"jpg", "jpeg", "tif", "bmp", "pdf", "png"}));
@@ -127,7 +127,7 @@ TEST(CliDocsTest, TheCompletionOffersEveryCommandOptionAndStep) {
 TEST(CliDocsTest, HelpManualAndCompletionShowOnlyTheNewSpellings) {
   const std::string help = Help({"apply", "--help"}), man = ManText();
   const std::set<std::string> steps = Completions({"apply", "in.png", "out.jpg", ""});
-  for (const cli::StepDef& step : cli::AllSteps()) {
+  for (const EditKind& step : EditKinds()) {
     if (step.alias.empty()) continue;
     const std::string alias(step.alias);
     EXPECT_FALSE(HasWord(help, alias)) << alias;

@@ -87,7 +87,7 @@ TEST(CliStepAliases, OldAndNewSpellingsWriteTheSameBytes) {
 
 // The script above holds every step that has a 1.0 alias, in that alias.
 TEST(CliStepAliases, TheScriptCoversEveryAlias) {
-  for (const cli::StepDef& step : cli::AllSteps()) {
+  for (const EditKind& step : EditKinds()) {
     if (step.alias.empty()) continue;
     const std::string alias(step.alias);
     bool found = false;
@@ -108,9 +108,9 @@ TEST(CliStepAliases, AliasesAreCaseInsensitiveAndNamedNewInMessages) {
     EXPECT_EQ(std::string(e.what()), "step sharpen takes 2 argument(s), got 1; usage: sharpen=INTENSITY,RATE");
   }
   // Every name is lower case, and no name or 1.0 spelling of one step is a name of another.
-  for (const cli::StepDef& step : cli::AllSteps()) {
+  for (const EditKind& step : EditKinds()) {
     EXPECT_EQ(std::string(step.name), ToLowerAscii(step.name)) << step.name;
-    for (const cli::StepDef& other : cli::AllSteps())
+    for (const EditKind& other : EditKinds())
       if (&step != &other) {
         EXPECT_FALSE(EqualsIgnoringCase(step.name, other.name)) << step.name;
         if (!other.alias.empty()) {

@@ -5,16 +5,13 @@
 
 #include "shell/auto_convert.h"
 #include "shell/session.h"
+#include "history_support.h"
 #include "test_support.h"
 
 namespace mondoray {
 namespace {
 
-std::vector<std::string> Texts(const std::vector<Edit>& edits) {
-  std::vector<std::string> texts;
-  for (const Edit& e : edits) texts.push_back(PrintEdit(e));
-  return texts;
-}
+using test::Texts;
 
 TEST(SessionGoBackTest, AnEarlierEntryIsMadeAgainFromTheOpenedPhotoAndOneUndoReturns) {
   const std::string photo = test::SamplePath("coffee_600x400.png");

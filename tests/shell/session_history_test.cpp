@@ -8,26 +8,14 @@
 
 #include "shell/edit.h"
 #include "shell/session.h"
+#include "history_support.h"
 #include "test_support.h"
 
 namespace mondoray {
 namespace {
 
-std::string WritePhoto(const test::ScratchDir& dir, const std::string& name, int width, int height) {
-  Session maker;
-  test::MakeRGB(maker.Image(), width, height, [](int x, int y) {
-    return Rgb{static_cast<uint8_t>(3 * x + y), static_cast<uint8_t>(5 * y), static_cast<uint8_t>((x * y) % 251)};
-  });
-  const std::string path = dir.Path(name);
-  maker.Save(path);
-  return path;
-}
-
-std::vector<std::string> Texts(const std::vector<Edit>& edits) {
-  std::vector<std::string> texts;
-  for (const Edit& e : edits) texts.push_back(PrintEdit(e));
-  return texts;
-}
+using test::Texts;
+using test::WritePhoto;
 
 TEST(SessionHistoryTest, ARecordedSessionOfEveryKindReplaysToTheSameBytes) {
   test::ScratchDir dir;

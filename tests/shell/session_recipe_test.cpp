@@ -5,26 +5,14 @@
 
 #include "shell/recipe.h"
 #include "shell/session.h"
+#include "history_support.h"
 #include "test_support.h"
 
 namespace mondoray {
 namespace {
 
-std::string WritePhoto(const test::ScratchDir& dir, int width, int height) {
-  Session maker;
-  test::MakeRGB(maker.Image(), width, height, [](int x, int y) {
-    return Rgb{static_cast<uint8_t>(3 * x + y), static_cast<uint8_t>(5 * y), static_cast<uint8_t>((x * y) % 251)};
-  });
-  const std::string path = dir.Path("photo.png");
-  maker.Save(path);
-  return path;
-}
-
-std::vector<std::string> Texts(const std::vector<Edit>& edits) {
-  std::vector<std::string> texts;
-  for (const Edit& e : edits) texts.push_back(PrintEdit(e));
-  return texts;
-}
+using test::Texts;
+using test::WritePhoto;
 
 constexpr const char* kRecipe =
     "mondoray-recipe 1\n"
@@ -36,7 +24,7 @@ constexpr const char* kRecipe =
 
 TEST(SessionRecipeTest, ARecipeIsOneCommandThatOneUndoTakesBack) {
   test::ScratchDir dir;
-  const std::string photo = WritePhoto(dir, 60, 40);
+  const std::string photo = WritePhoto(dir, "photo.png", 60, 40);
   Session session;
   session.keepOriginal = true;
   session.Open(photo);
@@ -63,7 +51,7 @@ TEST(SessionRecipeTest, ARecipeIsOneCommandThatOneUndoTakesBack) {
 
 TEST(SessionRecipeTest, ARecipeThatFailsOnThisPictureChangesNothing) {
   test::ScratchDir dir;
-  const std::string photo = WritePhoto(dir, 60, 40);
+  const std::string photo = WritePhoto(dir, "photo.png", 60, 40);
   Session session;
   session.Open(photo);
   session.Apply(ParseEdit("contrast=0.3"));
