@@ -51,6 +51,9 @@ struct ImageCodec {
   int maxSide = 0;
   // Files carry exifThumbnail as their EXIF thumbnail when hasExif is set.
   bool exifThumbnail = false;
+  // The writer holds a grey picture (Bilevel, Grey8, Grey16) as one channel, so that
+  // Channels::Auto hands it a colour picture whose pixels are all grey as one.
+  bool greyChannel = false;
 };
 
 // Refuses a picture above the global pixel limit before any pixel memory is taken.

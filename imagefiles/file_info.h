@@ -44,9 +44,18 @@ struct ReadOptions {
   bool rawCameraWhiteBalance = false;
 };
 
+// The colour channels a save writes.
+enum class Channels {
+  Own,   // as the picture's pixel format has them (apply: scripts choose with pixel-format)
+  Auto,  // one for a picture whose pixels are all grey, where the format holds grey (JPEG, PNG,
+         // TIFF, PDF); otherwise as Own
+  Rgb,   // three, for printer drivers that want them: a grey picture is written as RGB too
+};
+
 struct WriteOptions {
   // The JPEG writer's quality (the open flow takes it from the source's tables).
   int jpegQuality = 80;
+  Channels channels = Channels::Own;
 };
 
 }  // namespace mondoray

@@ -68,7 +68,8 @@ ImageCodec JpegCodec() {
                     .write = jpeg::WriteJpeg,
                     .saveCompleting = jpeg::SaveJpegCompleting,
                     .maxSide = JPEG_MAX_DIMENSION,
-                    .exifThumbnail = true};
+                    .exifThumbnail = true,
+                    .greyChannel = true};
 }
 
 }  // namespace mondoray

@@ -12,6 +12,9 @@ void WritePdf(const std::string& path, const Bitmap& bitmap, const FileInfo& par
 
 }  // namespace
 
-ImageCodec PdfCodec() { return ImageCodec{"PDF", {".pdf"}, nullptr, nullptr, WritePdf}; }
+ImageCodec PdfCodec() {
+  return ImageCodec{.name = "PDF", .extensions = {".pdf"}, .sniff = nullptr, .read = nullptr, .write = WritePdf,
+                    .greyChannel = true};
+}
 
 }  // namespace mondoray

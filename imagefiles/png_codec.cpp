@@ -387,6 +387,9 @@ void WritePng(const std::string& path, const Bitmap& source, const FileInfo& par
 
 }  // namespace
 
-ImageCodec PngCodec() { return ImageCodec{"PNG", {".png"}, SniffPng, ReadPng, WritePng}; }
+ImageCodec PngCodec() {
+  return ImageCodec{.name = "PNG", .extensions = {".png"}, .sniff = SniffPng, .read = ReadPng, .write = WritePng,
+                    .greyChannel = true};
+}
 
 }  // namespace mondoray

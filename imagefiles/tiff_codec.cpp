@@ -25,6 +25,9 @@ void WriteTiff(const std::string& path, const Bitmap& bitmap, const FileInfo& pa
 
 }  // namespace
 
-ImageCodec TiffCodec() { return ImageCodec{"TIFF", {".tif", ".tiff"}, SniffTiff, ReadTiff, WriteTiff}; }
+ImageCodec TiffCodec() {
+  return ImageCodec{.name = "TIFF", .extensions = {".tif", ".tiff"}, .sniff = SniffTiff, .read = ReadTiff, .write = WriteTiff,
+                    .greyChannel = true};
+}
 
 }  // namespace mondoray
