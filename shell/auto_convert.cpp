@@ -22,17 +22,25 @@ class EndGuard {
 
 }  // namespace
 
-void AutoConvert(Processor& proc, const ConversionHooks& hooks) {
+void FinishConversion(Processor& proc, const GreyMixSettings& mix, MixCounts* mixCounts,
+                      const std::function<void(int y)>& rowDone) {
+  GreyMix(proc, mix, mixCounts);
+  ContrastEqualize(proc, kConversionContrast, rowDone);
+}
+
+void AutoConvert(Processor& proc, const ConversionHooks& hooks, const ConversionChoices& choices) {
+  // A mix that cannot be made is refused before the photo is touched.
+  if (!choices.mix.IsDefault()) WeightsOf(choices.mix);
   if (hooks.begin) hooks.begin();
   EndGuard guard(hooks.end);
   GainOffsetStretch(proc);
   FilterImage(proc, FilterType::ConversionDepthCorrection, 20);
   FilterImage(proc, FilterType::ConversionGreyWorld, 20);
-  GreyByLuminance(proc);
+  if (choices.colourStage) choices.colourStage->Assign(proc.Picture());
   const Bitmap& picture = proc.Picture();
   std::function<void(int)> rowDone;
   if (hooks.rowDone) rowDone = [&](int y) { hooks.rowDone(picture, y); };
-  ContrastEqualize(proc, 0.37, rowDone);
+  FinishConversion(proc, choices.mix, choices.mixCounts, rowDone);
 }
 
 }  // namespace mondoray

@@ -178,6 +178,85 @@ void CheckEdgeMap(Args& args) {
   args.Bool(4, "HYSTERESIS");
 }
 
+// --- the grey mix
+
+template <typename Table>
+std::string NamesOf(const Table& table) {
+  std::vector<std::string_view> names;
+  for (const auto& row : table) names.push_back(row.name);
+  return ListInWords(names);
+}
+
+std::string FilmNames() {
+  std::vector<std::string_view> names;
+  for (const MixBase& base : MixBases())
+    if (IsFilmBase(base.name)) names.push_back(base.name);
+  return ListInWords(names);
+}
+
+// film=NAME | base=NAME | weights=R:G:B, filter=NAME, COLOUR=N: in any order, each once.
+void CheckMix(Args& args) {
+  GreyMixSettings mix;
+  bool baseSeen = false, filterSeen = false;
+  std::array<bool, kMixColourCount> colourSeen{};
+  for (size_t i = 0; i < args.Count(); ++i) {
+    const std::string text = args.Text(i);
+    const size_t eq = text.find('=');
+    const std::string key = ToLowerAscii(text.substr(0, eq));
+    const std::string value = eq == std::string::npos ? std::string() : ToLowerAscii(text.substr(eq + 1));
+    auto once = [&](bool& seen) {
+      if (seen) args.Fail(i, key, key == "filter" ? "one filter" : "one base: film=, base= or weights=, once");
+      seen = true;
+    };
+    if (key == "film" || key == "base") {
+      once(baseSeen);
+      bool known = false;
+      for (const MixBase& base : MixBases()) known = known || base.name == value;
+      if (!known) args.Fail(i, key + "=NAME", "luminance, panchromatic or a film: " + FilmNames());
+      mix.base = value;
+    } else if (key == "weights") {
+      once(baseSeen);
+      std::array<double, 3> weights{};
+      size_t start = 0;
+      bool good = true;
+      for (size_t k = 0; k < 3 && good; ++k) {
+        const size_t colon = value.find(':', start);
+        if ((k < 2) == (colon == std::string::npos)) good = false;
+        const std::string number = value.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        char* end = nullptr;
+        weights[k] = number.empty() ? NAN : std::strtod(number.c_str(), &end);
+        good = good && !number.empty() && end == number.c_str() + number.size() && std::isfinite(weights[k]) &&
+               std::abs(weights[k]) <= kCustomWeightLimit;
+        start = colon + 1;
+      }
+      if (!good)
+        args.Fail(i, "weights=R:G:B", "three percentages from -200 to 200 joined by colons, e.g. weights=30:50:20");
+      if (std::abs(weights[0] + weights[1] + weights[2]) < kCustomWeightMinSum)
+        args.Fail(i, "weights=R:G:B", "weights whose sum is not within 1 of 0 (greys would have no light)");
+      mix.base = "custom";
+      mix.customWeights = weights;
+    } else if (key == "filter") {
+      once(filterSeen);
+      bool known = false;
+      for (const ColourFilter& filter : ColourFilters()) known = known || filter.name == value;
+      if (!known) args.Fail(i, "filter=NAME", "one of " + NamesOf(ColourFilters()));
+      mix.filter = value;
+    } else {
+      size_t k = 0;
+      while (k < kMixColourCount && MixColours()[k].name != key) ++k;
+      if (k == kMixColourCount || eq == std::string::npos)
+        args.Fail(i, "KEY=VALUE",
+                  "film=NAME, base=NAME, weights=R:G:B, filter=NAME or a colour slider " +
+                      NamesOf(MixColours()) + "=N, e.g. blue=-40");
+      if (colourSeen[k]) args.Fail(i, key, "each colour once");
+      colourSeen[k] = true;
+      args.Set(i, value.size() > 1 && value[0] == '+' ? value.substr(1) : value);
+      mix.colours[k] = args.Int(i, key + "=N", -kMixColourLimit, kMixColourLimit);
+    }
+  }
+  args.Values() = MixEditOf(mix).arguments;
+}
+
 // --- curves
 
 bool ParseLevel(std::string_view text, double& value) {
@@ -321,6 +400,15 @@ const std::vector<KindRow>& Rows() {
       {{"gain-offset", "AdjustGainOffset", "", "stretch each channel to the full range", 0, 0}, NoArguments},
       {{"grey-world", "WhiteBalance_GrayWorld", "", "grey-world white balance", 0, 0}, NoArguments},
       {{"grey", "ConvertToAHGray", "", "grey by sRGB luminance (keeps 24-bit colour)", 0, 0}, NoArguments},
+      {{"mix", "", "[film=NAME|base=NAME|weights=R:G:B][,filter=NAME][,COLOUR=N...]",
+        "grey by a black-and-white mix (keeps 24-bit colour; after the conversion on open it remakes the picture "
+        "from the conversion's colour stage and replays the edits since): base weights film=NAME (" +
+            FilmNames() +
+            "), base=luminance (the default) or panchromatic, or weights=R:G:B in percent; filter=NAME (" +
+            NamesOf(ColourFilters()) + "); colour sliders " + NamesOf(MixColours()) +
+            "=N from -100 to 100 (+-100: about +-1.5 stops)",
+        0, 11},
+       CheckMix},
       {{"contrast", "Contrast2", "AMOUNT", "damped equalisation of V, AMOUNT 0 or more (0 = none, 1 = full)", 1, 1},
        CheckContrast},
       {{"depth", "AutoImageEnhance3", "GAMMA,SATURATION",

@@ -30,7 +30,7 @@ namespace mondoray {
 
 // One edit of the picture: its kind (the plain name, as apply spells it: "depth", "contrast",
 // "optimise", "curve", "curve-space", "resample", "rotate", "crop", "select", "deselect",
-// "pixel-format", "gain-offset", "grey-world", "grey", "auto-equalize", "sharpen", "wallis",
+// "pixel-format", "gain-offset", "grey-world", "grey", "mix", "auto-equalize", "sharpen", "wallis",
 // "edge-map", "auto") and its arguments as text in the units a person uses, normalised by
 // ParseEdit so that PrintEdit(ParseEdit(t)) is canonical (plain names, numbers in their shortest
 // exact spelling, defaults filled in).

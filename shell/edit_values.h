@@ -1,6 +1,6 @@
 #pragma once
 // What the session needs to run and record edits beyond their text: the canonical spelling of
-// numbers, the curve spaces' names, and the tone curves as an edit's arguments.
+// numbers, the curve spaces' names, and the tone curves and the grey mix as an edit's arguments.
 
 #include <optional>
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "curves/tone_curves.h"
 #include "shell/edit.h"
+#include "tonal/grey_mix.h"
 
 namespace mondoray {
 
@@ -24,5 +25,11 @@ std::optional<CurveSpace> CurveSpaceFromName(std::string_view name);
 Edit CurveEditOf(const ToneCurves& curves);
 // Sets curves from a curve edit (as ParseEdit gives it); space is used where the edit names none.
 void ToneCurvesFromEdit(const Edit& edit, CurveSpace space, ToneCurves& curves);
+
+// The mix edit of a grey mix: the base (film=NAME, base=panchromatic or weights=R:G:B; none for
+// luminance), filter=NAME unless none, then each colour slider off 0, in the sliders' order.
+Edit MixEditOf(const GreyMixSettings& mix);
+// The grey mix of a mix edit (as ParseEdit gives it).
+GreyMixSettings GreyMixOf(const Edit& edit);
 
 }  // namespace mondoray

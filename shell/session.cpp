@@ -38,7 +38,7 @@ void Session::RunEdit(const std::function<void()>& edit, std::optional<GeometryS
     stepsAtUndo_ = steps_;
     historyAtUndo_ = history_;
   }
-  if (step && !original_.IsEmpty()) steps_.push_back(std::move(*step));
+  if (step && (!original_.IsEmpty() || !colourStage_.IsEmpty())) steps_.push_back(std::move(*step));
   if (record) {
     if (selection) history_.push_back(std::move(*selection));
     history_.push_back(*record);
@@ -86,7 +86,8 @@ void Session::Open(const std::string& path) {
     int jpegQuality;
     UndoStore::State undo;
     BitmapView::Saved picture;
-    Bitmap original;
+    Bitmap original, colourStage;
+    MixCounts mixCounts;
     std::vector<GeometryStep> steps, stepsAtUndo;
     std::vector<mondoray::Edit> history, historyAtUndo;
     CurveSpace curveSpace;
@@ -97,6 +98,8 @@ void Session::Open(const std::string& path) {
            undo.Take(),
            {std::move(loaded), {}, false},
            std::move(original_),
+           std::move(colourStage_),
+           mixCounts_,
            std::move(steps_),
            std::move(stepsAtUndo_),
            std::move(history_),
@@ -106,6 +109,8 @@ void Session::Open(const std::string& path) {
   historyAtUndo_.clear();
   curveSpace_ = CurveSpace::Mixed;
   original_ = Bitmap();
+  colourStage_ = Bitmap();
+  mixCounts_ = {};
   steps_.clear();
   stepsAtUndo_.clear();
   if (quality) writeOptions.jpegQuality = *quality;
@@ -127,6 +132,8 @@ void Session::Open(const std::string& path) {
     writeOptions.jpegQuality = before.jpegQuality;
     undo.Restore(std::move(before.undo));
     original_ = std::move(before.original);
+    colourStage_ = std::move(before.colourStage);
+    mixCounts_ = before.mixCounts;
     steps_ = std::move(before.steps);
     stepsAtUndo_ = std::move(before.stepsAtUndo);
     history_ = std::move(before.history);
@@ -138,16 +145,17 @@ void Session::Open(const std::string& path) {
   }
 }
 
-void Session::Save(const std::string& name, const WriteOptions& options) {
+int Session::Save(const std::string& name, const WriteOptions& options) {
   const Bitmap& image = view_.Picture();
   // The thumbnail is made only for a file that carries it, while the writer encodes the pixels
   // where the format allows.
-  SaveToFile(name, image, fileInfo, options, [&image, &name](FileInfo& params) {
+  const int channels = SaveToFile(name, image, fileInfo, options, [&image, &name](FileInfo& params) {
     if (!SaveCarriesExifThumbnail(name, params)) return;
     params.exifThumbnail.FreeImage();
     UpdateEXIFThumbnail(params, image, kExifThumbnailWidth, kExifThumbnailMaxHeight, ResampleFilter::Triangle);
   });
   saveDir = FolderPart(name);
+  return channels;
 }
 
 void Session::Rotate(int quarterTurns) { RotateDegrees(90.0 * quarterTurns); }
@@ -239,10 +247,24 @@ void Session::Undo() {
   history_ = historyAtUndo_;
 }
 
-Bitmap Session::OriginalAsEdited() {
+ConversionChoices Session::Conversion() {
+  return {.mix = CurrentMix(), .colourStage = keepColourStage ? &colourStage_ : nullptr, .mixCounts = &mixCounts_};
+}
+
+GreyMixSettings Session::CurrentMix() const {
+  for (auto it = history_.rbegin(); it != history_.rend(); ++it)
+    if (it->kind == "mix") return GreyMixOf(*it);
+  return openMix;
+}
+
+Bitmap Session::OriginalAsEdited() { return AsEdited(original_); }
+
+Bitmap Session::ColourStageAsEdited() { return AsEdited(colourStage_); }
+
+Bitmap Session::AsEdited(const Bitmap& source) {
   BitmapView edited;
-  if (original_.IsEmpty()) return std::move(edited.Picture());
-  edited.Picture().Assign(original_);
+  if (source.IsEmpty()) return std::move(edited.Picture());
+  edited.Picture().Assign(source);
   edited.SetBackground(view_.Background());
   Processor proc(edited);
   for (const GeometryStep& step : steps_) {

@@ -17,6 +17,7 @@
 #include "engine/image_view.h"
 #include "engine/undo_store.h"
 #include "imagefiles/file_info.h"
+#include "shell/auto_convert.h"
 #include "shell/edit.h"
 #include "shell/filter_step.h"
 
@@ -52,10 +53,12 @@ class Session {
   // options (writeOptions unless the caller chooses others), then
   // saveDir := name's folder. In a file that carries an EXIF thumbnail (a JPEG with EXIF data),
   // the source's is replaced by one of the current picture, 160 pixels wide (within 160 x 640),
-  // so the preview shows what was saved. Throws ImageFileError, or OperationCancelled when the
-  // thread's cancel flag is raised; saveDir and the file on disk then stay as they were.
-  void Save(const std::string& name, const WriteOptions& options);
-  void Save(const std::string& name) { Save(name, writeOptions); }
+  // so the preview shows what was saved (made of the picture as it is, whatever options.channels
+  // asks of the file). Returns the colour channels written, 1 or 3 (see SaveToFile). Throws
+  // ImageFileError, or OperationCancelled when the thread's cancel flag is raised; saveDir and the
+  // file on disk then stay as they were.
+  int Save(const std::string& name, const WriteOptions& options);
+  int Save(const std::string& name) { return Save(name, writeOptions); }
 
   // The edits. Each tells the view of the new picture and takes an undo snapshot first (one undo
   // takes back exactly the last edit). When an edit throws, a failure or a cancel
@@ -118,6 +121,24 @@ class Session {
   // Keep the opened photo for OriginalAsEdited (the window compares with it; the CLI has no use
   // for the extra picture in memory). Takes effect at the next open.
   bool keepOriginal = false;
+
+  // The conversion afterLoad runs (it passes them to AutoConvert): the mix now in effect, and
+  // where the colour stage and the mix's counts go.
+  ConversionChoices Conversion();
+  // The mix the picture was converted with: the history's mix entry, else openMix.
+  GreyMixSettings CurrentMix() const;
+  // The pixels the last mix of the conversion mixed and clipped.
+  const MixCounts& LastMixCounts() const { return mixCounts_; }
+  // The mix of the conversion on open (the command line's --mix).
+  GreyMixSettings openMix;
+  // Keep the conversion's colour stage (the picture before its grey step), so that a mix edit
+  // remakes the picture from it with the edits since replayed, as if the photo had been
+  // converted with that mix. Without it (apply), a mix is a grey step on the picture as it is.
+  // Takes effect at the next open.
+  bool keepColourStage = false;
+  // The colour stage with the turns, crops and resamplings since the open done to it, lined up
+  // with the picture: what a mix preview works on. Empty without keepColourStage or a photo.
+  Bitmap ColourStageAsEdited();
 
   // Runs on processor after every successful load: the automatic conversion of a freshly
   // opened photo. When it throws, the loaded picture stays and the exception reaches the caller;
@@ -182,8 +203,15 @@ class Session {
   void ResampleRecorded(int width, int height, ResampleFilter filter, const mondoray::Edit& record);
   // The select or deselect entry that makes the history's selection the view's, if they differ.
   std::optional<mondoray::Edit> SelectionEntry();
+  // source with the geometry steps since the open done to it.
+  Bitmap AsEdited(const Bitmap& source);
+  // The picture made again from the colour stage with mix, recorded as record, and the other
+  // edits of the history replayed: one command.
+  void RemakeWithMix(const mondoray::Edit& record, const GreyMixSettings& mix);
 
   Bitmap original_;
+  Bitmap colourStage_;
+  MixCounts mixCounts_;
   std::vector<GeometryStep> steps_;        // done to the picture since the open
   std::vector<GeometryStep> stepsAtUndo_;  // those the undo snapshot had seen
   std::vector<mondoray::Edit> history_;         // done since the open

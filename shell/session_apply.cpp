@@ -55,6 +55,13 @@ void Session::Apply(const Edit& given) {
     tonal([](Processor& p) { GreyWorldBalance(p); });
   } else if (kind == "grey") {
     tonal([](Processor& p) { GreyByLuminance(p); });
+  } else if (kind == "mix") {
+    const GreyMixSettings mix = GreyMixOf(edit);
+    WeightsOf(mix);  // a mix that cannot be made changes nothing
+    if (colourStage_.IsEmpty())
+      tonal([&mix](Processor& p) { GreyMix(p, mix); });
+    else
+      RemakeWithMix(edit, mix);
   } else if (kind == "contrast") {
     tonal([amount = DoubleOf(edit, 0)](Processor& p) { ContrastEqualize(p, amount); });
   } else if (kind == "depth") {
@@ -169,6 +176,31 @@ void Session::RunAsOneCommand(const std::function<void()>& edits) {
 
 void Session::ApplyRecipe(const Recipe& recipe) {
   RunAsOneCommand([&] { mondoray::ApplyRecipe(*this, recipe); });
+}
+
+void Session::RemakeWithMix(const Edit& record, const GreyMixSettings& mix) {
+  std::vector<mondoray::Edit> kept;
+  for (const mondoray::Edit& entry : history_)
+    if (entry.kind != "mix") kept.push_back(entry);
+  const MixCounts countsBefore = mixCounts_;
+  try {
+    RunAsOneCommand([&] {
+    view_.Picture().Assign(colourStage_);
+    view_.Deselect();
+    view_.Update();
+    steps_.clear();
+    history_.clear();
+    curveSpace_ = CurveSpace::Mixed;
+    FinishConversion(processor, mix, &mixCounts_);
+    view_.Update();
+    // The mix stands first, as the conversion it changes; the default needs no entry.
+    if (!mix.IsDefault()) history_.push_back(record);
+    for (const mondoray::Edit& edit : kept) Apply(edit);
+    });
+  } catch (...) {
+    mixCounts_ = countsBefore;
+    throw;
+  }
 }
 
 void Session::GoBackTo(size_t entries) {

@@ -13,6 +13,22 @@
 
 namespace mondoray {
 
+ByteMap ContrastEqualizeMap(const std::array<uint64_t, 256>& histogram, double amount) {
+  const float exponent = static_cast<float>(amount);
+  // Damped cumulative histogram in singles: each count raised to the amount.
+  std::array<float, 256> cumulative;
+  float total = 0;
+  for (int i = 0; i < 256; ++i) {
+    const float w = static_cast<float>(Power(histogram[static_cast<size_t>(i)], exponent));
+    total = static_cast<float>(static_cast<long double>(total) + w);
+    cumulative[i] = i == 0 ? w : static_cast<float>(static_cast<long double>(cumulative[i - 1]) + w);
+  }
+  const long double scale = 255 / static_cast<long double>(total);
+  ByteMap newV;
+  for (int v = 0; v < 256; ++v) newV[v] = ClampByte(Trunc(scale * cumulative[v]));
+  return newV;
+}
+
 void ContrastEqualize(Processor& proc, double amount, const std::function<void(int y)>& rowDone) {
   char caption[48];
   std::snprintf(caption, sizeof caption, "ContrastEqualize %.2f", amount);
@@ -21,7 +37,6 @@ void ContrastEqualize(Processor& proc, double amount, const std::function<void(i
   Bitmap& work = *frame->work;
   const int width = work.Width(), height = work.Height();
   const bool tellRows = rowDone && !frame->selectionWork;
-  const float exponent = static_cast<float>(amount);
 
   // Histogram of V = max(R, G, B), counted in groups of rows that are added up afterwards.
   const int groups = std::min(height, 64);
@@ -47,17 +62,7 @@ void ContrastEqualize(Processor& proc, double amount, const std::function<void(i
   for (const auto& p : partial)
     for (int i = 0; i < 256; ++i) hist[i] += p[i];
 
-  // Damped cumulative histogram in singles: each count raised to the amount.
-  std::array<float, 256> cumulative;
-  float total = 0;
-  for (int i = 0; i < 256; ++i) {
-    const float w = static_cast<float>(Power(hist[i], exponent));
-    total = static_cast<float>(static_cast<long double>(total) + w);
-    cumulative[i] = i == 0 ? w : static_cast<float>(static_cast<long double>(cumulative[i - 1]) + w);
-  }
-  const long double scale = 255 / static_cast<long double>(total);
-  ByteMap newV;
-  for (int v = 0; v < 256; ++v) newV[v] = ClampByte(Trunc(scale * cumulative[v]));
+  const ByteMap newV = ContrastEqualizeMap(hist, amount);
 
   ParallelRows(
       0, height, width,

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -8,6 +7,8 @@
 #include "engine/grey_weights.h"
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
+#include "tonal/grey_by_luminance.h"
+#include "tonal/srgb_light.h"
 #include "tonal/tonal.h"
 
 namespace mondoray {
@@ -16,30 +17,9 @@ namespace {
 
 using Extended = long double;
 
-// Each value is formed in extended precision and kept as a double between the steps, as the
-// grey conversion has always rounded: a grey beside a step of the encoding depends on exactly
-// these roundings.
-
-// The linear light of a channel value, held as a double.
-double Linearise(int v) {
-  const Extended x = static_cast<Extended>(v) / 255;
-  if (x <= 0.03928L) return static_cast<double>(x / 12.92L);
-  return static_cast<double>(std::exp(2.4L * std::log((x + 0.055L) / 1.055L)));
-}
-
-// The grey value of a luminance: sRGB-encoded, rounded ties-to-even, limited to 0..255.
-int Encode(double y) {
-  double e;
-  if (y <= 0.00304L)
-    e = static_cast<double>(y * 12.92L);
-  else
-    e = static_cast<double>(std::exp(std::log(static_cast<Extended>(y)) / 2.4L) * 1.055L - 0.055L);
-  return ClampByte(Round(255 * static_cast<Extended>(e)));
-}
-
 // The grey of every colour without a logarithm and an exponential each. The encoding never
-// decreases with the luminance, so it is fixed by the 255 luminances where it steps up, found
-// once by bisection over the doubles. Per pixel the luminance is summed in whole units of 2^-23
+// decreases with the luminance, so it is fixed by the 255 luminances where it steps up (the
+// light encoder's steps). Per pixel the luminance is summed in whole units of 2^-23
 // from rounded channel terms, which lands within 1.5 units of the exact sum; a cell of 2^11
 // units holds at most one step, so one compare with that step gives the grey. A sum within
 // kMargin units of the step is left to the exact sum and the direct encoding: any other sum is
@@ -49,7 +29,7 @@ class GreyTables {
  public:
   GreyTables() {
     for (int v = 0; v < 256; ++v) {
-      const Extended lin = Linearise(v);
+      const Extended lin = LinearLight()[static_cast<size_t>(v)];
       red_[v] = lin * kLinearLuminance.red;
       green_[v] = lin * kLinearLuminance.green;
       blue_[v] = lin * kLinearLuminance.blue;
@@ -62,14 +42,8 @@ class GreyTables {
 
     // step[g]: the smallest luminance encoded as g or more, in units.
     std::array<Extended, 256> step{};
-    for (int g = 1; g <= 255; ++g) {
-      uint64_t lo = std::bit_cast<uint64_t>(0.0), hi = std::bit_cast<uint64_t>(2.0);  // Encode(lo) < g <= Encode(hi)
-      while (hi - lo > 1) {
-        const uint64_t mid = lo + (hi - lo) / 2;
-        (Encode(std::bit_cast<double>(mid)) >= g ? hi : lo) = mid;
-      }
-      step[g] = std::ldexp(static_cast<Extended>(std::bit_cast<double>(hi)), kUnitBits);
-    }
+    for (int g = 1; g <= 255; ++g)
+      step[g] = std::ldexp(static_cast<Extended>(SharedLightEncoder().Steps()[static_cast<size_t>(g)]), kUnitBits);
     // Each cell takes the one step within reach of its sums, if any, and the grey below it.
     int below = 0;  // steps wholly below the current cell
     for (int k = 0; k < kCells; ++k) {
@@ -83,6 +57,8 @@ class GreyTables {
       cells_[k] = key << 8 | static_cast<uint32_t>(below);
     }
   }
+
+  double Luminance(Rgb c) const { return static_cast<double>(red_[c.r] + green_[c.g] + blue_[c.b]); }
 
   uint8_t Grey(Rgb c) const {
     const uint32_t y = redUnits_[c.r] + greenUnits_[c.g] + blueUnits_[c.b];
@@ -101,9 +77,7 @@ class GreyTables {
 
   static uint32_t ToUnits(Extended term) { return static_cast<uint32_t>(std::llround(std::ldexp(term, kUnitBits))); }
 
-  uint8_t Exact(Rgb c) const {
-    return static_cast<uint8_t>(Encode(static_cast<double>(red_[c.r] + green_[c.g] + blue_[c.b])));
-  }
+  uint8_t Exact(Rgb c) const { return static_cast<uint8_t>(EncodeLight(Luminance(c))); }
 
   // Each channel's weighted linear light, as the extended products the exact sum is formed from.
   std::array<Extended, 256> red_, green_, blue_;
@@ -119,6 +93,10 @@ const GreyTables& Tables() {
 }
 
 }  // namespace
+
+double LuminanceOf(Rgb c) { return Tables().Luminance(c); }
+
+uint8_t LuminanceGrey(Rgb c) { return Tables().Grey(c); }
 
 void GreyByLuminance(Processor& proc) {
   auto frame = proc.BeginImageProcessing(0, "ConvertToGray");

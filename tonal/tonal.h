@@ -2,9 +2,12 @@
 // The tonal operations of the image processor. Each runs inside the processing frame on the
 // processor's image (or its selection) and lives in its own file, named after it.
 
+#include <array>
+#include <cstdint>
 #include <functional>
 
 #include "engine/bitmap.h"
+#include "engine/byte_tables.h"
 #include "engine/processor.h"
 
 namespace mondoray {
@@ -29,6 +32,9 @@ void GreyByLuminance(Processor& proc);
 // given, follows each row of the picture as soon as its last values are in, on several threads at
 // once; not where the operation works on a copy of a selection.
 void ContrastEqualize(Processor& proc, double amount, const std::function<void(int y)>& rowDone = {});
+// ContrastEqualize's new V for each V, from the histogram of V over the picture: how it maps a
+// grey picture's levels.
+ByteMap ContrastEqualizeMap(const std::array<uint64_t, 256>& histogram, double amount);
 
 // Local tone mapping that lifts detail in dark and flat areas: the luma is adapted twice to a
 // blurred neighbourhood, the colours are rebuilt through gamma tables and the saturation scaled

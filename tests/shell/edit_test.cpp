@@ -23,6 +23,11 @@ const RoundTrip kRoundTrips[] = {
     {"AdjustGainOffset", "gain-offset"},
     {"WhiteBalance_GrayWorld", "grey-world"},
     {"ConvertToAHGray", "grey"},
+    {"mix", "mix"},
+    {"mix=base=luminance", "mix"},
+    {"mix=Blue=-40,FILTER=Red,film=Tri-X-400", "mix=film=tri-x-400,filter=red,blue=-40"},
+    {"mix=orange=+20,weights=30:50.0:20,red=0", "mix=weights=30:50:20,orange=20"},
+    {"mix=base=panchromatic,magenta=100,aqua=-100", "mix=base=panchromatic,aqua=-100,magenta=100"},
     {"Contrast2=0.370", "contrast=0.37"},
     {"AutoImageEnhance3=0.35,085", "depth=0.35,85"},
     {"optimize=tiefen,50", "optimise=depth,50,5"},
@@ -78,6 +83,13 @@ TEST(EditTest, BadValuesNameTheStepTheArgumentAndTheColumn) {
       {"crop=0.5,0,0.4,1,0,0,1,1", 11, "argument 3 (R)"},
       {"wallis=2,2,50,50,50,10,50,maybe", 26, "(THRESHOLDING) is \"maybe\""},
       {"depth@2=0.35,85", 6, "no version 2"},
+      {"mix=film=tri-x-400,filter=pink", 19, "(filter=NAME) is \"filter=pink\", expected one of none, red,"},
+      {"mix=film=hp6", 4, "a film: tri-x-400,"},
+      {"mix=blue=-101", 4, "(blue=N) is \"-101\""},
+      {"mix=weights=100:-100:0", 4, "not within 1 of 0"},
+      {"mix=weights=1:2", 4, "three percentages"},
+      {"mix=film=hp5,base=luminance", 13, "one base"},
+      {"mix=sky=-40", 4, "a colour slider red, orange,"},
   };
   for (const Bad& b : bad) {
     try {

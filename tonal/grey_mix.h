@@ -1,0 +1,112 @@
+#pragma once
+// How colours become grey, chosen by the photographer: weights of the three channels in linear
+// light (luminance, panchromatic, a film's published channel weights or a free mix), a colour
+// filter multiplied into them as on a camera lens, and eight colour sliders that lighten or darken
+// by hue. A pixel with R = G = B keeps its value to the bit under every setting: the mix is
+// formed as G + wR (R - G) + wB (B - G), and a neutral pixel's colour gain is exactly 1.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/processor.h"
+
+namespace mondoray {
+
+// Channel weights in percent of a base; they are normalised to sum 1.
+struct MixBase {
+  std::string_view name;     // the text form's name, e.g. "tri-x-400"
+  std::string_view caption;  // a film's own name; empty for luminance and panchromatic
+  double red, green, blue;
+};
+// "luminance" (Rec. 709: the grey conversion's own weights), "panchromatic", then the films.
+const std::vector<MixBase>& MixBases();
+bool IsFilmBase(std::string_view name);
+
+// A lens filter's transmissions of red, green and blue, multiplied into the base weights, which
+// are then normalised to sum 1 again: a filter never brightens or darkens a neutral grey.
+struct ColourFilter {
+  std::string_view name;
+  double red, green, blue;
+};
+// "none" first.
+const std::vector<ColourFilter>& ColourFilters();
+
+inline constexpr int kMixColourCount = 8;
+struct MixColour {
+  std::string_view name;
+  double hue;  // degrees of the HSV hue circle
+};
+// red 0, orange 30, yellow 60, green 120, aqua 180, blue 240, purple 270, magenta 300.
+const std::array<MixColour, kMixColourCount>& MixColours();
+inline constexpr int kMixColourLimit = 100;
+// A slider at +-100 changes a fully saturated colour of its hue by this many stops.
+inline constexpr double kMixColourStops = 1.5;
+// A free mix's weights lie in -200..200 percent; their sum must not lie within 1 of 0.
+inline constexpr double kCustomWeightLimit = 200;
+inline constexpr double kCustomWeightMinSum = 1;
+
+struct GreyMixSettings {
+  // A name of MixBases(), or "custom" for customWeights.
+  std::string base = "luminance";
+  std::array<double, 3> customWeights{};  // red, green, blue in percent; only for "custom"
+  std::string filter = "none";             // a name of ColourFilters()
+  std::array<int, kMixColourCount> colours{};  // -100..100, in the order of MixColours()
+  bool IsDefault() const { return *this == GreyMixSettings{}; }
+  bool operator==(const GreyMixSettings&) const = default;
+};
+
+// The weights of red and blue after base and filter, normalised with green's to sum 1. Throws
+// Error for an unknown name or a free mix whose weights sum to (nearly) 0.
+struct MixWeights {
+  double red, green, blue;
+};
+MixWeights WeightsOf(const GreyMixSettings& mix);
+
+// Hue codes: the hue in 1/128 degree, 0..kHueCodes - 1, or kNoHue where the colour is neutral.
+inline constexpr int kHueCodes = 360 * 128;
+inline constexpr uint16_t kNoHue = kHueCodes;
+// The hue the colour sliders read at each pixel of the rectangle [x1, x2) x [y1, y2) of an
+// Rgb24 picture: that of the mean colour of its 5 x 5 neighbourhood within the rectangle, so
+// that noise does not make a pixel jump between colours. hues[(y - y1) * stride + x - x1].
+void MixHues(const Bitmap& colour, int x1, int y1, int x2, int y2, uint16_t* hues, size_t stride);
+// The hue code of an (R, G, B) colour, as MixHues takes it from a neighbourhood's sums.
+uint16_t HueCodeOf(int red, int green, int blue);
+
+// One grey mix, ready to run on rows of pixels from any thread.
+class GreyMixer {
+ public:
+  // Throws Error as WeightsOf.
+  explicit GreyMixer(const GreyMixSettings& mix);
+  // Whether MixRow reads hue codes: some colour slider is off 0.
+  bool UsesHues() const { return usesHues_; }
+  // grey[i] for colour[i], whose hue code is hues[i] (not read, and may be null, unless
+  // UsesHues()). Returns the pixels pushed beyond white or black, which are clipped.
+  int64_t MixRow(const Rgb* colour, const uint16_t* hues, int count, uint8_t* grey) const;
+  // The gain in stops that the sliders give a fully saturated colour of this hue code.
+  double StopsAt(uint16_t hueCode) const;
+
+ private:
+  enum class Route { Luminance, LuminanceWeighted, Weighted } route_;
+  double red_ = 0, blue_ = 0;
+  bool usesHues_ = false;
+  std::vector<float> stops_;  // per hue code (and 0 for kNoHue), stops over the limit's
+};
+
+// The share of each colour slider in the gain at a hue code (summing to 1; all 0 for kNoHue):
+// dragging on the photo moves each slider by its share.
+std::array<double, kMixColourCount> SliderShares(uint16_t hueCode);
+
+struct MixCounts {
+  int64_t pixels = 0;
+  int64_t clipped = 0;
+};
+
+// The processor's 24-bit pixels (within the selection) become the grey of mix, in all three
+// channels; other formats are left as they are. The default mix is GreyByLuminance. counts, when
+// given, receives the pixels mixed and clipped. Throws Error as WeightsOf before anything changes.
+void GreyMix(Processor& proc, const GreyMixSettings& mix, MixCounts* counts = nullptr);
+
+}  // namespace mondoray
