@@ -31,6 +31,7 @@
 #include "imagefiles/format_table.h"
 #include "imagefiles/image_io.h"
 #include "shell/auto_convert.h"
+#include "shell/edit_values.h"
 #include "shell/file_names.h"
 #include "shell/recipe.h"
 #include "shell/session.h"
@@ -47,7 +48,14 @@ struct Result {
   std::string message;  // why it failed or was skipped, or a load warning
   std::optional<int> quality;  // of a JPEG output
   std::optional<int> width, height;
+  std::optional<int> channels;  // of the saved file: 1 grey, 3 RGB
+  std::optional<std::string> mix;  // with --mix or a recipe's mix: its text and the share it clipped
+  double mixClipped = 0;
 };
+
+bool HasMix(const std::optional<Recipe>& recipe) {
+  return recipe && std::any_of(recipe->Edits().begin(), recipe->Edits().end(), [](const Edit& e) { return e.kind == "mix"; });
+}
 
 Result ConvertOne(const ConvertOptions& o, const std::string& input, const std::string& output, size_t job,
                   ProgressDisplay& display) {
@@ -74,8 +82,11 @@ Result ConvertOne(const ConvertOptions& o, const std::string& input, const std::
       // Before the conversion: a picture the output format cannot hold is refused at once.
       const std::string problem = SaveSizeProblem(output, proc.Picture().Width(), proc.Picture().Height());
       if (!problem.empty()) throw ImageFileError(input, problem + ", the format of " + output);
-      AutoConvert(proc);
+      AutoConvert(proc, {}, session.Conversion());
     };
+    if (o.mix) session.openMix = o.mix->settings;
+    // A recipe's mix remakes the picture from the colour stage.
+    session.keepColourStage = HasMix(o.recipe);
     // No edit is ever undone here: a snapshot before each of the recipe's would only cost time and memory.
     session.undo.SetLimit(0);
     session.Open(input);
@@ -92,18 +103,25 @@ Result ConvertOne(const ConvertOptions& o, const std::string& input, const std::
     // --quality goes to this save only; the quality the open estimated stays the source's.
     WriteOptions options = session.writeOptions;
     if (o.quality) options.jpegQuality = *o.quality;
+    options.channels = o.channels;
     // The subfolder of a folder's file below --out-dir: names found in the walk, so only below it.
     if (const std::filesystem::path folder = std::filesystem::path(output).parent_path(); o.outDir && !folder.empty()) {
       std::error_code error;
       std::filesystem::create_directories(folder, error);
       if (error) throw ImageFileError(output, "its folder " + folder.string() + " cannot be made: " + error.message());
     }
-    session.Save(output, options);
+    result.channels = session.Save(output, options);
     result.outcome = Outcome::Converted;
     if (const ImageCodec* codec = CodecForExtension(LowerExtension(output)); codec && codec->name == "JPEG")
       result.quality = options.jpegQuality;
     result.width = session.Image().Width();
     result.height = session.Image().Height();
+    if (o.mix || HasMix(o.recipe)) {
+      const std::string text = PrintEdit(MixEditOf(session.CurrentMix()));
+      result.mix = text.size() > 4 ? text.substr(4) : "";  // without "mix="
+      const MixCounts& counts = session.LastMixCounts();
+      result.mixClipped = counts.pixels ? static_cast<double>(counts.clipped) / static_cast<double>(counts.pixels) : 0.0;
+    }
   } catch (const ImageFileError& e) {
     result.message = e.what();
   } catch (const std::bad_alloc&) {
@@ -131,9 +149,14 @@ nlohmann::ordered_json ReportLine(const ConvertOptions& o, const PlannedFile& en
   line["quality"] = OrNull(result.quality);
   line["width"] = OrNull(result.width);
   line["height"] = OrNull(result.height);
+  line["channels"] = OrNull(result.channels);
   line["ms"] = ms;
   if (o.shard) line["shard"] = o.shard->Text();
   if (!recipeSha256.empty()) line["recipe_sha256"] = recipeSha256;
+  if (result.mix) {
+    line["mix"] = *result.mix;
+    line["mix_clipped"] = result.mixClipped;
+  }
   return line;
 }
 

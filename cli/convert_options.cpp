@@ -59,9 +59,15 @@ const std::vector<OptionDef>& Options() {
       {"--report", "", "FILE",
        "write one JSON object a line for every input as it finishes\n"
        "(- for standard output): input, output, status (done,\n"
-       "skipped or failed), message, quality, width, height, ms\n"
-       "(and recipe_sha256 with --recipe)",
+       "skipped or failed), message, quality, width, height,\n"
+       "channels, ms (and recipe_sha256 with --recipe; mix and\n"
+       "mix_clipped, the share of pixels the mix clipped, with\n"
+       "--mix or a recipe's mix)",
        [](ConvertOptions& o, const std::string&, const std::string& v) { o.report = v; }},
+      {"--mix", "", "SPEC",
+       "how colours become grey in the conversion, e.g.\n"
+       "film=tri-x-400,filter=red,blue=-40 (see Black-and-white mix)",
+       [](ConvertOptions& o, const std::string&, const std::string& v) { o.mix = ParseMixOption(v); }},
       {"--recipe", "", "FILE",
        "after the conversion, apply the edits of the recipe FILE\n"
        "(one a line, as apply's steps; see mondoray-cli(1))",
@@ -75,6 +81,15 @@ const std::vector<OptionDef>& Options() {
            throw UsageError("--format is \"" + v + "\", expected " + FormatChoices());
          if (!CanSaveExtension("x." + f)) throw UsageError("--format " + f + ": this build cannot write that format");
          o.format = f;
+       }},
+      {"--channels", "", "C",
+       "auto: a grey picture as one channel (grey JPEG, PNG, TIFF\n"
+       "or PDF), a picture in colour as RGB; rgb: three channels\n"
+       "always, for printer drivers that want them",
+       [](ConvertOptions& o, const std::string&, const std::string& v) {
+         const std::string c = ToLowerAscii(v);
+         if (c != "auto" && c != "rgb") throw UsageError("--channels is \"" + v + "\", expected auto or rgb");
+         o.channels = c == "rgb" ? Channels::Rgb : Channels::Auto;
        }},
       {"--out-dir", "", "DIR",
        "write into DIR (which must exist), not beside the source;\n"
@@ -158,6 +173,35 @@ Shard ParseShard(const std::string& text) {
   return shard;
 }
 
+// The names --mix takes, wrapped to the help's width.
+std::string MixHelp() {
+  auto wrapped = [](const std::string& head, const std::vector<std::string_view>& names) {
+    std::string text, line = "  " + head;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string word = std::string(names[i]) + (i + 1 < names.size() ? "," : "");
+      if (line.size() + 1 + word.size() > 79) {
+        text += line + "\n";
+        line = "    " + word;
+      } else {
+        line += " " + word;
+      }
+    }
+    return text + line + "\n";
+  };
+  std::vector<std::string_view> films, filters, colours;
+  for (const MixBase& base : MixBases())
+    if (IsFilmBase(base.name)) films.push_back(base.name);
+  for (const ColourFilter& filter : ColourFilters()) filters.push_back(filter.name);
+  for (const MixColour& colour : MixColours()) colours.push_back(colour.name);
+  return "Black-and-white mix (--mix, and the mix line of a recipe): comma-separated\n"
+         "parts, each at most once, in any order; greys stay exactly as they are.\n" +
+         wrapped("film=NAME   channel weights of a film:", films) +
+         "  base=luminance (the default) or base=panchromatic (a third each)\n"
+         "  weights=R:G:B   a free mix in percent, each -200..200, not summing to 0\n" +
+         wrapped("filter=NAME   a lens filter on top:", filters) +
+         wrapped("COLOUR=N   -100..100, +-100 about +-1.5 stops at full saturation:", colours);
+}
+
 std::string ConvertHelp() {
   size_t width = 0;
   for (const OptionDef& def : Options()) width = std::max(width, Usage(def).size());
@@ -178,12 +222,23 @@ std::string ConvertHelp() {
          "hidden files are left out; other files are skipped with a note. Subfolders are\n"
          "skipped and listed at the end unless --recursive is given.\n\n"
          "Options:\n" +
-         options +
+         options + "\n" + MixHelp() +
          "\n"
          "A file of the list that an earlier one is saved as, or whose output is a file the\n"
          "list named before, fails and is left alone.\n\n"
          "Exit codes: 0 every file converted or skipped, 1 a file failed (the others are\n"
          "still converted), 2 a usage error.\n";
+}
+
+MixOption ParseMixOption(const std::string& spec) {
+  try {
+    const Edit edit = ParseEdit("mix=" + spec);
+    return {GreyMixOf(edit), PrintEdit(edit).substr(std::min<size_t>(4, PrintEdit(edit).size()))};
+  } catch (const EditError& e) {
+    std::string why = e.what();
+    if (why.rfind("step mix: ", 0) == 0) why = why.substr(10);
+    throw UsageError("--mix \"" + spec + "\": " + why);
+  }
 }
 
 ConvertOptions ParseConvertOptions(const std::vector<std::string>& args) {

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "imagefiles/file_info.h"
 #include "shell/recipe.h"
+#include "shell/edit_values.h"
 
 namespace mondoray::cli {
 
@@ -24,6 +26,14 @@ struct Shard {
 // "K/N" with 0 <= K < N; throws UsageError otherwise.
 Shard ParseShard(const std::string& text);
 
+// --mix SPEC: the mix and its canonical text.
+struct MixOption {
+  GreyMixSettings settings;
+  std::string text;
+};
+// Throws UsageError naming the part that cannot be read.
+MixOption ParseMixOption(const std::string& spec);
+
 struct ConvertOptions {
   std::optional<int> quality;
   std::optional<std::string> format;
@@ -38,6 +48,8 @@ struct ConvertOptions {
   bool recursive = false;
   std::optional<Shard> shard;
   std::optional<Recipe> recipe;  // read and checked as the option is parsed
+  std::optional<MixOption> mix;
+  Channels channels = Channels::Auto;  // --channels: a grey picture as one channel, or RGB
   std::vector<std::string> files;  // files and folders
 };
 
