@@ -209,6 +209,11 @@ void MixHues(const Bitmap& colour, int x1, int y1, int x2, int y2, uint16_t* hue
       [](int) {});
 }
 
+double SaturationWeightOf(Rgb colour) {
+  const int max = std::max({colour.r, colour.g, colour.b}), min = std::min({colour.r, colour.g, colour.b});
+  return SaturationWeights()[static_cast<size_t>((max - min) * 256 + max)];
+}
+
 std::array<double, kMixColourCount> SliderShares(uint16_t hueCode) {
   std::array<double, kMixColourCount> shares{};
   if (hueCode >= kNoHue) return shares;

@@ -75,6 +75,10 @@ void MixHues(const Bitmap& colour, int x1, int y1, int x2, int y2, uint16_t* hue
 // The hue code of an (R, G, B) colour, as MixHues takes it from a neighbourhood's sums.
 uint16_t HueCodeOf(int red, int green, int blue);
 
+// How much of the sliders' gain a colour gets by its HSV saturation S: 0 for a neutral colour,
+// rising smoothly to 1 at S = 1/2.
+double SaturationWeightOf(Rgb colour);
+
 // One grey mix, ready to run on rows of pixels from any thread.
 class GreyMixer {
  public:
