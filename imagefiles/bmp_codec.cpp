@@ -32,11 +32,15 @@ void ReadBmp(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, co
   params.fileType = "BMP";
 }
 
-void WriteBmp(const std::string& path, const Bitmap& source, const FileInfo& params, const WriteOptions&) {
+// Only Channels::Rgb changes what is written: under Auto a grey picture keeps the channels it
+// has, as BMP files always did.
+int WriteBmp(const std::string& path, const Bitmap& source, const FileInfo& params, const WriteOptions& options) {
   Bitmap converted;
   const Bitmap* image = &source;
   const PixelFormat f = source.Format();
-  if (f != PixelFormat::Bilevel && f != PixelFormat::Grey8 && f != PixelFormat::Palette8 && f != PixelFormat::Rgb24) {
+  if (options.channels == Channels::Rgb ? f != PixelFormat::Rgb24
+                                        : f != PixelFormat::Bilevel && f != PixelFormat::Grey8 &&
+                                              f != PixelFormat::Palette8 && f != PixelFormat::Rgb24) {
     converted.Assign(source);
     converted.SetPixelFormat(PixelFormat::Rgb24);
     image = &converted;
@@ -87,6 +91,7 @@ void WriteBmp(const std::string& path, const Bitmap& source, const FileInfo& par
     if (bitCount == 1 && width % 8) row[used - 1] &= static_cast<uint8_t>(0xFF << (8 - width % 8));
   }
   WriteBytes(path, file);
+  return image->Format() == PixelFormat::Bilevel || image->Format() == PixelFormat::Grey8 ? 1 : 3;
 }
 
 }  // namespace

@@ -25,8 +25,10 @@ class CodecError : public Error {
 
 using CodecReader = void (*)(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options);
 // Writes the whole file at path, a temporary the caller puts in place: an unnamed file reached as
-// /proc/self/fd/N, or a named one where the file system has no unnamed files.
-using CodecWriter = void (*)(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options);
+// /proc/self/fd/N, or a named one where the file system has no unnamed files. The file has the
+// colour channels options.channels asks for, where the format can hold them (save_channels.h).
+// Returns the colour channels the file holds: 1 (grey) or 3 (colour).
+using CodecWriter = int (*)(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options);
 
 // Completes the parameters just before a save writes them. Changes only the EXIF fields: the
 // save flow refreshes the thumbnail there.
@@ -44,16 +46,13 @@ struct ImageCodec {
   // Optional, for formats whose pixel stream does not depend on the EXIF fields: the whole save
   // (through WriteFileAtomically) of write after complete(params), with the pixels encoded on
   // another thread while complete runs on the calling one. complete's exceptions pass unchanged;
-  // the others become ImageFileError naming path.
-  void (*saveCompleting)(const std::string& path, const Bitmap& bitmap, FileInfo& params, const WriteOptions& options,
-                         const CompleteParams& complete) = nullptr;
+  // the others become ImageFileError naming path. Returns what write returns.
+  int (*saveCompleting)(const std::string& path, const Bitmap& bitmap, FileInfo& params, const WriteOptions& options,
+                        const CompleteParams& complete) = nullptr;
   // The longest side the format holds; 0 when only memory limits it.
   int maxSide = 0;
   // Files carry exifThumbnail as their EXIF thumbnail when hasExif is set.
   bool exifThumbnail = false;
-  // The writer holds a grey picture (Bilevel, Grey8, Grey16) as one channel, so that
-  // Channels::Auto hands it a colour picture whose pixels are all grey as one.
-  bool greyChannel = false;
 };
 
 // Refuses a picture above the global pixel limit before any pixel memory is taken.

@@ -1,12 +1,9 @@
 #include "imagefiles/image_io.h"
 
-#include <new>
-
 #include "imagefiles/atomic_file.h"
 #include "imagefiles/colour_profile.h"
 #include "imagefiles/file_bytes.h"
 #include "imagefiles/format_table.h"
-#include "imagefiles/save_channels.h"
 
 namespace mondoray {
 
@@ -53,19 +50,6 @@ std::string SaveSizeProblem(const std::string& path, int width, int height) {
          std::string(codec->name) + " file holds (" + std::to_string(codec->maxSide) + " pixels a side)";
 }
 
-namespace {
-
-const Bitmap& PictureToWrite(const std::string& path, const ImageCodec& codec, const Bitmap& bitmap,
-                             const WriteOptions& options, Bitmap& copy) {
-  try {
-    return PictureForChannels(codec, bitmap, options.channels, copy);
-  } catch (const std::bad_alloc&) {
-    throw ImageFileError(path, "not enough memory to write the image");
-  }
-}
-
-}  // namespace
-
 int SaveToFile(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options) {
   const ImageCodec* codec = CodecForExtension(LowerExtension(path));
   if (!codec || !codec->write)
@@ -73,10 +57,10 @@ int SaveToFile(const std::string& path, const Bitmap& bitmap, const FileInfo& pa
   if (bitmap.IsEmpty()) throw ImageFileError(path, "there is no image to write");
   if (const std::string problem = SaveSizeProblem(path, bitmap.Width(), bitmap.Height()); !problem.empty())
     throw ImageFileError(path, problem);
-  Bitmap copy;
-  const Bitmap& picture = PictureToWrite(path, *codec, bitmap, options, copy);
-  WriteFileAtomically(path, [&](const std::string& tempPath) { codec->write(tempPath, picture, params, options); });
-  return ColourChannels(picture.Format());
+  int channels = 0;
+  WriteFileAtomically(path,
+                      [&](const std::string& tempPath) { channels = codec->write(tempPath, bitmap, params, options); });
+  return channels;
 }
 
 int SaveToFile(const std::string& path, const Bitmap& bitmap, FileInfo& params, const WriteOptions& options,
@@ -84,12 +68,8 @@ int SaveToFile(const std::string& path, const Bitmap& bitmap, FileInfo& params, 
   const ImageCodec* codec = CodecForExtension(LowerExtension(path));
   if (const std::string problem = SaveSizeProblem(path, bitmap.Width(), bitmap.Height()); !problem.empty())
     throw ImageFileError(path, problem);
-  if (codec && codec->saveCompleting && !bitmap.IsEmpty()) {
-    Bitmap copy;
-    const Bitmap& picture = PictureToWrite(path, *codec, bitmap, options, copy);
-    codec->saveCompleting(path, picture, params, options, complete);
-    return ColourChannels(picture.Format());
-  }
+  if (codec && codec->saveCompleting && !bitmap.IsEmpty())
+    return codec->saveCompleting(path, bitmap, params, options, complete);
   complete(params);
   return SaveToFile(path, bitmap, params, options);
 }

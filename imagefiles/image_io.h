@@ -18,9 +18,9 @@ void LoadFromFileAuto(const std::string& path, Bitmap& bitmap, FileInfo& params,
 void LoadFromMemory(std::span<const uint8_t> data, const std::string& name, Bitmap& bitmap, FileInfo& params,
                     const ReadOptions& options = {});
 
-// Writes through WriteFileAtomically; never leaves a partial file behind. The writer gets the
-// picture as options.channels asks (save_channels.h); returns the colour channels of what it got,
-// 1 or 3 (ColourChannels).
+// Writes through WriteFileAtomically; never leaves a partial file behind. Returns the colour
+// channels of the file, 1 (grey) or 3 (colour): options.channels chooses them where the format
+// can hold either (JPEG, PNG, TIFF, PDF; a BMP honours only Channels::Rgb).
 int SaveToFile(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options);
 // The same after complete(params), which the formats that can (JPEG) run while they encode the
 // pixels on another thread. complete's exceptions pass unchanged.

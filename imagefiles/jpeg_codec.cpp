@@ -68,8 +68,7 @@ ImageCodec JpegCodec() {
                     .write = jpeg::WriteJpeg,
                     .saveCompleting = jpeg::SaveJpegCompleting,
                     .maxSide = JPEG_MAX_DIMENSION,
-                    .exifThumbnail = true,
-                    .greyChannel = true};
+                    .exifThumbnail = true};
 }
 
 }  // namespace mondoray

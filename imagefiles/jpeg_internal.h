@@ -33,8 +33,8 @@ bool SniffJpeg(std::span<const uint8_t> head);
 // jpeg_reader.cpp
 void ReadJpeg(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options);
 // jpeg_writer.cpp
-void WriteJpeg(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options);
-void SaveJpegCompleting(const std::string& path, const Bitmap& bitmap, FileInfo& params, const WriteOptions& options,
-                        const CompleteParams& complete);
+int WriteJpeg(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options);
+int SaveJpegCompleting(const std::string& path, const Bitmap& bitmap, FileInfo& params, const WriteOptions& options,
+                       const CompleteParams& complete);
 
 }  // namespace mondoray::jpeg

@@ -1,5 +1,7 @@
 // The JPEG codec's writer: libjpeg's encoder, or the band encoder for grey pictures, into
-// memory; the metadata segments (jpeg_metadata.cpp) go in after the file header.
+// memory; the metadata segments (jpeg_metadata.cpp) go in after the file header. A colour picture
+// whose pixels are all grey is coded as one component from its rows as they are, without a grey
+// copy, where the options ask for it.
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <jerror.h>
 
 #include "engine/byte_buffer.h"
+#include "engine/byte_tables.h"
 #include "engine/cancel.h"
 #include "engine/parallel_rows.h"
 #include "imagefiles/atomic_file.h"
@@ -68,8 +71,9 @@ struct JpegWriteJob {
   ~JpegWriteJob() { jpeg_destroy_compress(&cinfo); }
 };
 
-// Everything up to the first row; the caller has set the jump target.
-void StartStream(JpegWriteJob& job, const Bitmap& image, int quality, int dpiX, int dpiY,
+// Everything up to the first row, of one component when grey, else of three; the caller has set
+// the jump target.
+void StartStream(JpegWriteJob& job, const Bitmap& image, bool grey, int quality, int dpiX, int dpiY,
                  std::span<const uint8_t> app1) {
   jpeg_compress_struct& cinfo = job.cinfo;
   cinfo.err = &job.errors.manager;
@@ -80,11 +84,10 @@ void StartStream(JpegWriteJob& job, const Bitmap& image, int quality, int dpiX, 
   job.destination.out = &job.out;
   cinfo.dest = &job.destination.manager;
 
-  const bool gray = image.Format() == PixelFormat::Grey8;
   cinfo.image_width = static_cast<JDIMENSION>(image.Width());
   cinfo.image_height = static_cast<JDIMENSION>(image.Height());
-  cinfo.input_components = gray ? 1 : 3;
-  cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_BGR;
+  cinfo.input_components = grey ? 1 : 3;
+  cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
   if (dpiX > 0 && dpiY > 0 && dpiX <= 65535 && dpiY <= 65535) {
@@ -98,14 +101,20 @@ void StartStream(JpegWriteJob& job, const Bitmap& image, int quality, int dpiX, 
   if (!app1.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
 }
 
-bool EncodeStream(JpegWriteJob& job, const Bitmap& image, int quality, int dpiX, int dpiY,
+// greyRow: room for a row of grey taken from a Rgb24 image whose pixels are all grey, coded as
+// one component; null otherwise.
+bool EncodeStream(JpegWriteJob& job, const Bitmap& image, uint8_t* greyRow, int quality, int dpiX, int dpiY,
                   std::span<const uint8_t> app1) {
   if (setjmp(job.errors.jump)) return false;
-  StartStream(job, image, quality, dpiX, dpiY, app1);
+  StartStream(job, image, greyRow || image.Format() == PixelFormat::Grey8, quality, dpiX, dpiY, app1);
   jpeg_compress_struct& cinfo = job.cinfo;
   while (cinfo.next_scanline < cinfo.image_height) {
     if (cinfo.next_scanline % kCancelRows == 0) ThrowIfCancelled();
     JSAMPROW row = const_cast<uint8_t*>(image.GetScanLine(static_cast<int>(cinfo.next_scanline)));
+    if (greyRow) {
+      GreyChannel(row, static_cast<size_t>(image.Width()), greyRow);
+      row = greyRow;
+    }
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -126,10 +135,10 @@ JpegHuffmanTable HuffmanTable(const JHUFF_TBL* table) {
 // chose, for the band encoder of grey pictures: libjpeg writes the header on the first row it
 // is handed and only buffers that row. False where libjpeg's set-up is not the one the band
 // encoder reproduces.
-bool WriteGreyHeader(JpegWriteJob& job, const Bitmap& image, int quality, int dpiX, int dpiY,
+bool WriteGreyHeader(JpegWriteJob& job, const Bitmap& image, bool oneComponent, int quality, int dpiX, int dpiY,
                      std::span<const uint8_t> app1, JpegGreyTables& tables) {
   if (setjmp(job.errors.jump)) return false;
-  StartStream(job, image, quality, dpiX, dpiY, app1);
+  StartStream(job, image, oneComponent, quality, dpiX, dpiY, app1);
   const jpeg_compress_struct& cinfo = job.cinfo;
   const bool grey = cinfo.num_components == 1;
   if (cinfo.data_precision != 8 || cinfo.optimize_coding || cinfo.arith_code || cinfo.progressive_mode ||
@@ -158,11 +167,18 @@ bool WriteGreyHeader(JpegWriteJob& job, const Bitmap& image, int quality, int dp
   return true;
 }
 
-// A whole stream, and where its file header ends: the place of an APP1 segment.
+// A whole stream, where its file header ends (the place of an APP1 segment), and its components.
 struct JpegStream {
   ByteBuffer bytes;
   size_t headerEnd = 0;
+  int components = 0;
 };
+
+bool AllGreyPicture(const Bitmap& image) {
+  for (int y = 0; y < image.Height(); ++y)
+    if (!AllGrey(image.GetScanLine(y), static_cast<size_t>(image.Width()))) return false;
+  return true;
+}
 
 // Room for a stream of as many bytes as the pixels: only the memory written is claimed, and a
 // block of an image freed earlier can serve it, whose pages need no first-touch faults.
@@ -170,19 +186,27 @@ size_t StreamRoom(const Bitmap& image) {
   return static_cast<size_t>(image.RowLen()) * static_cast<size_t>(image.Height()) + (size_t{1} << 16);
 }
 
-// out may bring the room already.
+// out may bring the room already; channels as WriteOptions::channels.
 JpegStream EncodeJpegToBuffer(const Bitmap& image, int quality, int dpiX, int dpiY, std::span<const uint8_t> app1,
-                              ByteBuffer out = {}) {
+                              Channels channels, ByteBuffer out = {}) {
   if (image.IsEmpty()) throw CodecError("there is no image to write");
-  // JPEG holds 8-bit grey or colour; other formats are written through a converted copy.
+  // JPEG holds 8-bit grey or colour; other formats, and grey where three channels are asked for,
+  // are written through a converted copy.
   Bitmap converted;
   const Bitmap* source = &image;
   const PixelFormat f = image.Format();
-  if (f != PixelFormat::Grey8 && f != PixelFormat::Rgb24) {
+  const PixelFormat target = channels == Channels::Rgb || (f != PixelFormat::Grey8 && f != PixelFormat::Bilevel &&
+                                                           f != PixelFormat::Grey16 && f != PixelFormat::Float32)
+                                 ? PixelFormat::Rgb24
+                                 : PixelFormat::Grey8;
+  if (f != target) {
     converted.AssignImage(image);
-    converted.SetPixelFormat(f == PixelFormat::Bilevel || f == PixelFormat::Grey16 || f == PixelFormat::Float32 ? PixelFormat::Grey8 : PixelFormat::Rgb24);
+    converted.SetPixelFormat(target);
     source = &converted;
   }
+  // The encoders find out whether a colour picture is all grey as they go: the band encoder from
+  // the rows it codes, libjpeg's before its first row.
+  const bool greyFromColour = channels == Channels::Auto && target == PixelFormat::Rgb24;
   out.Reserve(StreamRoom(*source) + app1.size());
   quality = std::clamp(quality, 1, 100);
   if (greyBands.load(std::memory_order_relaxed) && GreyBandsAvailable()) {
@@ -190,17 +214,21 @@ JpegStream EncodeJpegToBuffer(const Bitmap& image, int quality, int dpiX, int dp
     header.out = std::move(out);
     SetUpErrors(header.errors);
     JpegGreyTables tables;
-    if (WriteGreyHeader(header, *source, quality, dpiX, dpiY, app1, tables) && AppendGreyJpegScan(*source, tables, header.out))
-      return JpegStream{std::move(header.out), header.headerEnd};
+    const bool grey = greyFromColour || target == PixelFormat::Grey8;
+    if (WriteGreyHeader(header, *source, grey, quality, dpiX, dpiY, app1, tables) &&
+        AppendGreyJpegScan(*source, tables, header.out))
+      return JpegStream{std::move(header.out), header.headerEnd, tables.components};
     out = std::move(header.out);
     out.SetSize(0);
   }
+  std::vector<uint8_t> greyRow;
+  if (greyFromColour && AllGreyPicture(*source)) greyRow.resize(static_cast<size_t>(source->Width()));
   JpegWriteJob job;
   job.out = std::move(out);
   SetUpErrors(job.errors);
-  if (!EncodeStream(job, *source, quality, dpiX, dpiY, app1))
+  if (!EncodeStream(job, *source, greyRow.empty() ? nullptr : greyRow.data(), quality, dpiX, dpiY, app1))
     throw CodecError(std::string("writing the JPEG failed (") + job.errors.message + ")");
-  return JpegStream{std::move(job.out), job.headerEnd};
+  return JpegStream{std::move(job.out), job.headerEnd, job.cinfo.num_components};
 }
 
 // The file of a stream encoded without EXIF, with the segments where libjpeg puts an APP1 when
@@ -216,18 +244,22 @@ void WriteJpegFile(const std::string& path, const JpegStream& stream, std::span<
 
 }  // namespace
 
-void WriteJpeg(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options) {
+int WriteJpeg(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options) {
   const std::vector<uint8_t> segments = FileSegments(bitmap, params);
-  WriteJpegFile(path, EncodeJpegToBuffer(bitmap, options.jpegQuality, params.dpiX, params.dpiY, {}), segments);
+  const JpegStream stream =
+      EncodeJpegToBuffer(bitmap, options.jpegQuality, params.dpiX, params.dpiY, {}, options.channels);
+  WriteJpegFile(path, stream, segments);
+  return stream.components;
 }
 
 // The pixels do not depend on the EXIF fields that complete changes: they are encoded on a
 // thread of their own while the calling thread, with the remaining worker threads, runs complete
 // and builds the EXIF block. Failures surface in the order of the one-pass save: complete's
 // exception unchanged, then the EXIF block's, then the encoder's, both naming the file.
-void SaveJpegCompleting(const std::string& path, const Bitmap& bitmap, FileInfo& params, const WriteOptions& options,
-                        const CompleteParams& complete) {
+int SaveJpegCompleting(const std::string& path, const Bitmap& bitmap, FileInfo& params, const WriteOptions& options,
+                       const CompleteParams& complete) {
   const int quality = options.jpegQuality, dpiX = params.dpiX, dpiY = params.dpiY;
+  const Channels channels = options.channels;
   // Taken before complete allocates anything, so that a block freed by the last operation on
   // the image is still there to serve it. Should it fail, the encoder asks again and reports.
   ByteBuffer room;
@@ -240,7 +272,7 @@ void SaveJpegCompleting(const std::string& path, const Bitmap& bitmap, FileInfo&
   auto encode = [&, cancel = CurrentCancelFlag()] {
     const CancelScope scope(cancel);
     try {
-      stream = EncodeJpegToBuffer(bitmap, quality, dpiX, dpiY, {}, std::move(room));
+      stream = EncodeJpegToBuffer(bitmap, quality, dpiX, dpiY, {}, channels, std::move(room));
     } catch (...) {
       encodeError = std::current_exception();
     }
@@ -265,6 +297,7 @@ void SaveJpegCompleting(const std::string& path, const Bitmap& bitmap, FileInfo&
     if (encodeError) std::rethrow_exception(encodeError);
     WriteJpegFile(tempPath, stream, segments);
   });
+  return stream.components;
 }
 
 }  // namespace jpeg
@@ -273,7 +306,8 @@ void UseGreyJpegBands(bool use) { jpeg::greyBands = use; }
 
 std::vector<uint8_t> EncodeJpeg(const Bitmap& image, int quality, int dpiX, int dpiY,
                                 std::span<const uint8_t> exifTiff) {
-  const jpeg::JpegStream stream = jpeg::EncodeJpegToBuffer(image, quality, dpiX, dpiY, jpeg::ExifSegment(exifTiff));
+  const jpeg::JpegStream stream =
+      jpeg::EncodeJpegToBuffer(image, quality, dpiX, dpiY, jpeg::ExifSegment(exifTiff), Channels::Own);
   return {stream.bytes.Bytes().begin(), stream.bytes.Bytes().end()};
 }
 

@@ -6,15 +6,12 @@ namespace mondoray {
 
 namespace {
 
-void WritePdf(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options) {
-  ModuleWriter(MONDORAY_PDF_MODULE, "PDF")(path, bitmap, params, options);
+int WritePdf(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options) {
+  return ModuleWriter(MONDORAY_PDF_MODULE, "PDF")(path, bitmap, params, options);
 }
 
 }  // namespace
 
-ImageCodec PdfCodec() {
-  return ImageCodec{.name = "PDF", .extensions = {".pdf"}, .sniff = nullptr, .read = nullptr, .write = WritePdf,
-                    .greyChannel = true};
-}
+ImageCodec PdfCodec() { return ImageCodec{"PDF", {".pdf"}, nullptr, nullptr, WritePdf}; }
 
 }  // namespace mondoray

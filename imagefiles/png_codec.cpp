@@ -13,6 +13,7 @@
 #include "engine/cancel.h"
 #include "imagefiles/colour_profile.h"
 #include "imagefiles/exif_block.h"
+#include "imagefiles/save_channels.h"
 #include "imagefiles/xmp_packet.h"
 
 namespace mondoray {
@@ -305,7 +306,9 @@ bool EncodePng(PngWriteJob& job, const Bitmap& image, const std::vector<png_byte
   return true;
 }
 
-void WritePng(const std::string& path, const Bitmap& source, const FileInfo& params, const WriteOptions&) {
+int WritePng(const std::string& path, const Bitmap& picture, const FileInfo& params, const WriteOptions& options) {
+  Bitmap channelCopy;
+  const Bitmap& source = PictureForChannels(picture, options.channels, channelCopy);
   // Formats PNG cannot hold as they are are written through a 24-bit copy.
   Bitmap converted;
   const Bitmap* image = &source;
@@ -383,13 +386,11 @@ void WritePng(const std::string& path, const Bitmap& source, const FileInfo& par
   if (!EncodePng(job, *image, rows, colorType, bitDepth, paletteCount, metadata))
     throw CodecError(std::string("writing the PNG failed (") + errors.message + ")");
   WriteBytes(path, job.out);
+  return colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 1 : 3;
 }
 
 }  // namespace
 
-ImageCodec PngCodec() {
-  return ImageCodec{.name = "PNG", .extensions = {".png"}, .sniff = SniffPng, .read = ReadPng, .write = WritePng,
-                    .greyChannel = true};
-}
+ImageCodec PngCodec() { return ImageCodec{"PNG", {".png"}, SniffPng, ReadPng, WritePng}; }
 
 }  // namespace mondoray

@@ -3,39 +3,36 @@
 #include <atomic>
 #include <new>
 
+#include "engine/byte_tables.h"
 #include "engine/parallel_rows.h"
+#include "imagefiles/codec.h"
 
 namespace mondoray {
 
 namespace {
 
-// One sample of each pixel into out; false when a pixel's channels differ. The differences are
-// gathered over the whole row instead of stopping at the first, which lets the loop vectorise.
-template <class Pixel, class Sample>
-bool GreyRow(const Pixel* in, Sample* out, int width) {
-  unsigned colour = 0;
+bool GreyRow48(const Rgb48* in, uint16_t* out, int width) {
   for (int x = 0; x < width; ++x) {
-    colour |= static_cast<unsigned>(in[x].r ^ in[x].g) | static_cast<unsigned>(in[x].g ^ in[x].b);
+    if (in[x].r != in[x].g || in[x].g != in[x].b) return false;
     out[x] = in[x].g;
   }
-  return colour == 0;
+  return true;
 }
 
 // One channel of a Rgb24 or Rgb48 picture whose pixels are all grey into grey (Grey8 or Grey16),
 // with its alpha channel; false, grey then undefined, when a pixel has colour.
 bool GreyCopy(const Bitmap& colour, Bitmap& grey) {
   const bool wide = colour.Format() == PixelFormat::Rgb48;
-  if (!grey.Allocate(colour.Width(), colour.Height(), wide ? PixelFormat::Grey16 : PixelFormat::Grey8))
-    throw std::bad_alloc();
+  const int width = colour.Width();
+  AllocateOrThrow(grey, width, colour.Height(), wide ? PixelFormat::Grey16 : PixelFormat::Grey8);
   std::atomic<bool> coloured = false;
   ParallelRows(
-      0, colour.Height(), colour.Width(),
+      0, colour.Height(), width,
       [&](int y) {
         if (coloured.load(std::memory_order_relaxed)) return;
-        const bool rowGrey =
-            wide ? GreyRow(reinterpret_cast<const Rgb48*>(colour.GetScanLine(y)),
-                           reinterpret_cast<uint16_t*>(grey.GetScanLine(y)), colour.Width())
-                 : GreyRow(colour.RGBRow(y), grey.GetScanLine(y), colour.Width());
+        const bool rowGrey = wide ? GreyRow48(reinterpret_cast<const Rgb48*>(colour.GetScanLine(y)),
+                                              reinterpret_cast<uint16_t*>(grey.GetScanLine(y)), width)
+                                  : GreyChannel(colour.GetScanLine(y), static_cast<size_t>(width), grey.GetScanLine(y));
         if (!rowGrey) coloured.store(true, std::memory_order_relaxed);
       },
       [](int) {});
@@ -48,7 +45,6 @@ bool GreyCopy(const Bitmap& colour, Bitmap& grey) {
   return true;
 }
 
-// A copy of picture in format, alpha and all.
 const Bitmap& Converted(const Bitmap& picture, PixelFormat format, Bitmap& copy) {
   copy.Assign(picture);
   copy.SetPixelFormat(format);
@@ -57,29 +53,28 @@ const Bitmap& Converted(const Bitmap& picture, PixelFormat format, Bitmap& copy)
 
 }  // namespace
 
-const Bitmap& PictureForChannels(const ImageCodec& codec, const Bitmap& picture, Channels channels, Bitmap& copy) {
+const Bitmap& PictureForChannels(const Bitmap& picture, Channels channels, Bitmap& copy) {
   const PixelFormat format = picture.Format();
-  switch (channels) {
-    case Channels::Own:
-      break;
-    case Channels::Auto:
-      if (!codec.greyChannel) break;
-      // Some writers widen a float picture to RGB: grey it is, and one channel it gets.
-      if (format == PixelFormat::Float32) return Converted(picture, PixelFormat::Grey8, copy);
-      if ((format == PixelFormat::Rgb24 || format == PixelFormat::Rgb48) && GreyCopy(picture, copy)) return copy;
-      break;
-    case Channels::Rgb: {
-      const PixelFormat rgb =
-          format == PixelFormat::Grey16 || format == PixelFormat::Rgb48 ? PixelFormat::Rgb48 : PixelFormat::Rgb24;
-      if (format != rgb) return Converted(picture, rgb, copy);
-      break;
+  try {
+    switch (channels) {
+      case Channels::Own:
+        break;
+      case Channels::Auto:
+        // A float picture is grey: one channel, where PNG and TIFF would widen it to RGB.
+        if (format == PixelFormat::Float32) return Converted(picture, PixelFormat::Grey8, copy);
+        if ((format == PixelFormat::Rgb24 || format == PixelFormat::Rgb48) && GreyCopy(picture, copy)) return copy;
+        break;
+      case Channels::Rgb: {
+        const PixelFormat rgb =
+            format == PixelFormat::Grey16 || format == PixelFormat::Rgb48 ? PixelFormat::Rgb48 : PixelFormat::Rgb24;
+        if (format != rgb) return Converted(picture, rgb, copy);
+        break;
+      }
     }
+  } catch (const std::bad_alloc&) {
+    throw CodecError("not enough memory for a copy of the image in its colour channels");
   }
   return picture;
-}
-
-int ColourChannels(PixelFormat format) {
-  return format == PixelFormat::Bilevel || format == PixelFormat::Grey8 || format == PixelFormat::Grey16 ? 1 : 3;
 }
 
 }  // namespace mondoray

@@ -19,15 +19,12 @@ void ReadTiff(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, c
   ModuleReader(MONDORAY_TIFF_MODULE, "TIFF")(data, bitmap, params, options);
 }
 
-void WriteTiff(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options) {
-  ModuleWriter(MONDORAY_TIFF_MODULE, "TIFF")(path, bitmap, params, options);
+int WriteTiff(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options) {
+  return ModuleWriter(MONDORAY_TIFF_MODULE, "TIFF")(path, bitmap, params, options);
 }
 
 }  // namespace
 
-ImageCodec TiffCodec() {
-  return ImageCodec{.name = "TIFF", .extensions = {".tif", ".tiff"}, .sniff = SniffTiff, .read = ReadTiff, .write = WriteTiff,
-                    .greyChannel = true};
-}
+ImageCodec TiffCodec() { return ImageCodec{"TIFF", {".tif", ".tiff"}, SniffTiff, ReadTiff, WriteTiff}; }
 
 }  // namespace mondoray

@@ -8,6 +8,7 @@
 
 #include "engine/cancel.h"
 #include "imagefiles/codec.h"
+#include "imagefiles/save_channels.h"
 
 namespace mondoray {
 
@@ -55,7 +56,9 @@ PageSize PageFor(const Bitmap& image, int dpiX, int dpiY) {
 
 }  // namespace
 
-void WritePdf(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions&) {
+int WritePdf(const std::string& path, const Bitmap& picture, const FileInfo& params, const WriteOptions& options) {
+  Bitmap channelCopy;
+  const Bitmap& bitmap = PictureForChannels(picture, options.channels, channelCopy);
   Bitmap converted;
   const Bitmap* image = &bitmap;
   const PixelFormat f = bitmap.Format();
@@ -113,6 +116,7 @@ void WritePdf(const std::string& path, const Bitmap& bitmap, const FileInfo& par
     throw CodecError(message);
   }
   WriteBytes(path, file);
+  return gray ? 1 : 3;
 }
 
 }  // namespace mondoray

@@ -9,6 +9,6 @@
 namespace mondoray {
 
 // Through libharu.
-void WritePdf(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options);
+int WritePdf(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options);
 
 }  // namespace mondoray

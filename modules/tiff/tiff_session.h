@@ -62,6 +62,6 @@ class TiffSession {
 };
 
 void ReadTiff(std::span<const uint8_t> data, Bitmap& bitmap, FileInfo& params, const ReadOptions& options);
-void WriteTiff(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options);
+int WriteTiff(const std::string& path, const Bitmap& bitmap, const FileInfo& params, const WriteOptions& options);
 
 }  // namespace mondoray

@@ -6,12 +6,15 @@
 #include "engine/cancel.h"
 #include "imagefiles/codec.h"
 #include "imagefiles/exif_block.h"
+#include "imagefiles/save_channels.h"
 #include "imagefiles/xmp_packet.h"
 #include "modules/tiff/tiff_session.h"
 
 namespace mondoray {
 
-void WriteTiff(const std::string& path, const Bitmap& source, const FileInfo& params, const WriteOptions&) {
+int WriteTiff(const std::string& path, const Bitmap& picture, const FileInfo& params, const WriteOptions& options) {
+  Bitmap channelCopy;
+  const Bitmap& source = PictureForChannels(picture, options.channels, channelCopy);
   // PixelFormat::Bilevel and PixelFormat::Palette8 cannot carry an extra sample in readers' eyes; with real transparency they
   // are written as grey or RGB with alpha so nothing is lost.
   const Bitmap* alphaSource = source.AlphaChannelIfAny();
@@ -115,6 +118,7 @@ void WriteTiff(const std::string& path, const Bitmap& source, const FileInfo& pa
     if (!withExif.empty()) file = std::move(withExif);
   }
   WriteBytes(path, file);
+  return colorSamples == 1 && target != PixelFormat::Palette8 ? 1 : 3;
 }
 
 }  // namespace mondoray
