@@ -1,12 +1,17 @@
 // Wall time of each stage of one conversion of a real photo, as `mondoray-cli convert` runs it:
 // open, the five steps of the conversion on open, and the save (the thumbnail refresh and the
-// JPEG write, which run side by side).
-//   convert_stages_bench PHOTO [OUT.jpg]
+// JPEG write, which run side by side). The save is then timed in turns as convert writes the grey
+// picture, one channel, and with three (--channels rgb): the medians and the files' sizes.
+//   convert_stages_bench PHOTO [OUT.jpg] [SAVES]
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/filter_step.h"
 #include "shell/session.h"
@@ -20,16 +25,26 @@ double Seconds(const std::function<void()>& stage) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s PHOTO [OUT.jpg]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PHOTO [OUT.jpg] [SAVES]\n", argv[0]);
     return 2;
   }
   const std::string out = argc > 2 ? argv[2] : "/tmp/convert_stages_bench.jpg";
+  const int saves = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
   mondoray::Session session;
   mondoray::Processor& proc = session.processor;
+  mondoray::WriteOptions grey = session.writeOptions, rgb = session.writeOptions;
+  grey.channels = mondoray::Channels::Auto;
+  rgb.channels = mondoray::Channels::Rgb;
   const std::pair<const char*, std::function<void()>> stages[] = {
       {"open (read, decode)", [&] { session.Open(argv[1]); }},
       {"GainOffsetStretch", [&] { mondoray::GainOffsetStretch(proc); }},
@@ -37,7 +52,7 @@ int main(int argc, char** argv) {
       {"GreyWorldBalance at 20 %", [&] { FilterImage(proc, mondoray::FilterType::ConversionGreyWorld, 20); }},
       {"GreyByLuminance", [&] { mondoray::GreyByLuminance(proc); }},
       {"ContrastEqualize", [&] { mondoray::ContrastEqualize(proc, 0.37); }},
-      {"save (thumbnail, write JPEG)", [&] { session.Save(out); }},
+      {"save (thumbnail, write JPEG)", [&] { session.Save(out, grey); }},
   };
   double total = 0;
   for (const auto& [name, stage] : stages) {
@@ -46,4 +61,16 @@ int main(int argc, char** argv) {
     std::printf("%-32s %7.1f ms\n", name, s * 1000);
   }
   std::printf("%-32s %7.1f ms\n", "total", total * 1000);
+
+  const std::string rgbOut = out + ".rgb.jpg";
+  std::vector<double> greyTimes, rgbTimes;
+  for (int i = 0; i < saves; ++i) {
+    greyTimes.push_back(Seconds([&] { session.Save(out, grey); }));
+    rgbTimes.push_back(Seconds([&] { session.Save(rgbOut, rgb); }));
+  }
+  std::printf("\nsave, median of %d in turns:\n", saves);
+  std::printf("%-32s %7.1f ms %12ju bytes\n", "one channel (convert)", Median(greyTimes) * 1000,
+              static_cast<uintmax_t>(std::filesystem::file_size(out)));
+  std::printf("%-32s %7.1f ms %12ju bytes\n", "three channels (--channels rgb)", Median(rgbTimes) * 1000,
+              static_cast<uintmax_t>(std::filesystem::file_size(rgbOut)));
 }

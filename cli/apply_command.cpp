@@ -21,7 +21,8 @@ namespace {
 void PrintApplyHelp() {
   std::cout << "Usage: mondoray-cli apply IN OUT [--recipe FILE] [STEP...]\n\n"
                "Loads IN, applies the steps in order (no automatic conversion) and writes OUT in the\n"
-               "format of its extension. STEP is name or name=a,b,c; names are case-insensitive.\n\n"
+               "format of its extension, with the picture's own channels (pixel-format=grey8 makes a\n"
+               "grey picture one channel). STEP is name or name=a,b,c; names are case-insensitive.\n\n"
                "Options:\n"
                "  --recipe FILE  apply the edits of the recipe FILE first (one a line, written as\n"
                "                 the steps; see mondoray-cli(1)), then the STEPs\n\n"

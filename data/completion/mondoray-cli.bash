@@ -25,6 +25,10 @@ _mondoray_cli() {
       mapfile -t COMPREPLY < <(compgen -W "jpg jpeg tif bmp pdf png" -- "$cur")
       return
       ;;
+    --channels)
+      mapfile -t COMPREPLY < <(compgen -W "auto rgb" -- "$cur")
+      return
+      ;;
     --out-dir)
       compopt -o filenames
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
@@ -43,7 +47,7 @@ _mondoray_cli() {
       mapfile -t COMPREPLY < <(compgen -W "convert apply info --max-megapixels --help --version" -- "$cur")
       return
       ;;
-    convert) options="--files-from --recursive -r --null --report --recipe --quality --format --out-dir -o --jobs -j --shard --overwrite --quiet -q --help" ;;
+    convert) options="--files-from --recursive -r --null --report --recipe --quality --format --channels --out-dir -o --jobs -j --shard --overwrite --quiet -q --help" ;;
     info) options="--json --help" ;;
     apply)
       options="--recipe --help"

@@ -42,6 +42,18 @@ TEST(CliApply, PixelFormatConvertsByName) {
   EXPECT_EQ(out.GetScanLine(1)[1], 21);
 }
 
+// Scripts choose the file's channels with the pixel format: a grey picture in RGB stays RGB.
+TEST(CliApply, WritesThePicturesOwnChannels) {
+  test::ScratchDir dir;
+  for (const char* ext : {".jpg", ".png", ".tif"}) {
+    const std::string rgb = dir.Path(std::string("rgb") + ext), grey = dir.Path(std::string("grey") + ext);
+    ASSERT_EQ(RunCliProgram({"apply", test::SamplePath("coffee_600x400.png"), rgb, "grey"}).exitCode, 0);
+    ASSERT_EQ(RunCliProgram({"apply", test::SamplePath("coffee_600x400.png"), grey, "grey", "pixel-format=grey8"}).exitCode, 0);
+    EXPECT_EQ(test::LoadImage(rgb).Format(), PixelFormat::Rgb24) << ext;
+    EXPECT_EQ(test::LoadImage(grey).Format(), PixelFormat::Grey8) << ext;
+  }
+}
+
 TEST(CliApply, UsageErrorsExitWithTwoAndSayWhatIsExpected) {
   test::ScratchDir dir;
   const std::string in = test::SamplePath("png16_gray_basn0g16_32x32.png");

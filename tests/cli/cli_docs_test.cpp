@@ -112,6 +112,7 @@ TEST(CliDocsTest, TheCompletionOffersEveryCommandOptionAndStep) {
 
   // Values and file names, spaces and all.
   EXPECT_EQ(Completions({"convert", "--format", ""}), (std::set<std::string>{"jpg", "jpeg", "tif", "bmp", "pdf", "png"}));
+  EXPECT_EQ(Completions({"convert", "--channels", ""}), (std::set<std::string>{"auto", "rgb"}));
   test::ScratchDir dir;
   std::ofstream(dir.Path("a photo.jpg")) << "x";
   std::filesystem::create_directory(dir.Path("album"));

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/bitmap.h"
 #include "imagefiles/image_io.h"
 #include "imagefiles/jpeg_quality.h"
@@ -161,6 +163,42 @@ TEST(ConvertCommandTest, APictureTheOutputFormatCannotHoldIsRefusedBeforeTheWork
   EXPECT_EQ(RunCliProgram({"convert", "--quiet", "--format", "tif", dir.Path("wide.png")}).exitCode, 0);
 }
 
+// The conversion's grey picture is a one-channel file where the format holds one, unless
+// --channels rgb asks for three; the report says which was written, null when nothing was.
+TEST(ConvertCommandTest, GreyResultsAreOneChannelFilesUnlessRgbIsAskedAndTheReportSaysWhich) {
+  test::ScratchDir dir;
+  const std::string canon = test::SamplePath("canon_s40_480x360.jpg");
+  const struct Case {
+    std::vector<std::string> options;
+    const char* output;
+    int channels;
+  } cases[] = {
+      {{}, "canon.jpg", 1},
+      {{"--channels", "rgb"}, "canon.jpg", 3},
+      {{"--channels=auto"}, "canon.png", 1},
+      {{"--channels", "RGB"}, "canon.tif", 3},
+      {{}, "canon.tif", 1},
+      {{}, "canon.bmp", 3},  // BMP is written as the picture is
+  };
+  for (const Case& c : cases) {
+    const std::string output = dir.Path(c.output);
+    std::vector<std::string> args{"convert", "--quiet", "--overwrite", "--report", "-", "-o", output, canon};
+    args.insert(args.begin() + 1, c.options.begin(), c.options.end());
+    const test::CliResult r = RunCliProgram(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    SCOPED_TRACE(r.out);
+    EXPECT_EQ(nlohmann::json::parse(r.out).at("channels"), c.channels);
+    Bitmap image;
+    FileInfo params;
+    LoadFromFileAuto(output, image, params);
+    EXPECT_EQ(image.Format(), c.channels == 1 ? PixelFormat::Grey8 : PixelFormat::Rgb24);
+  }
+  const test::CliResult failed = RunCliProgram(
+      {"convert", "--quiet", "--report", "-", "--out-dir", dir.Path(""), test::SamplePath("jpeg_truncated_premature_end.jpg")});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_TRUE(nlohmann::json::parse(failed.out).at("channels").is_null()) << failed.out;
+}
+
 TEST(ConvertCommandTest, UsageErrors) {
   test::ScratchDir dir;
   const std::string a = test::SamplePath("canon_s40_480x360.jpg"), b = test::SamplePath("coffee_600x400.png");
@@ -175,6 +213,7 @@ TEST(ConvertCommandTest, UsageErrors) {
       {"convert", "--format", "pdf", "-o", dir.Path("x.jpg"), a},
       {"convert", "--jobs", "0", a},
       {"convert", "--colour", a},
+      {"convert", "--channels", "grey", a},
       {"convert", a, "--quality"},
   };
   for (const auto& args : cases) {

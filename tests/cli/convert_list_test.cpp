@@ -92,7 +92,7 @@ TEST(ConvertListTest, ConvertsEveryNameOfALineOrNulListAndReportsEachAsJson) {
     ASSERT_EQ(lines.size(), withOdd ? 4u : 3u);
     EXPECT_EQ(LineFor(lines, "a b.jpg"),
               json::parse(R"({"input":"a b.jpg","output":"a b_bw.jpg","status":"done","message":null,
-                              "quality":75,"width":480,"height":360,"ms":)" +
+                              "quality":75,"width":480,"height":360,"channels":1,"ms":)" +
                           LineFor(lines, "a b.jpg").at("ms").dump() + "}"));
     const json& cut = LineFor(lines, "cut.jpg");
     EXPECT_EQ(cut.at("status"), "failed");

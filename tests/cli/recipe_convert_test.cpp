@@ -38,7 +38,10 @@ std::string Replayed(const std::string& input, const Recipe& recipe, bool conver
   session.Open(input);
   ApplyRecipe(session, recipe);
   for (const std::string& step : steps) session.Apply(ParseEdit(step));
-  session.Save(output);
+  // convert saves a grey picture as one channel, apply as it is.
+  WriteOptions options = session.writeOptions;
+  if (convert) options.channels = Channels::Auto;
+  session.Save(output, options);
   return test::ReadText(output);
 }
 
