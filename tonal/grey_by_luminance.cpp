@@ -30,12 +30,12 @@ class GreyTables {
   GreyTables() {
     for (int v = 0; v < 256; ++v) {
       const Extended lin = LinearLight()[static_cast<size_t>(v)];
-      red_[v] = lin * kLinearLuminance.red;
-      green_[v] = lin * kLinearLuminance.green;
-      blue_[v] = lin * kLinearLuminance.blue;
-      redUnits_[v] = ToUnits(red_[v]);
-      greenUnits_[v] = ToUnits(green_[v]);
-      blueUnits_[v] = ToUnits(blue_[v]);
+      terms_.red[v] = lin * kLinearLuminance.red;
+      terms_.green[v] = lin * kLinearLuminance.green;
+      terms_.blue[v] = lin * kLinearLuminance.blue;
+      redUnits_[v] = ToUnits(terms_.red[v]);
+      greenUnits_[v] = ToUnits(terms_.green[v]);
+      blueUnits_[v] = ToUnits(terms_.blue[v]);
     }
     if (redUnits_[255] + greenUnits_[255] + blueUnits_[255] >= uint32_t{kCells} << kCellBits)
       throw std::logic_error("luminance beyond the last cell");
@@ -58,7 +58,10 @@ class GreyTables {
     }
   }
 
-  double Luminance(Rgb c) const { return static_cast<double>(red_[c.r] + green_[c.g] + blue_[c.b]); }
+  double Luminance(Rgb c) const {
+    return static_cast<double>(terms_.red[c.r] + terms_.green[c.g] + terms_.blue[c.b]);
+  }
+  const LuminanceTerms& Terms() const { return terms_; }
 
   uint8_t Grey(Rgb c) const {
     const uint32_t y = redUnits_[c.r] + greenUnits_[c.g] + blueUnits_[c.b];
@@ -80,7 +83,7 @@ class GreyTables {
   uint8_t Exact(Rgb c) const { return static_cast<uint8_t>(EncodeLight(Luminance(c))); }
 
   // Each channel's weighted linear light, as the extended products the exact sum is formed from.
-  std::array<Extended, 256> red_, green_, blue_;
+  LuminanceTerms terms_;
   std::array<uint32_t, 256> redUnits_, greenUnits_, blueUnits_;
   // Per cell the step within reach in units (kNoStep for none) above the grey below it (8 bits).
   std::array<uint32_t, kCells> cells_;
@@ -95,6 +98,8 @@ const GreyTables& Tables() {
 }  // namespace
 
 double LuminanceOf(Rgb c) { return Tables().Luminance(c); }
+
+const LuminanceTerms& LuminanceTermsTable() { return Tables().Terms(); }
 
 uint8_t LuminanceGrey(Rgb c) { return Tables().Grey(c); }
 

@@ -21,6 +21,7 @@ using Extended = long double;
 constexpr int kStopSteps = 4096;
 constexpr int kMaxStopStep = static_cast<int>(kMixColourStops * kStopSteps);
 
+// 2^(q / kStopSteps) at [q + kMaxStopStep].
 const std::array<double, 2 * kMaxStopStep + 1>& PowersOfTwo() {
   static const auto table = [] {
     std::array<double, 2 * kMaxStopStep + 1> t{};
@@ -149,60 +150,80 @@ MixWeights WeightsOf(const GreyMixSettings& mix) {
   return {red / sum, green / sum, blue / sum};
 }
 
-uint16_t HueCodeOf(int red, int green, int blue) {
-  // HSV hue of the colour, which depends on the differences only: (R - G, 0, B - G).
-  const int a = red - green, b = blue - green;
-  const int max = std::max({a, 0, b}), min = std::min({a, 0, b});
+namespace {
+
+// The HSV hue code of the colour (R - G, 0, B - G), which has the hue of (R, G, B): the hue depends
+// on the differences only. In singles and without a branch, so that the compiler runs it over
+// many pixels at once; the same code everywhere.
+inline uint16_t HueCodeOfDifferences(int a, int b) {
+  const int max = std::max(std::max(a, 0), b), min = std::min(std::min(a, 0), b);
   const int chroma = max - min;
-  if (chroma == 0) return kNoHue;
-  int numerator, offset;  // hue = 60 * numerator / chroma + offset
-  if (max == a) {
-    numerator = -b, offset = 0;
-  } else if (max == 0) {
-    numerator = b - a, offset = 120;
-  } else {
-    numerator = a, offset = 240;
-  }
-  // In codes of 1/128 degree, rounded half away from zero, in whole numbers: the same everywhere.
-  const int64_t scaled = int64_t{numerator} * 60 * 128 * 2;
-  const int64_t rounded = scaled >= 0 ? (scaled + chroma) / (2 * chroma) : -((-scaled + chroma) / (2 * chroma));
-  int64_t code = rounded + int64_t{offset} * 128;
-  if (code < 0) code += kHueCodes;
-  if (code >= kHueCodes) code -= kHueCodes;
+  // hue = 60 * numerator / chroma + offset; the offset in codes, one turn ahead. Ties go to red,
+  // then green, as HSV takes them.
+  // Masks from sign bits (the values are small): a >= 0 and a >= b; 0 >= a and 0 >= b.
+  const int redMax = (~a & (b - a - 1)) >> 31;
+  const int greenMax = ~redMax & (((a - 1) & (b - 1)) >> 31);
+  const int blueMax = ~redMax & ~greenMax;
+  const int numerator = (redMax & -b) | (greenMax & (b - a)) | (blueMax & a);
+  const int offset = ((greenMax & (120 * 128)) | (blueMax & (240 * 128))) + kHueCodes;
+  const float t = static_cast<float>(numerator) * (60.0f * 128.0f) / static_cast<float>(std::max(chroma, 1)) +
+                  static_cast<float>(offset);
+  int code = static_cast<int>(t + 0.5f);
+  code -= kHueCodes & ~((code - kHueCodes) >> 31);
+  code -= kHueCodes & ~((code - kHueCodes) >> 31);
+  code ^= (code ^ kNoHue) & ((chroma - 1) >> 31);
   return static_cast<uint16_t>(code);
 }
+
+}  // namespace
+
+uint16_t HueCodeOf(int red, int green, int blue) { return HueCodeOfDifferences(red - green, blue - green); }
 
 void MixHues(const Bitmap& colour, int x1, int y1, int x2, int y2, uint16_t* hues, size_t stride) {
   const int width = x2 - x1, height = y2 - y1;
   if (width <= 0 || height <= 0) return;
   constexpr int kReach = 2;  // a 5 x 5 neighbourhood
-  // Groups of rows each keep running column sums of R - G and B - G as they move down.
+  constexpr int kRing = 2 * kReach + 2;  // the window's rows and the one leaving it
+  // Groups of rows each keep running column sums of R - G and B - G as they move down; each row's
+  // differences are taken once, into a ring of rows, and added and later subtracted from there.
+  // Sums of 25 differences fit 16 bits. The columns carry kReach zeros on either side, so that a
+  // window cut by the rectangle's side sums the pixels inside it.
   const int groups = std::min(height, 4 * std::max(1, WorkerThreads()));
   ParallelRows(
       0, groups, int64_t{width} * (height / groups),
       [&](int g) {
         const int first = y1 + static_cast<int>(int64_t{height} * g / groups);
         const int last = y1 + static_cast<int>(int64_t{height} * (g + 1) / groups);
-        std::vector<int32_t> sumA(static_cast<size_t>(width), 0), sumB(static_cast<size_t>(width), 0);
-        auto add = [&](int y, int sign) {
-          const Rgb* px = colour.RGBRow(y) + x1;
-          for (int x = 0; x < width; ++x) {
-            sumA[static_cast<size_t>(x)] += sign * (px[x].r - px[x].g);
-            sumB[static_cast<size_t>(x)] += sign * (px[x].b - px[x].g);
+        const size_t w = static_cast<size_t>(width);
+        std::vector<int16_t> ringA(w * kRing), ringB(w * kRing);
+        std::vector<int16_t> columnA(w + 2 * kReach, 0), columnB(w + 2 * kReach, 0);
+        int16_t* const colA = columnA.data() + kReach;
+        int16_t* const colB = columnB.data() + kReach;
+        auto add = [&](int y) {
+          const uint8_t* px = reinterpret_cast<const uint8_t*>(colour.RGBRow(y) + x1);  // blue, green, red
+          int16_t* a = ringA.data() + static_cast<size_t>(y % kRing) * w;
+          int16_t* b = ringB.data() + static_cast<size_t>(y % kRing) * w;
+          for (size_t x = 0; x < w; ++x) {
+            a[x] = static_cast<int16_t>(px[3 * x + 2] - px[3 * x + 1]);
+            b[x] = static_cast<int16_t>(px[3 * x] - px[3 * x + 1]);
           }
+          for (size_t x = 0; x < w; ++x) colA[x] = static_cast<int16_t>(colA[x] + a[x]), colB[x] = static_cast<int16_t>(colB[x] + b[x]);
+        };
+        auto subtract = [&](int y) {
+          const int16_t* a = ringA.data() + static_cast<size_t>(y % kRing) * w;
+          const int16_t* b = ringB.data() + static_cast<size_t>(y % kRing) * w;
+          for (size_t x = 0; x < w; ++x) colA[x] = static_cast<int16_t>(colA[x] - a[x]), colB[x] = static_cast<int16_t>(colB[x] - b[x]);
         };
         // The rows above the first one's window too, as the first step takes the topmost away again.
-        for (int y = std::max(y1, first - kReach - 1); y <= std::min(y2 - 1, first + kReach - 1); ++y) add(y, 1);
+        for (int y = std::max(y1, first - kReach - 1); y <= std::min(y2 - 1, first + kReach - 1); ++y) add(y);
         for (int y = first; y < last; ++y) {
-          if (y + kReach < y2) add(y + kReach, 1);
-          if (y - kReach - 1 >= y1) add(y - kReach - 1, -1);
+          if (y + kReach < y2) add(y + kReach);
+          if (y - kReach - 1 >= y1) subtract(y - kReach - 1);
           uint16_t* out = hues + static_cast<size_t>(y - y1) * stride;
-          int32_t a = 0, b = 0;
-          for (int x = 0; x < std::min(kReach, width); ++x) a += sumA[static_cast<size_t>(x)], b += sumB[static_cast<size_t>(x)];
-          for (int x = 0; x < width; ++x) {
-            if (x + kReach < width) a += sumA[static_cast<size_t>(x + kReach)], b += sumB[static_cast<size_t>(x + kReach)];
-            if (x - kReach - 1 >= 0) a -= sumA[static_cast<size_t>(x - kReach - 1)], b -= sumB[static_cast<size_t>(x - kReach - 1)];
-            out[x] = HueCodeOf(a, 0, b);
+          for (size_t x = 0; x < w; ++x) {
+            const int a = colA[x - 2] + colA[x - 1] + colA[x] + colA[x + 1] + colA[x + 2];
+            const int b = colB[x - 2] + colB[x - 1] + colB[x] + colB[x + 1] + colB[x + 2];
+            out[x] = HueCodeOfDifferences(a, b);
           }
         }
       },
@@ -225,8 +246,13 @@ std::array<double, kMixColourCount> SliderShares(uint16_t hueCode) {
 
 GreyMixer::GreyMixer(const GreyMixSettings& mix) {
   const MixWeights weights = WeightsOf(mix);
-  red_ = weights.red;
-  blue_ = weights.blue;
+  light_.resize(3 * 256);
+  for (size_t v = 0; v < 256; ++v) {
+    const double lin = LinearLight()[v];
+    light_[v] = weights.red * lin;
+    light_[256 + v] = weights.green * lin;
+    light_[512 + v] = weights.blue * lin;
+  }
   usesHues_ = std::any_of(mix.colours.begin(), mix.colours.end(), [](int v) { return v != 0; });
   if (mix.base == "luminance" && mix.filter == "none")
     route_ = usesHues_ ? Route::LuminanceWeighted : Route::Luminance;
@@ -238,46 +264,55 @@ GreyMixer::GreyMixer(const GreyMixSettings& mix) {
     const Band band = BandAt(static_cast<uint16_t>(code));
     const double slider = mix.colours[static_cast<size_t>(band.first)] * (1 - band.share) +
                           mix.colours[static_cast<size_t>(band.next)] * band.share;
-    stops_[static_cast<size_t>(code)] = static_cast<float>(kMixColourStops * slider / kMixColourLimit);
+    stops_[static_cast<size_t>(code)] = static_cast<float>(kMixColourStops * slider / kMixColourLimit * kStopSteps);
   }
 }
 
 double GreyMixer::StopsAt(uint16_t hueCode) const {
-  return usesHues_ && hueCode <= kNoHue ? stops_[hueCode] : 0.0;
+  return usesHues_ && hueCode <= kNoHue ? stops_[hueCode] / static_cast<double>(kStopSteps) : 0.0;
 }
 
 int64_t GreyMixer::MixRow(const Rgb* colour, const uint16_t* hues, int count, uint8_t* grey) const {
-  if (route_ == Route::Luminance) {
-    for (int i = 0; i < count; ++i) grey[i] = LuminanceGrey(colour[i]);
-    return 0;
+  switch (route_) {
+    case Route::Luminance:
+      for (int i = 0; i < count; ++i) grey[i] = LuminanceGrey(colour[i]);
+      return 0;
+    case Route::LuminanceWeighted: return MixRowAs<true>(colour, hues, count, grey);
+    case Route::Weighted: return usesHues_ ? MixRowAs<false, true>(colour, hues, count, grey) : MixRowAs<false, false>(colour, hues, count, grey);
   }
-  const std::array<double, 256>& light = LinearLight();
+  return 0;
+}
+
+template <bool kByLuminance, bool kHues>
+int64_t GreyMixer::MixRowAs(const Rgb* colour, const uint16_t* hues, int count, uint8_t* grey) const {
+  const LuminanceTerms& terms = LuminanceTermsTable();
   const LightEncoder& encode = SharedLightEncoder();
-  const std::vector<float>& saturation = SaturationWeights();
-  const double* powers = PowersOfTwo().data() + kMaxStopStep;
+  const float* saturation = SaturationWeights().data();
+  const float* stops = stops_.data();
+  const double* powers = PowersOfTwo().data();
+  const double* red = light_.data();
+  const double* green = light_.data() + 256;
+  const double* blue = light_.data() + 512;
   int64_t clipped = 0;
   for (int i = 0; i < count; ++i) {
     const Rgb c = colour[i];
+    // A neutral pixel keeps its value whatever the mix: its gain is 1 and lin(v) encodes as v.
     if (c.r == c.g && c.g == c.b) {
       grey[i] = c.g;
       continue;
     }
     double y;
-    if (route_ == Route::Weighted) {
-      // Neutral in its form: with R = G = B both differences are 0 and y is G to the bit.
-      const double r = light[c.r], g = light[c.g], b = light[c.b];
-      y = g + red_ * (r - g) + blue_ * (b - g);
-    } else {
-      y = LuminanceOf(c);
-    }
-    bool clip = y < 0;
-    if (usesHues_) {
+    if constexpr (kByLuminance)
+      y = static_cast<double>(terms.red[c.r] + terms.green[c.g] + terms.blue[c.b]);  // as GreyByLuminance sums it
+    else
+      y = red[c.r] + green[c.g] + blue[c.b];
+    if constexpr (kHues) {
       const int max = std::max({c.r, c.g, c.b}), min = std::min({c.r, c.g, c.b});
-      const float stops = stops_[hues[i]] * saturation[static_cast<size_t>((max - min) * 256 + max)];
-      y *= powers[std::lrint(stops * static_cast<float>(kStopSteps))];
+      // Rounded to a step of the powers' table, half up: the product lies within +-kMaxStopStep.
+      const float step = stops[hues[i]] * saturation[(max - min) * 256 + max] + (static_cast<float>(kMaxStopStep) + 0.5f);
+      y *= powers[static_cast<int>(step)];
     }
-    clip = clip || y > 1;
-    clipped += clip;
+    clipped += (y < 0) | (y > 1);
     grey[i] = encode(y);
   }
   return clipped;

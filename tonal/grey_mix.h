@@ -2,8 +2,9 @@
 // How colours become grey, chosen by the photographer: weights of the three channels in linear
 // light (luminance, panchromatic, a film's published channel weights or a free mix), a colour
 // filter multiplied into them as on a camera lens, and eight colour sliders that lighten or darken
-// by hue. A pixel with R = G = B keeps its value to the bit under every setting: the mix is
-// formed as G + wR (R - G) + wB (B - G), and a neutral pixel's colour gain is exactly 1.
+// by hue. A pixel with R = G = B keeps its value to the bit under every setting: its gain is
+// exactly 1, and the weights sum to 1, so that it is its own linear light, which encodes back to
+// its value.
 
 #include <array>
 #include <cstdint>
@@ -93,10 +94,13 @@ class GreyMixer {
   double StopsAt(uint16_t hueCode) const;
 
  private:
+  template <bool kByLuminance, bool kHues = true>
+  int64_t MixRowAs(const Rgb* colour, const uint16_t* hues, int count, uint8_t* grey) const;
+
   enum class Route { Luminance, LuminanceWeighted, Weighted } route_;
-  double red_ = 0, blue_ = 0;
+  std::vector<double> light_;  // each channel value's weighted linear light: red, green, blue
   bool usesHues_ = false;
-  std::vector<float> stops_;  // per hue code (and 0 for kNoHue), stops over the limit's
+  std::vector<float> stops_;  // per hue code (and 0 for kNoHue): the sliders' gain in steps of 1/4096 stop
 };
 
 // The share of each colour slider in the gain at a hue code (summing to 1; all 0 for kNoHue):

@@ -58,6 +58,7 @@ LightEncoder::LightEncoder() {
     if (below < 254 && steps_[static_cast<size_t>(below) + 2] < end) throw std::logic_error("two light steps in one cell");
     below_[static_cast<size_t>(k)] = static_cast<uint8_t>(below);
   }
+  if (steps_[255] > kBelowOne) throw std::logic_error("white is not reached below 1");
 }
 
 const LightEncoder& SharedLightEncoder() {

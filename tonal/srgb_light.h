@@ -4,6 +4,7 @@
 // kept as a double. The pair gives back every 8-bit value of a grey pixel exactly, which is what
 // keeps greys unchanged under every grey mix.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,17 +24,19 @@ class LightEncoder {
  public:
   LightEncoder();
   uint8_t operator()(double y) const {
-    if (!(y > 0)) return 0;
-    if (y >= 1) return 255;
-    const auto cell = static_cast<size_t>(y * kCells);  // exact: a power of two
-    const uint8_t below = below_[cell];
+    // Limited to [0, the double below 1], which encode as 0 and 255 as everything beyond them
+    // does; without a branch.
+    y = std::min(std::max(y, 0.0), kBelowOne);
+    const int cell = static_cast<int>(y * kCells);  // exact: a power of two
+    const uint8_t below = below_[static_cast<size_t>(cell)];
     return static_cast<uint8_t>(below + (y >= steps_[below + 1u] ? 1 : 0));
   }
   // The smallest y encoded as g or more, for g in 1..255 (steps[256] is beyond every y).
   const std::array<double, 257>& Steps() const { return steps_; }
 
  private:
-  static constexpr int kCells = 4096;  // the closest two steps lie 3.0e-4 apart, a cell is 2.4e-4
+  static constexpr int kCells = 4096;
+  static constexpr double kBelowOne = 1.0 - 0x1p-53;  // the closest two steps lie 3.0e-4 apart, a cell is 2.4e-4
   std::array<double, 257> steps_;
   std::array<uint8_t, kCells> below_;  // the value at the start of each cell
 };
