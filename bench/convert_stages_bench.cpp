@@ -42,9 +42,12 @@ int main(int argc, char** argv) {
   const int saves = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
   mondoray::Session session;
   mondoray::Processor& proc = session.processor;
-  mondoray::WriteOptions grey = session.writeOptions, rgb = session.writeOptions;
-  grey.channels = mondoray::Channels::Auto;
-  rgb.channels = mondoray::Channels::Rgb;
+  // At the quality the open takes from the photo, as convert saves.
+  const auto save = [&](const std::string& name, mondoray::Channels channels) {
+    mondoray::WriteOptions options = session.writeOptions;
+    options.channels = channels;
+    session.Save(name, options);
+  };
   const std::pair<const char*, std::function<void()>> stages[] = {
       {"open (read, decode)", [&] { session.Open(argv[1]); }},
       {"GainOffsetStretch", [&] { mondoray::GainOffsetStretch(proc); }},
@@ -52,7 +55,7 @@ int main(int argc, char** argv) {
       {"GreyWorldBalance at 20 %", [&] { FilterImage(proc, mondoray::FilterType::ConversionGreyWorld, 20); }},
       {"GreyByLuminance", [&] { mondoray::GreyByLuminance(proc); }},
       {"ContrastEqualize", [&] { mondoray::ContrastEqualize(proc, 0.37); }},
-      {"save (thumbnail, write JPEG)", [&] { session.Save(out, grey); }},
+      {"save (thumbnail, write JPEG)", [&] { save(out, mondoray::Channels::Auto); }},
   };
   double total = 0;
   for (const auto& [name, stage] : stages) {
@@ -65,8 +68,8 @@ int main(int argc, char** argv) {
   const std::string rgbOut = out + ".rgb.jpg";
   std::vector<double> greyTimes, rgbTimes;
   for (int i = 0; i < saves; ++i) {
-    greyTimes.push_back(Seconds([&] { session.Save(out, grey); }));
-    rgbTimes.push_back(Seconds([&] { session.Save(rgbOut, rgb); }));
+    greyTimes.push_back(Seconds([&] { save(out, mondoray::Channels::Auto); }));
+    rgbTimes.push_back(Seconds([&] { save(rgbOut, mondoray::Channels::Rgb); }));
   }
   std::printf("\nsave, median of %d in turns:\n", saves);
   std::printf("%-32s %7.1f ms %12ju bytes\n", "one channel (convert)", Median(greyTimes) * 1000,

@@ -101,24 +101,26 @@ void StartStream(JpegWriteJob& job, const Bitmap& image, bool grey, int quality,
   if (!app1.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, app1.data(), static_cast<unsigned>(app1.size()));
 }
 
-// greyRow: room for a row of grey taken from a Rgb24 image whose pixels are all grey, coded as
-// one component; null otherwise.
-bool EncodeStream(JpegWriteJob& job, const Bitmap& image, uint8_t* greyRow, int quality, int dpiX, int dpiY,
-                  std::span<const uint8_t> app1) {
-  if (setjmp(job.errors.jump)) return false;
+enum class Encoded { Done, Failed, Colour };
+
+// greyRow: room for a row of grey, to code a Rgb24 image as one component from its rows as they
+// come; Colour at the first pixel that is not grey. Null: the image as its format is.
+Encoded EncodeStream(JpegWriteJob& job, const Bitmap& image, uint8_t* greyRow, int quality, int dpiX, int dpiY,
+                     std::span<const uint8_t> app1) {
+  if (setjmp(job.errors.jump)) return Encoded::Failed;
   StartStream(job, image, greyRow || image.Format() == PixelFormat::Grey8, quality, dpiX, dpiY, app1);
   jpeg_compress_struct& cinfo = job.cinfo;
   while (cinfo.next_scanline < cinfo.image_height) {
     if (cinfo.next_scanline % kCancelRows == 0) ThrowIfCancelled();
     JSAMPROW row = const_cast<uint8_t*>(image.GetScanLine(static_cast<int>(cinfo.next_scanline)));
     if (greyRow) {
-      GreyChannel(row, static_cast<size_t>(image.Width()), greyRow);
+      if (!GreyChannel(row, static_cast<size_t>(image.Width()), greyRow)) return Encoded::Colour;
       row = greyRow;
     }
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
-  return true;
+  return Encoded::Done;
 }
 
 std::atomic<bool> greyBands = true;
@@ -174,11 +176,6 @@ struct JpegStream {
   int components = 0;
 };
 
-bool AllGreyPicture(const Bitmap& image) {
-  for (int y = 0; y < image.Height(); ++y)
-    if (!AllGrey(image.GetScanLine(y), static_cast<size_t>(image.Width()))) return false;
-  return true;
-}
 
 // Room for a stream of as many bytes as the pixels: only the memory written is claimed, and a
 // block of an image freed earlier can serve it, whose pages need no first-touch faults.
@@ -204,8 +201,8 @@ JpegStream EncodeJpegToBuffer(const Bitmap& image, int quality, int dpiX, int dp
     converted.SetPixelFormat(target);
     source = &converted;
   }
-  // The encoders find out whether a colour picture is all grey as they go: the band encoder from
-  // the rows it codes, libjpeg's before its first row.
+  // The encoders find out whether a colour picture is all grey from the rows they code, and start
+  // again in colour at the first pixel that is not.
   const bool greyFromColour = channels == Channels::Auto && target == PixelFormat::Rgb24;
   out.Reserve(StreamRoom(*source) + app1.size());
   quality = std::clamp(quality, 1, 100);
@@ -221,14 +218,18 @@ JpegStream EncodeJpegToBuffer(const Bitmap& image, int quality, int dpiX, int dp
     out = std::move(header.out);
     out.SetSize(0);
   }
-  std::vector<uint8_t> greyRow;
-  if (greyFromColour && AllGreyPicture(*source)) greyRow.resize(static_cast<size_t>(source->Width()));
-  JpegWriteJob job;
-  job.out = std::move(out);
-  SetUpErrors(job.errors);
-  if (!EncodeStream(job, *source, greyRow.empty() ? nullptr : greyRow.data(), quality, dpiX, dpiY, app1))
-    throw CodecError(std::string("writing the JPEG failed (") + job.errors.message + ")");
-  return JpegStream{std::move(job.out), job.headerEnd, job.cinfo.num_components};
+  std::vector<uint8_t> greyRow(greyFromColour ? static_cast<size_t>(source->Width()) : 0);
+  for (uint8_t* grey = greyRow.empty() ? nullptr : greyRow.data();; grey = nullptr) {
+    JpegWriteJob job;
+    job.out = std::move(out);
+    SetUpErrors(job.errors);
+    const Encoded encoded = EncodeStream(job, *source, grey, quality, dpiX, dpiY, app1);
+    if (encoded == Encoded::Failed)
+      throw CodecError(std::string("writing the JPEG failed (") + job.errors.message + ")");
+    if (encoded == Encoded::Done) return JpegStream{std::move(job.out), job.headerEnd, job.cinfo.num_components};
+    out = std::move(job.out);
+    out.SetSize(0);
+  }
 }
 
 // The file of a stream encoded without EXIF, with the segments where libjpeg puts an APP1 when
