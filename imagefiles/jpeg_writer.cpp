@@ -176,7 +176,6 @@ struct JpegStream {
   int components = 0;
 };
 
-
 // Room for a stream of as many bytes as the pixels: only the memory written is claimed, and a
 // block of an image freed earlier can serve it, whose pages need no first-touch faults.
 size_t StreamRoom(const Bitmap& image) {
