@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/history_words.h"
+#include "tonal/grey_mix.h"
 
 namespace mondoray {
 namespace {
@@ -22,6 +23,10 @@ TEST(HistoryWords, EachKindInWords) {
       {"select=1,2,30,40", "Auswahl 1, 2 – 30, 40"},
       {"deselect", "Auswahl aufgehoben"},
       {"depth=0.35,85", "Tiefen 0.35, Sättigung 85"},
+      {"mix=film=tri-x-400,filter=red,blue=-40", "Schwarzweiß-Mischung: Kodak Tri-X 400, Rotfilter, Blau −40"},
+      {"mix=blue=-5,base=panchromatic,orange=25", "Schwarzweiß-Mischung: Panchromatisch, Orange +25, Blau −5"},
+      {"mix=weights=30:50.5:20", "Schwarzweiß-Mischung: Freie Mischung 30/50.5/20"},
+      {"mix=filter=yellow-green", "Schwarzweiß-Mischung: Luminanz, Gelbgrünfilter"},
   };
   for (const auto& [text, words] : cases) {
     SCOPED_TRACE(text);
@@ -34,6 +39,24 @@ TEST(HistoryWords, EachKindInWords) {
     EXPECT_NE(words.pattern, "%1") << kind.name;
     for (size_t i = 0; i < words.values.size(); ++i)
       EXPECT_NE(words.pattern.find("%" + std::to_string(i + 1)), std::string_view::npos) << kind.name;
+  }
+  // So has every filter and colour slider of the mix: none stands there by its bare name.
+  for (const ColourFilter& filter : ColourFilters()) {
+    if (filter.name == "none") continue;
+    std::string text = "mix=filter=";
+    text += filter.name;
+    const HistoryWords words = HistoryWordsOf(ParseEdit(text));
+    ASSERT_EQ(words.parts.size(), 2u);
+    EXPECT_NE(words.parts[1].pattern, "%1") << filter.name;
+  }
+  for (const MixColour& colour : MixColours()) {
+    std::string text = "mix=";
+    text += colour.name;
+    text += "=10";
+    const HistoryWords words = HistoryWordsOf(ParseEdit(text));
+    ASSERT_EQ(words.parts.size(), 2u);
+    EXPECT_NE(words.parts[1].pattern, "%1") << colour.name;
+    EXPECT_EQ(words.parts[1].values, std::vector<std::string>{"+10"}) << colour.name;
   }
 }
 
