@@ -44,7 +44,7 @@ constexpr std::array kCommands = {
                  UI_TEXT("Commands", "Nach Updates suchen"), "", "", Always, false, 0, {{{InfoMenu, 0, 0}}}},
     CommandInfo{Resize, "resize", UI_TEXT("Commands", "Größe ändern"),
                  UI_TEXT("Commands", "Größe ändern"), "", "", ImageLoaded, false, 0,
-                 {{{OptimiseMenu, 1, 2}}}},
+                 {{{OptimiseMenu, 1, 3}}}},
     CommandInfo{RotateLeft, "rotateLeft", UI_TEXT("Commands", "Links drehen"),
                  UI_TEXT("Commands", "Links drehen"), "", "", ImageLoaded, false, 1,
                  {{{TurnMenu, 0, 0}}}},
@@ -67,13 +67,13 @@ constexpr std::array kCommands = {
                  UI_TEXT("Commands", "Auto Equalize"), "", "", ImageLoaded, false, 0,
                  {{{OptimiseMenu, 0, 2}}}},
     CommandInfo{EdgeSharpen, "edgeSharpen", UI_TEXT("Commands", "Schärfen"),
-                 UI_TEXT("Commands", "Schärfen"), "", "", ImageLoaded, false, 0, {{{OptimiseMenu, 1, 1}}}},
+                 UI_TEXT("Commands", "Schärfen"), "", "", ImageLoaded, false, 0, {{{OptimiseMenu, 1, 2}}}},
     CommandInfo{WallisFilter, "wallisFilter", UI_TEXT("Commands", "Wallis Filter"),
                  UI_TEXT("Commands", "Wallis Filter"), "", "", ImageLoaded, false, 0,
                  {{{OptimiseMenu, 0, 3}}}},
     CommandInfo{ToneCurve, "toneCurve", UI_TEXT("Commands", "Gradationskurve"),
                  UI_TEXT("Commands", "Gradationskurve"), "", "", ImageLoaded, false, 0,
-                 {{{OptimiseMenu, 1, 0}}}},
+                 {{{OptimiseMenu, 1, 1}}}},
     CommandInfo{ShowOriginal, "showOriginal", UI_TEXT("Commands", "Vorher"),
                  UI_TEXT("Commands", "Farbiges Original zeigen"), "", "V", ImageLoaded, true, 0,
                  {{{ToolBar, 3, 3, TextOnly}}}},
@@ -87,6 +87,10 @@ constexpr std::array kCommands = {
     CommandInfo{ShowHistory, "showHistory", UI_TEXT("Commands", "Verlauf"),
                  UI_TEXT("Commands", "Die Bearbeitungsschritte dieses Bildes zeigen"), "", "", Always, true, 0,
                  {{{ViewMenu, 0, 0}}}},
+    // Before the tone curve, as the mix comes before it in the picture's making.
+    CommandInfo{GreyMix, "greyMix", UI_TEXT("Commands", "Schwarzweiß-Mischung…"),
+                 UI_TEXT("Commands", "Wählen, wie die Farben zu Grautönen werden"), "", "M", EnableRule::ColourStage,
+                 false, 0, {{{OptimiseMenu, 1, 0}}}},
 };
 
 constexpr std::array kMenus = {
@@ -95,7 +99,7 @@ constexpr std::array kMenus = {
     MenuInfo{InfoMenu, UI_TEXT("Commands", "&Info"), "", "", {MenuBar, 0, 2}},
     MenuInfo{OptimiseMenu, UI_TEXT("Commands", "Optimieren"), "", ":/icons/optimise.svg",
               {ToolBar, 1, 0, TextBesideIcon}},
-    MenuInfo{TurnMenu, UI_TEXT("Commands", "Drehen"), "", "", {OptimiseMenu, 1, 3}},
+    MenuInfo{TurnMenu, UI_TEXT("Commands", "Drehen"), "", "", {OptimiseMenu, 1, 4}},
     MenuInfo{HistogramMenu, UI_TEXT("Commands", "Histogramm"), UI_TEXT("Commands", "Histogramm"), "",
               {ToolBar, 3, 2, TextOnly}},
 };
@@ -151,6 +155,8 @@ bool CommandEnabled(Command command, const CommandState& state) {
       return state.imageLoaded;
     case EnableRule::Crop:
       return state.selecting && state.imageLoaded;
+    case EnableRule::ColourStage:
+      return state.imageLoaded && state.colourStageKept;
   }
   return false;
 }

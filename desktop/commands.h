@@ -36,12 +36,14 @@ enum class Command {
   SaveRecipe,
   ApplyRecipe,
   ShowHistory,
+  GreyMix,
 };
 
 enum class EnableRule {
   Always,
   ImageLoaded,
   Crop,  // "Auswahl" checked and an image loaded
+  ColourStage,  // an image loaded whose colour stage is kept, for a new black-and-white mix
 };
 
 // Where commands and menus sit: the menu bar, the tool bar, or one of the menus.
@@ -108,6 +110,7 @@ struct CommandState {
   bool autoFit = false;      // the view fits the picture into the window
   bool showingOriginal = false;  // "Vorher": the colour original is shown in place of the picture
   bool historyShown = false;     // the "Verlauf" panel is shown
+  bool colourStageKept = false;  // the picture's colour stage is kept (Session::HasColourStage)
 };
 
 std::span<const CommandInfo> Commands();

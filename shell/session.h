@@ -139,6 +139,9 @@ class Session {
   // The colour stage with the turns, crops and resamplings since the open done to it, lined up
   // with the picture: what a mix preview works on. Empty without keepColourStage or a photo.
   Bitmap ColourStageAsEdited();
+  // A colour stage is kept, in the 24-bit form a mix preview reads (none after a conversion that
+  // failed before its grey step).
+  bool HasColourStage() const { return !colourStage_.IsEmpty() && colourStage_.Format() == PixelFormat::Rgb24; }
 
   // Runs on processor after every successful load: the automatic conversion of a freshly
   // opened photo. When it throws, the loaded picture stays and the exception reaches the caller;

@@ -16,10 +16,11 @@ using enum Command;
 // The window's states against every command: which are enabled.
 TEST(Commands, EnablingFollowsTheStateOfTheWindow) {
   const CommandState start{};
-  const CommandState loaded{.imageLoaded = true};
-  const CommandState selecting{.imageLoaded = true, .selecting = true};
+  const CommandState loaded{.imageLoaded = true, .colourStageKept = true};
+  const CommandState selecting{.imageLoaded = true, .selecting = true, .colourStageKept = true};
   const CommandState busy{.imageLoaded = false, .busy = true, .selecting = true, .autoFit = true};
   const CommandState selectingWithoutImage{.selecting = true};
+  const CommandState greyPhoto{.imageLoaded = true};
   struct Row {
     Command command;
     bool atStart, whenLoaded, whileSelecting;
@@ -32,7 +33,7 @@ TEST(Commands, EnablingFollowsTheStateOfTheWindow) {
       {Crop, false, false, true},      {ContrastEqualize, false, true, true},    {DepthCorrection, false, true, true},
       {AutoEqualize, false, true, true}, {EdgeSharpen, false, true, true},     {WallisFilter, false, true, true},
       {ToneCurve, false, true, true}, {ShowOriginal, false, true, true}, {SaveRecipe, false, true, true},
-      {ApplyRecipe, false, true, true}, {ShowHistory, true, true, true},
+      {ApplyRecipe, false, true, true}, {ShowHistory, true, true, true}, {GreyMix, false, true, true},
   };
   ASSERT_EQ(std::size(rows), Commands().size());
   for (const Row& row : rows) {
@@ -44,6 +45,9 @@ TEST(Commands, EnablingFollowsTheStateOfTheWindow) {
   }
   // "Crop" needs a picture as well as the selection mode.
   EXPECT_FALSE(CommandEnabled(Crop, selectingWithoutImage));
+  // A new mix needs the colours the picture was made from: none without a kept colour stage.
+  EXPECT_FALSE(CommandEnabled(GreyMix, greyPhoto));
+  EXPECT_FALSE(CommandEnabled(GreyMix, {.colourStageKept = true}));
 }
 
 TEST(Commands, TwoStateCommandsShowTheViewAndTheSelectionMode) {
@@ -66,13 +70,14 @@ TEST(Commands, CaptionsHintsShortcutsAndTags) {
   EXPECT_EQ(CommandInfoOf(Crop).hint, "Auswahl freistellen");
   EXPECT_EQ(CommandInfoOf(Undo).shortcut, "Ctrl+Z");
   EXPECT_EQ(CommandInfoOf(ShowOriginal).shortcut, "V");
+  EXPECT_EQ(CommandInfoOf(GreyMix).shortcut, "M");
   EXPECT_EQ(CommandInfoOf(ShowOriginal).hint, "Farbiges Original zeigen");
   EXPECT_EQ(CommandInfoOf(RotateLeft).tag, 1);
   EXPECT_EQ(CommandInfoOf(RotateRight).tag, 2);
   std::set<std::string_view> names;
   for (const CommandInfo& info : Commands()) {
     EXPECT_TRUE(names.insert(info.name).second) << info.name;
-    if (info.id != Undo && info.id != ShowOriginal) {
+    if (info.id != Undo && info.id != ShowOriginal && info.id != GreyMix) {
       EXPECT_TRUE(info.shortcut.empty()) << info.name;
     }
   }
@@ -108,7 +113,7 @@ TEST(Commands, LayoutPlacesEveryCommandOnceInItsOrder) {
                                    "zoom100", "Histogramm", "showOriginal", "|", "select",
                                    "crop"}));
   EXPECT_EQ(names(OptimiseMenu), (Names{"contrastEqualize", "depthCorrection", "autoEqualize", "wallisFilter", "|",
-                                        "toneCurve", "edgeSharpen", "resize", "Drehen"}));
+                                        "greyMix", "toneCurve", "edgeSharpen", "resize", "Drehen"}));
   EXPECT_EQ(names(TurnMenu), (Names{"rotateLeft", "rotateRight"}));
   EXPECT_TRUE(Layout(HistogramMenu).empty());
   EXPECT_TRUE(Layout(None).empty());
