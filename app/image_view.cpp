@@ -167,7 +167,7 @@ void ImageView::UnlockPaint() {
 void ImageView::BeginRowCopies() {
   rowCopies_.base = nullptr;
   rowCopies_.rows = 0;
-  if (paintLock_ == 0 || ShowingInstead() || display_.isNull()) return;
+  if (paintLock_ == 0 || ShowingInstead() || rendered_ || display_.isNull()) return;
   rowCopies_.grey = display_.format() == QImage::Format_Grayscale8;
   rowCopies_.width = display_.width();
   rowCopies_.height = display_.height();
@@ -200,6 +200,25 @@ void ImageView::ShowPicture() {
   emit InsteadChanged();
 }
 
+void ImageView::ShowRendered(const std::function<void(uint8_t* rows, size_t stride)>& fill) {
+  const Bitmap& picture = model_.Picture();
+  if (picture.IsEmpty()) return;
+  rendered_ = true;
+  InvalidateSmooth();
+  const QSize before = display_.size();
+  if (ReserveDisplay(picture.Width(), picture.Height(), QImage::Format_Grayscale8))
+    fill(display_.bits(), static_cast<size_t>(display_.bytesPerLine()));
+  geometry_.SetPicture(display_.width(), display_.height());
+  if (display_.size() != before) Layout();
+  update();
+}
+
+void ImageView::EndRendered() {
+  if (!rendered_) return;
+  RefreshDisplay();
+  update();
+}
+
 void ImageView::PictureChanged() {
   if (ShowingInstead()) {  // a changed picture is what the user wants to see
     instead_ = Bitmap();
@@ -229,6 +248,7 @@ void ImageView::RefreshDisplay() {
 
 void ImageView::MakeDisplay() {
   displayStale_ = false;
+  rendered_ = false;
   InvalidateSmooth();
   const Bitmap& image = ShowingInstead() ? instead_ : model_.Picture();
   if (image.IsEmpty() || !CanDisplay(image.Format())) {
@@ -236,21 +256,7 @@ void ImageView::MakeDisplay() {
     return;
   }
   const bool grey = image.Format() == PixelFormat::Grey8;
-  const QImage::Format format = grey ? QImage::Format_Grayscale8 : QImage::Format_BGR888;
-  if (display_.size() != QSize(image.Width(), image.Height()) || display_.format() != format) {
-    display_ = QImage();  // the old copy goes before the new one is taken
-    // Image-sized memory from the core's allocator, which backs it with large pages: a fresh
-    // copy of a big picture then costs a fraction of the page faults.
-    const int channels = grey ? 1 : 3;
-    const qsizetype stride = (qsizetype{image.Width()} * channels + 3) & ~qsizetype{3};
-    uchar* bits = nullptr;
-    try {
-      bits = static_cast<uchar*>(AllocateLargeBytes(static_cast<size_t>(stride) * static_cast<size_t>(image.Height())));
-    } catch (const std::bad_alloc&) {
-      return;  // out of memory: show nothing rather than fail the command
-    }
-    display_ = QImage(bits, image.Width(), image.Height(), stride, format, [](void* p) { LargeBufferFree{}(p); }, bits);
-  }
+  if (!ReserveDisplay(image.Width(), image.Height(), grey ? QImage::Format_Grayscale8 : QImage::Format_BGR888)) return;
   // bits() would detach a shared copy; it is called here, once, before the rows are written
   // from several threads.
   uchar* const base = display_.bits();
@@ -259,6 +265,23 @@ void ImageView::MakeDisplay() {
       0, image.Height(), image.Width(),
       [&](int y) { ScreenRow(image, y, grey, base + stride * y); },
       [](int) {});
+}
+
+bool ImageView::ReserveDisplay(int width, int height, QImage::Format format) {
+  if (display_.size() == QSize(width, height) && display_.format() == format) return true;
+  display_ = QImage();  // the old copy goes before the new one is taken
+  // Image-sized memory from the core's allocator, which backs it with large pages: a fresh copy
+  // of a big picture then costs a fraction of the page faults.
+  const int channels = format == QImage::Format_Grayscale8 ? 1 : 3;
+  const qsizetype stride = (qsizetype{width} * channels + 3) & ~qsizetype{3};
+  uchar* bits = nullptr;
+  try {
+    bits = static_cast<uchar*>(AllocateLargeBytes(static_cast<size_t>(stride) * static_cast<size_t>(height)));
+  } catch (const std::bad_alloc&) {
+    return false;  // out of memory: show nothing rather than fail the command
+  }
+  display_ = QImage(bits, width, height, stride, format, [](void* p) { LargeBufferFree{}(p); }, bits);
+  return true;
 }
 
 ViewWindow ImageView::Window() const {
@@ -439,22 +462,35 @@ void ImageView::SetCurvePreview(const ToneCurves* curves) {
   update();
 }
 
+void ImageView::SetPicking(bool on) {
+  picking_ = on;
+  pickDragging_ = false;
+  UpdateCursor();
+}
+
 void ImageView::ResetPointerState() {
   panning_ = false;
   dragging_ = false;
+  pickDragging_ = false;
   UpdateCursor();
   update();
 }
 
 void ImageView::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
-  if (panning_ || dragging_) ResetPointerState();
+  if (panning_ || dragging_ || pickDragging_) ResetPointerState();
 }
 
 void ImageView::resizeEvent(QResizeEvent*) { Layout(); }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
   Guarded([&] {
+    if (event->button() == Qt::LeftButton && picking_ && !display_.isNull()) {
+      pickDragging_ = true;
+      pickFromY_ = event->position().y();
+      emit PickStarted(ImagePixelAt(event->position()));
+      return;
+    }
     if (event->button() == Qt::LeftButton && selectMode_ && !display_.isNull()) {
       dragging_ = true;
       dragFrom_ = dragTo_ = ImagePixelAt(event->position());
@@ -473,6 +509,12 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
   Guarded([&] {
+    if (pickDragging_) {
+      // Without the button the release went elsewhere: the drag is over.
+      pickDragging_ = (event->buttons() & Qt::LeftButton) != 0;
+      if (pickDragging_) emit PickDragged(pickFromY_ - event->position().y());
+      return;
+    }
     if (dragging_) {
       dragTo_ = ImagePixelAt(event->position());
       update();
@@ -487,6 +529,11 @@ void ImageView::mouseMoveEvent(QMouseEvent* event) {
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
   Guarded([&] {
+    if (event->button() == Qt::LeftButton && pickDragging_) {
+      pickDragging_ = false;
+      emit PickDragged(pickFromY_ - event->position().y());
+      return;
+    }
     if (event->button() == Qt::LeftButton && dragging_) {
       dragTo_ = ImagePixelAt(event->position());
       dragging_ = false;
@@ -578,7 +625,9 @@ bool ImageView::SelectByKey(const QKeyEvent& event) {
 }
 
 void ImageView::UpdateCursor() {
-  if (selectMode_)
+  if (picking_)
+    setCursor(Qt::SizeVerCursor);
+  else if (selectMode_)
     setCursor(Qt::CrossCursor);
   else if (panning_)
     setCursor(Qt::ClosedHandCursor);

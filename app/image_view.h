@@ -4,6 +4,9 @@
 // one display copy of the picture in screen form, made again whenever the model tells of a change.
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 
 #include <QImage>
 #include <QScrollBar>
@@ -55,6 +58,18 @@ class ImageView : public QWidget {
   void ShowPicture();
   bool ShowingInstead() const { return !instead_.IsEmpty(); }
 
+  // A grey picture of the picture's size made for the view alone (the black-and-white mix's live
+  // preview), written by fill straight into the display copy, rows stride bytes apart, and shown
+  // at the same zoom and position until EndRendered or a change of the picture. It is no other
+  // picture shown instead: ShowingInstead stays as it was, and the view shows that again after.
+  void ShowRendered(const std::function<void(uint8_t* rows, size_t stride)>& fill);
+  void EndRendered();
+  bool ShowingRendered() const { return rendered_; }
+
+  // On: a drag with the left button reports where on the picture it began and how far it went up
+  // (PickStarted, PickDragged) instead of panning or selecting; the middle button still pans.
+  void SetPicking(bool on);
+
   // Nested: the picture on screen stays as it is until the last unlock, which shows the
   // picture as it is then (rows copied in as they are finished, below, may show before).
   void LockPaint();
@@ -82,6 +97,10 @@ class ImageView : public QWidget {
   void ZoomChanged();
   // Another picture began or ended to show in place of the picture.
   void InsteadChanged();
+  // A picking drag began on this image pixel (clamped to the picture).
+  void PickStarted(QPoint pixel);
+  // The picking drag is up logical pixels above its press (below for negative values).
+  void PickDragged(double up);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -98,6 +117,9 @@ class ImageView : public QWidget {
   // Makes the display copy again and tells the geometry its size.
   void RefreshDisplay();
   void MakeDisplay();
+  // display_ in format at this size, its memory reused when it is so already; false (and no
+  // display) when there is no memory for it.
+  bool ReserveDisplay(int width, int height, QImage::Format format);
   // The widget as the geometry sees it now.
   ViewWindow Window() const;
   // Zoom (for AutoFit) and position from the widget's and the picture's size.
@@ -126,6 +148,7 @@ class ImageView : public QWidget {
   BitmapView& model_;
   QImage display_;
   Bitmap instead_;  // shown in place of the picture when not empty
+  bool rendered_ = false;  // display_ holds a ShowRendered picture
   bool displayStale_ = false;
   int paintLock_ = 0;
   struct RowCopies {
@@ -149,6 +172,10 @@ class ImageView : public QWidget {
   QPointF panFrom_;
 
   const ToneCurves* curves_ = nullptr;
+
+  bool picking_ = false;
+  bool pickDragging_ = false;
+  double pickFromY_ = 0;
 
   bool selectMode_ = false;
   bool dragging_ = false;
