@@ -1,4 +1,4 @@
-// The grey step of the conversion on a 24 MP photo-like image: the grey by luminance against the
+// The grey step of the conversion on a 24 MP photo-like image, on one thread and on two: the grey by luminance against the
 // black-and-white mix (weights and filter only, and with colour sliders), and the mix preview's
 // render of the whole picture, which a slider move in the window costs.
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench_images.h"
+#include "engine/parallel_rows.h"
 #include "engine/processor.h"
 #include "shell/mix_preview.h"
 #include "tonal/grey_mix.h"
@@ -40,7 +41,9 @@ GreyMixSettings WithSliders() {
   return mix;
 }
 
+// state.range(0): the threads the operations may use.
 void Run(benchmark::State& state, const std::function<void(Processor&)>& operation) {
+  mondoray::ScopedWorkerThreads threads(static_cast<int>(state.range(0)));
   mondoray::Bitmap image;
   for (auto _ : state) {
     state.PauseTiming();
@@ -56,13 +59,35 @@ void BM_GreyByLuminance(benchmark::State& s) { Run(s, [](Processor& p) { mondora
 void BM_GreyMixFilmFilter(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GreyMix(p, FilmAndFilter()); }); }
 void BM_GreyMixSliders(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GreyMix(p, WithSliders()); }); }
 
+// The conversion's last two steps: grey by luminance and contrast, against the mix and contrast.
+void BM_FinishByLuminance(benchmark::State& s) {
+  Run(s, [](Processor& p) {
+    mondoray::GreyByLuminance(p);
+    mondoray::ContrastEqualize(p, 0.37);
+  });
+}
+void BM_FinishByMix(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GreyMixEqualized(p, WithSliders(), 0.37); }); }
+
 void BM_MixHues(benchmark::State& state) {
+  mondoray::ScopedWorkerThreads threads(static_cast<int>(state.range(0)));
   const mondoray::Bitmap& photo = Photo24MP();
-  std::vector<uint16_t> hues(static_cast<size_t>(photo.Width()) * static_cast<size_t>(photo.Height()));
-  for (auto _ : state) mondoray::MixHues(photo, 0, 0, photo.Width(), photo.Height(), hues.data(), static_cast<size_t>(photo.Width()));
+  for (auto _ : state) benchmark::DoNotOptimize(mondoray::MixHuePlane(photo, 0, 0, photo.Width(), photo.Height()));
+}
+
+// The mix of every row alone, from kept hues into a grey plane: the cost of a pixel.
+void BM_MixRows(benchmark::State& state) {
+  const mondoray::Bitmap& photo = Photo24MP();
+  const size_t width = static_cast<size_t>(photo.Width());
+  const mondoray::MixHuePlane hues(photo, 0, 0, photo.Width(), photo.Height());
+  std::vector<uint8_t> grey(width * static_cast<size_t>(photo.Height()));
+  const mondoray::GreyMixer mixer(state.range(0) ? WithSliders() : FilmAndFilter());
+  for (auto _ : state)
+    for (int y = 0; y < photo.Height(); ++y)
+      mixer.MixRow(photo.RGBRow(y), hues, y, photo.Width(), grey.data() + static_cast<size_t>(y) * width);
 }
 
 void BM_MixPreviewRender(benchmark::State& state) {
+  mondoray::ScopedWorkerThreads threads(static_cast<int>(state.range(0)));
   mondoray::Bitmap colour;
   colour.Assign(Photo24MP());
   const mondoray::MixPreview preview(std::move(colour));
@@ -75,11 +100,14 @@ void BM_MixPreviewRender(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_GreyByLuminance)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_GreyMixFilmFilter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_GreyMixSliders)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_MixHues)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_MixPreviewRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+BENCHMARK(BM_GreyByLuminance)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_GreyMixFilmFilter)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_GreyMixSliders)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FinishByLuminance)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FinishByMix)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_MixHues)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_MixRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_MixPreviewRender)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 }  // namespace
 

@@ -24,8 +24,7 @@ class EndGuard {
 
 void FinishConversion(Processor& proc, const GreyMixSettings& mix, MixCounts* mixCounts,
                       const std::function<void(int y)>& rowDone) {
-  GreyMix(proc, mix, mixCounts);
-  ContrastEqualize(proc, kConversionContrast, rowDone);
+  GreyMixEqualized(proc, mix, kConversionContrast, mixCounts, rowDone);
 }
 
 void AutoConvert(Processor& proc, const ConversionHooks& hooks, const ConversionChoices& choices) {

@@ -12,11 +12,8 @@
 
 namespace mondoray {
 
-MixPreview::MixPreview(Bitmap colour) : colour_(std::move(colour)) {
-  const size_t width = static_cast<size_t>(colour_.Width()), height = static_cast<size_t>(colour_.Height());
-  hues_.resize(width * height);
-  MixHues(colour_, 0, 0, colour_.Width(), colour_.Height(), hues_.data(), width);
-}
+MixPreview::MixPreview(Bitmap colour)
+    : colour_(std::move(colour)), hues_(colour_, 0, 0, colour_.Width(), colour_.Height()) {}
 
 MixCounts MixPreview::Render(const GreyMixSettings& mix, uint8_t* rows, size_t stride) const {
   const GreyMixer mixer(mix);
@@ -33,8 +30,7 @@ MixCounts MixPreview::Render(const GreyMixSettings& mix, uint8_t* rows, size_t s
         int64_t groupClipped = 0;
         for (int y = static_cast<int>(int64_t{height} * g / groups); y < int64_t{height} * (g + 1) / groups; ++y) {
           uint8_t* grey = rows + static_cast<size_t>(y) * stride;
-          groupClipped += mixer.MixRow(colour_.RGBRow(y), hues_.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
-                                       width, grey);
+          groupClipped += mixer.MixRow(colour_.RGBRow(y), hues_, y, width, grey);
           for (int x = 0; x < width; ++x) ++hist[grey[x]];
         }
         clipped += groupClipped;
@@ -50,11 +46,7 @@ MixCounts MixPreview::Render(const GreyMixSettings& mix, uint8_t* rows, size_t s
   return {int64_t{width} * height, clipped.load()};
 }
 
-uint16_t MixPreview::HueAt(int x, int y) const {
-  if (hues_.empty()) return kNoHue;
-  x = std::clamp(x, 0, Width() - 1), y = std::clamp(y, 0, Height() - 1);
-  return hues_[static_cast<size_t>(y) * static_cast<size_t>(Width()) + static_cast<size_t>(x)];
-}
+uint16_t MixPreview::HueAt(int x, int y) const { return hues_.At(x, y); }
 
 double MixPreview::SaturationWeightAt(int x, int y) const {
   if (colour_.IsEmpty()) return 0;

@@ -36,7 +36,7 @@ class MixPreview {
 
  private:
   Bitmap colour_;
-  std::vector<uint16_t> hues_;
+  MixHuePlane hues_;
 };
 
 }  // namespace mondoray

@@ -61,7 +61,6 @@ class GreyTables {
   double Luminance(Rgb c) const {
     return static_cast<double>(terms_.red[c.r] + terms_.green[c.g] + terms_.blue[c.b]);
   }
-  const LuminanceTerms& Terms() const { return terms_; }
 
   uint8_t Grey(Rgb c) const {
     const uint32_t y = redUnits_[c.r] + greenUnits_[c.g] + blueUnits_[c.b];
@@ -83,7 +82,10 @@ class GreyTables {
   uint8_t Exact(Rgb c) const { return static_cast<uint8_t>(EncodeLight(Luminance(c))); }
 
   // Each channel's weighted linear light, as the extended products the exact sum is formed from.
-  LuminanceTerms terms_;
+  // Each channel value's weighted linear light, the terms the exact sum is formed from.
+  struct {
+    std::array<Extended, 256> red, green, blue;
+  } terms_;
   std::array<uint32_t, 256> redUnits_, greenUnits_, blueUnits_;
   // Per cell the step within reach in units (kNoStep for none) above the grey below it (8 bits).
   std::array<uint32_t, kCells> cells_;
@@ -98,8 +100,6 @@ const GreyTables& Tables() {
 }  // namespace
 
 double LuminanceOf(Rgb c) { return Tables().Luminance(c); }
-
-const LuminanceTerms& LuminanceTermsTable() { return Tables().Terms(); }
 
 uint8_t LuminanceGrey(Rgb c) { return Tables().Grey(c); }
 

@@ -1,22 +1,14 @@
 #pragma once
-// The grey conversion's value of one colour, for the grey mix, which must match it wherever it
-// mixes by luminance.
-
-#include <array>
+// The grey conversion's value of one colour, for the grey mix, whose default is that conversion.
 
 #include "engine/pixel_format.h"
 
 namespace mondoray {
 
-// Each channel value's weighted linear light, the terms GreyByLuminance sums in extended precision.
-struct LuminanceTerms {
-  std::array<long double, 256> red, green, blue;
-};
-const LuminanceTerms& LuminanceTermsTable();
-
 // The relative luminance of c in linear light (Rec. 709 weights), summed in extended precision.
 double LuminanceOf(Rgb c);
-// The grey GreyByLuminance gives c: the encoding of LuminanceOf(c).
+// The grey GreyByLuminance gives c: the sRGB encoding of its relative luminance in linear light
+// (Rec. 709 weights), summed in extended precision.
 uint8_t LuminanceGrey(Rgb c);
 
 }  // namespace mondoray

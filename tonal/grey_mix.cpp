@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
+#include "engine/cpu_features.h"
 #include "engine/errors.h"
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
@@ -179,55 +182,107 @@ inline uint16_t HueCodeOfDifferences(int a, int b) {
 
 uint16_t HueCodeOf(int red, int green, int blue) { return HueCodeOfDifferences(red - green, blue - green); }
 
-void MixHues(const Bitmap& colour, int x1, int y1, int x2, int y2, uint16_t* hues, size_t stride) {
-  const int width = x2 - x1, height = y2 - y1;
-  if (width <= 0 || height <= 0) return;
-  constexpr int kReach = 2;  // a 5 x 5 neighbourhood
-  constexpr int kRing = 2 * kReach + 2;  // the window's rows and the one leaving it
-  // Groups of rows each keep running column sums of R - G and B - G as they move down; each row's
-  // differences are taken once, into a ring of rows, and added and later subtracted from there.
-  // Sums of 25 differences fit 16 bits. The columns carry kReach zeros on either side, so that a
-  // window cut by the rectangle's side sums the pixels inside it.
-  const int groups = std::min(height, 4 * std::max(1, WorkerThreads()));
+namespace {
+
+// The hue codes of the block rows [first, last) of a MixHuePlane: each block's sums of R - G and
+// B - G over its pixels, then running column sums of those over the block rows, kept in a ring
+// and moved down one block row at a time, and the three-block sums along each row. Sums of 36
+// differences fit 16 bits. The columns carry a zero on either side, so that a window cut by the
+// rectangle's side sums the pixels inside it. Written once, compiled for plain x86-64 and for
+// AVX2, with the same results: only whole numbers and single division, addition and conversion,
+// exact in either.
+struct HueBlocks {
+  const Bitmap& colour;
+  int x1, y1, x2, y2;
+  int blocksWide, blocksHigh;
+  uint16_t* codes;
+};
+
+inline __attribute__((always_inline)) void HueBlocksBody(const HueBlocks& r, int first, int last) {
+  constexpr int kRing = 4;  // the window's three block rows and the one leaving it
+  const size_t w = static_cast<size_t>(r.x2 - r.x1);
+  const size_t blocks = static_cast<size_t>(r.blocksWide);
+  std::vector<int16_t> rowA(2 * blocks, 0), rowB(2 * blocks, 0);  // one pixel row, its length even
+  std::vector<int16_t> ringA(blocks * kRing), ringB(blocks * kRing);
+  std::vector<int16_t> columnA(blocks + 2, 0), columnB(blocks + 2, 0);
+  int16_t* const colA = columnA.data() + 1;
+  int16_t* const colB = columnB.data() + 1;
+  auto enter = [&](int by) {
+    int16_t* a = ringA.data() + static_cast<size_t>(by % kRing) * blocks;
+    int16_t* b = ringB.data() + static_cast<size_t>(by % kRing) * blocks;
+    for (size_t k = 0; k < blocks; ++k) a[k] = 0, b[k] = 0;
+    for (int y = r.y1 + 2 * by; y < std::min(r.y2, r.y1 + 2 * by + 2); ++y) {
+      const uint8_t* px = reinterpret_cast<const uint8_t*>(r.colour.RGBRow(y) + r.x1);  // blue, green, red
+      for (size_t x = 0; x < w; ++x) {
+        rowA[x] = static_cast<int16_t>(px[3 * x + 2] - px[3 * x + 1]);
+        rowB[x] = static_cast<int16_t>(px[3 * x] - px[3 * x + 1]);
+      }
+      for (size_t k = 0; k < blocks; ++k) {
+        a[k] = static_cast<int16_t>(a[k] + rowA[2 * k] + rowA[2 * k + 1]);
+        b[k] = static_cast<int16_t>(b[k] + rowB[2 * k] + rowB[2 * k + 1]);
+      }
+    }
+    for (size_t k = 0; k < blocks; ++k) colA[k] = static_cast<int16_t>(colA[k] + a[k]), colB[k] = static_cast<int16_t>(colB[k] + b[k]);
+  };
+  auto leave = [&](int by) {
+    const int16_t* a = ringA.data() + static_cast<size_t>(by % kRing) * blocks;
+    const int16_t* b = ringB.data() + static_cast<size_t>(by % kRing) * blocks;
+    for (size_t k = 0; k < blocks; ++k) colA[k] = static_cast<int16_t>(colA[k] - a[k]), colB[k] = static_cast<int16_t>(colB[k] - b[k]);
+  };
+  auto emit = [&](int by) {
+    uint16_t* out = r.codes + static_cast<size_t>(by) * blocks;
+    for (size_t k = 0; k < blocks; ++k)
+      out[k] = HueCodeOfDifferences(colA[k - 1] + colA[k] + colA[k + 1], colB[k - 1] + colB[k] + colB[k + 1]);
+  };
+  // The block rows above the first one's window too, as the first step takes the topmost away.
+  for (int by = std::max(0, first - 2); by < std::min(r.blocksHigh, last + 1); ++by) {
+    enter(by);
+    const int centre = by - 1;
+    if (centre < first) continue;
+    if (centre - 2 >= 0) leave(centre - 2);
+    emit(centre);
+  }
+  // The last block row's window, cut at the bottom.
+  for (int centre = std::max(first, r.blocksHigh - 1); centre < last; ++centre) {
+    if (centre - 2 >= 0) leave(centre - 2);
+    emit(centre);
+  }
+}
+
+__attribute__((flatten)) void HueBlocksPlain(const HueBlocks& r, int first, int last) { HueBlocksBody(r, first, last); }
+MONDORAY_AVX2 __attribute__((flatten)) void HueBlocksAvx2(const HueBlocks& r, int first, int last) {
+  HueBlocksBody(r, first, last);
+}
+
+}  // namespace
+
+MixHuePlane::MixHuePlane(const Bitmap& colour, int x1, int y1, int x2, int y2)
+    : width_(std::max(x2 - x1, 0)), height_(std::max(y2 - y1, 0)), blocksWide_((width_ + 1) / 2), blocksHigh_((height_ + 1) / 2) {
+  if (width_ == 0 || height_ == 0) return;
+  codes_.resize(static_cast<size_t>(blocksWide_) * static_cast<size_t>(blocksHigh_));
+  const HueBlocks blocks{colour, x1, y1, x2, y2, blocksWide_, blocksHigh_, codes_.data()};
+  const bool avx2 = HaveAvx2();
+  const int groups = std::min(blocksHigh_, 4 * std::max(1, WorkerThreads()));
   ParallelRows(
-      0, groups, int64_t{width} * (height / groups),
+      0, groups, int64_t{width_} * (height_ / groups),
       [&](int g) {
-        const int first = y1 + static_cast<int>(int64_t{height} * g / groups);
-        const int last = y1 + static_cast<int>(int64_t{height} * (g + 1) / groups);
-        const size_t w = static_cast<size_t>(width);
-        std::vector<int16_t> ringA(w * kRing), ringB(w * kRing);
-        std::vector<int16_t> columnA(w + 2 * kReach, 0), columnB(w + 2 * kReach, 0);
-        int16_t* const colA = columnA.data() + kReach;
-        int16_t* const colB = columnB.data() + kReach;
-        auto add = [&](int y) {
-          const uint8_t* px = reinterpret_cast<const uint8_t*>(colour.RGBRow(y) + x1);  // blue, green, red
-          int16_t* a = ringA.data() + static_cast<size_t>(y % kRing) * w;
-          int16_t* b = ringB.data() + static_cast<size_t>(y % kRing) * w;
-          for (size_t x = 0; x < w; ++x) {
-            a[x] = static_cast<int16_t>(px[3 * x + 2] - px[3 * x + 1]);
-            b[x] = static_cast<int16_t>(px[3 * x] - px[3 * x + 1]);
-          }
-          for (size_t x = 0; x < w; ++x) colA[x] = static_cast<int16_t>(colA[x] + a[x]), colB[x] = static_cast<int16_t>(colB[x] + b[x]);
-        };
-        auto subtract = [&](int y) {
-          const int16_t* a = ringA.data() + static_cast<size_t>(y % kRing) * w;
-          const int16_t* b = ringB.data() + static_cast<size_t>(y % kRing) * w;
-          for (size_t x = 0; x < w; ++x) colA[x] = static_cast<int16_t>(colA[x] - a[x]), colB[x] = static_cast<int16_t>(colB[x] - b[x]);
-        };
-        // The rows above the first one's window too, as the first step takes the topmost away again.
-        for (int y = std::max(y1, first - kReach - 1); y <= std::min(y2 - 1, first + kReach - 1); ++y) add(y);
-        for (int y = first; y < last; ++y) {
-          if (y + kReach < y2) add(y + kReach);
-          if (y - kReach - 1 >= y1) subtract(y - kReach - 1);
-          uint16_t* out = hues + static_cast<size_t>(y - y1) * stride;
-          for (size_t x = 0; x < w; ++x) {
-            const int a = colA[x - 2] + colA[x - 1] + colA[x] + colA[x + 1] + colA[x + 2];
-            const int b = colB[x - 2] + colB[x - 1] + colB[x] + colB[x + 1] + colB[x + 2];
-            out[x] = HueCodeOfDifferences(a, b);
-          }
-        }
+        const int first = static_cast<int>(int64_t{blocksHigh_} * g / groups);
+        const int last = static_cast<int>(int64_t{blocksHigh_} * (g + 1) / groups);
+        (avx2 ? HueBlocksAvx2 : HueBlocksPlain)(blocks, first, last);
       },
       [](int) {});
+}
+
+uint16_t MixHuePlane::At(int x, int y) const {
+  if (codes_.empty()) return kNoHue;
+  x = std::clamp(x, 0, width_ - 1), y = std::clamp(y, 0, height_ - 1);
+  return codes_[static_cast<size_t>(y / 2) * static_cast<size_t>(blocksWide_) + static_cast<size_t>(x / 2)];
+}
+
+void MixHuePlane::RowThrough(int y, const float* table, float* out) const {
+  const uint16_t* blocks = codes_.data() + static_cast<size_t>(y / 2) * static_cast<size_t>(blocksWide_);
+  for (int x = 0; x + 1 < width_; x += 2) out[x] = out[x + 1] = table[blocks[x / 2]];
+  if (width_ % 2) out[width_ - 1] = table[blocks[width_ / 2]];
 }
 
 double SaturationWeightOf(Rgb colour) {
@@ -249,15 +304,12 @@ GreyMixer::GreyMixer(const GreyMixSettings& mix) {
   light_.resize(3 * 256);
   for (size_t v = 0; v < 256; ++v) {
     const double lin = LinearLight()[v];
-    light_[v] = weights.red * lin;
-    light_[256 + v] = weights.green * lin;
-    light_[512 + v] = weights.blue * lin;
+    light_[v] = static_cast<float>(weights.red * lin);
+    light_[256 + v] = static_cast<float>(weights.green * lin);
+    light_[512 + v] = static_cast<float>(weights.blue * lin);
   }
   usesHues_ = std::any_of(mix.colours.begin(), mix.colours.end(), [](int v) { return v != 0; });
-  if (mix.base == "luminance" && mix.filter == "none")
-    route_ = usesHues_ ? Route::LuminanceWeighted : Route::Luminance;
-  else
-    route_ = Route::Weighted;
+  byLuminance_ = mix.IsDefault();
   if (!usesHues_) return;
   stops_.assign(kHueCodes + 1, 0.0f);
   for (int code = 0; code < kHueCodes; ++code) {
@@ -272,50 +324,123 @@ double GreyMixer::StopsAt(uint16_t hueCode) const {
   return usesHues_ && hueCode <= kNoHue ? stops_[hueCode] / static_cast<double>(kStopSteps) : 0.0;
 }
 
-int64_t GreyMixer::MixRow(const Rgb* colour, const uint16_t* hues, int count, uint8_t* grey) const {
-  switch (route_) {
-    case Route::Luminance:
-      for (int i = 0; i < count; ++i) grey[i] = LuminanceGrey(colour[i]);
-      return 0;
-    case Route::LuminanceWeighted: return MixRowAs<true>(colour, hues, count, grey);
-    case Route::Weighted: return usesHues_ ? MixRowAs<false, true>(colour, hues, count, grey) : MixRowAs<false, false>(colour, hues, count, grey);
+namespace {
+
+// The grey mix in singles, without a branch, so that the compiler runs it over 8 pixels at once
+// where the processor has AVX2; compiled for plain x86-64 too, with the same results (single
+// additions, multiplications, divisions and conversions, exact in either, no fused forms).
+struct FloatTables {
+  const float* red;
+  const float* green;
+  const float* blue;
+  const float* powers;  // 2^(q / 4096) at [q + kMaxStopStep]
+  const int32_t* below;  // the encoding at the start of each cell of 1/4096
+  const float* steps;    // the smallest single encoded as g or more, at [g]
+};
+
+// The light encoder's steps as singles: for a single y, y >= steps[g] (a double) exactly when
+// y >= the smallest single not below it.
+struct SingleSteps {
+  std::array<float, 257> steps;
+  std::array<int32_t, 4096> below;
+  SingleSteps() {
+    const LightEncoder& encode = SharedLightEncoder();
+    for (size_t g = 0; g < 257; ++g) {
+      const double step = encode.Steps()[g];
+      float single = static_cast<float>(step);
+      if (static_cast<double>(single) < step) single = std::nextafter(single, std::numeric_limits<float>::infinity());
+      steps[g] = single;
+    }
+    for (int k = 0; k < 4096; ++k) below[static_cast<size_t>(k)] = encode(static_cast<double>(k) / 4096);
   }
-  return 0;
+};
+
+const SingleSteps& SharedSingleSteps() {
+  static const SingleSteps steps;
+  return steps;
 }
 
-template <bool kByLuminance, bool kHues>
-int64_t GreyMixer::MixRowAs(const Rgb* colour, const uint16_t* hues, int count, uint8_t* grey) const {
-  const LuminanceTerms& terms = LuminanceTermsTable();
-  const LightEncoder& encode = SharedLightEncoder();
-  const float* saturation = SaturationWeights().data();
-  const float* stops = stops_.data();
-  const double* powers = PowersOfTwo().data();
-  const double* red = light_.data();
-  const double* green = light_.data() + 256;
-  const double* blue = light_.data() + 512;
+const std::vector<float>& SinglePowersOfTwo() {
+  static const std::vector<float> table = [] {
+    std::vector<float> t;
+    for (double p : PowersOfTwo()) t.push_back(static_cast<float>(p));
+    return t;
+  }();
+  return table;
+}
+
+// Branch-free throughout: whole-number minima and sign-bit masks where a comparison of singles or
+// a guarded division would stop the compiler.
+template <bool kHues>
+inline __attribute__((always_inline)) int64_t MixSinglesBody(const FloatTables& t, const uint8_t* __restrict bgr,
+                                                             const float* __restrict stops, int count,
+                                                             uint8_t* __restrict grey) {
   int64_t clipped = 0;
   for (int i = 0; i < count; ++i) {
-    const Rgb c = colour[i];
-    // A neutral pixel keeps its value whatever the mix: its gain is 1 and lin(v) encodes as v.
-    if (c.r == c.g && c.g == c.b) {
-      grey[i] = c.g;
-      continue;
-    }
-    double y;
-    if constexpr (kByLuminance)
-      y = static_cast<double>(terms.red[c.r] + terms.green[c.g] + terms.blue[c.b]);  // as GreyByLuminance sums it
-    else
-      y = red[c.r] + green[c.g] + blue[c.b];
+    const int b = bgr[3 * i], g = bgr[3 * i + 1], r = bgr[3 * i + 2];
+    float y = (t.red[r] + t.green[g]) + t.blue[b];
     if constexpr (kHues) {
-      const int max = std::max({c.r, c.g, c.b}), min = std::min({c.r, c.g, c.b});
+      const int max = std::max(std::max(r, g), b), min = std::min(std::min(r, g), b);
+      // The saturation's weight: smoothstep of min(2 S, 1), S = C / M; 0 for a neutral pixel.
+      const float s = static_cast<float>(std::min(2 * (max - min), max)) /
+                      static_cast<float>(max + (((max - 1) >> 31) & 1));
+      const float weight = s * s * (3.0f - 2.0f * s);
       // Rounded to a step of the powers' table, half up: the product lies within +-kMaxStopStep.
-      const float step = stops[hues[i]] * saturation[(max - min) * 256 + max] + (static_cast<float>(kMaxStopStep) + 0.5f);
-      y *= powers[static_cast<int>(step)];
+      const float step = stops[i] * weight + (static_cast<float>(kMaxStopStep) + 0.5f);
+      y = y * t.powers[static_cast<int>(step)];
     }
-    clipped += (y < 0) | (y > 1);
-    grey[i] = encode(y);
+    const int neutral = (((r ^ g) | (g ^ b)) - 1) >> 31;  // all ones for R = G = B
+    clipped += (static_cast<int>(y < 0.0f) | static_cast<int>(y > 1.0f)) & ~neutral;
+    // The cells below 0 and from 1 on hold 0 and white: the compare then gives 0 and 255.
+    const int cell = std::min(std::max(static_cast<int>(y * 4096.0f), 0), 4095);
+    const int below = t.below[cell];
+    const int encoded = below + static_cast<int>(y >= t.steps[below + 1]);
+    // A neutral pixel keeps its value whatever the mix: its gain is 1 and lin(v) encodes as v.
+    grey[i] = static_cast<uint8_t>((encoded & ~neutral) | (g & neutral));
   }
   return clipped;
+}
+
+template <bool kHues>
+__attribute__((flatten)) int64_t MixSinglesPlain(const FloatTables& t, const uint8_t* bgr, const float* stops, int count,
+                                                 uint8_t* grey) {
+  return MixSinglesBody<kHues>(t, bgr, stops, count, grey);
+}
+
+template <bool kHues>
+MONDORAY_AVX2 __attribute__((flatten)) int64_t MixSinglesAvx2(const FloatTables& t, const uint8_t* bgr, const float* stops,
+                                                              int count, uint8_t* grey) {
+  return MixSinglesBody<kHues>(t, bgr, stops, count, grey);
+}
+
+}  // namespace
+
+int64_t GreyMixer::MixRow(const Rgb* colour, const MixHuePlane& hues, int y, int count, uint8_t* grey) const {
+  static const bool avx2 = HaveAvx2();
+  return Mix(avx2, colour, hues, y, count, grey);
+}
+
+int64_t GreyMixer::MixRowPlain(const Rgb* colour, const MixHuePlane& hues, int y, int count, uint8_t* grey) const {
+  return Mix(false, colour, hues, y, count, grey);
+}
+
+int64_t GreyMixer::Mix(bool avx2, const Rgb* colour, const MixHuePlane& hues, int y, int count, uint8_t* grey) const {
+  if (byLuminance_) {
+    for (int i = 0; i < count; ++i) grey[i] = LuminanceGrey(colour[i]);
+    return 0;
+  }
+  const SingleSteps& steps = SharedSingleSteps();
+  const FloatTables tables{light_.data(), light_.data() + 256, light_.data() + 512, SinglePowersOfTwo().data(),
+                           steps.below.data(), steps.steps.data()};
+  const auto* bgr = reinterpret_cast<const uint8_t*>(colour);
+  if (!usesHues_)
+    return avx2 ? MixSinglesAvx2<false>(tables, bgr, nullptr, count, grey) : MixSinglesPlain<false>(tables, bgr, nullptr, count, grey);
+  // The sliders' gain of each pixel's hue, looked up once a block of the hue plane.
+  thread_local std::vector<float> rowStops;
+  rowStops.resize(static_cast<size_t>(count));
+  hues.RowThrough(y, stops_.data(), rowStops.data());
+  return avx2 ? MixSinglesAvx2<true>(tables, bgr, rowStops.data(), count, grey)
+              : MixSinglesPlain<true>(tables, bgr, rowStops.data(), count, grey);
 }
 
 void GreyMix(Processor& proc, const GreyMixSettings& mix, MixCounts* counts) {
@@ -334,11 +459,8 @@ void GreyMix(Processor& proc, const GreyMixSettings& mix, MixCounts* counts) {
     const int x1 = frame->x1, y1 = frame->y1;
     const int x2 = std::min(frame->x2, work.Width()), y2 = std::min(frame->y2, work.Height());
     const int width = std::max(x2 - x1, 0);
-    std::vector<uint16_t> hues;
-    if (mixer.UsesHues() && width > 0 && y2 > y1) {
-      hues.resize(static_cast<size_t>(width) * static_cast<size_t>(y2 - y1));
-      MixHues(work, x1, y1, x2, y2, hues.data(), static_cast<size_t>(width));
-    }
+    MixHuePlane hues;
+    if (mixer.UsesHues()) hues = MixHuePlane(work, x1, y1, x2, y2);
     std::atomic<int64_t> clipped = 0;
     const double step = static_cast<double>(100 / ((static_cast<Extended>(y2 - 1) - y1) + 0.5L));
     ParallelRows(
@@ -347,8 +469,7 @@ void GreyMix(Processor& proc, const GreyMixSettings& mix, MixCounts* counts) {
           thread_local std::vector<uint8_t> grey;
           grey.resize(static_cast<size_t>(width));
           Rgb* px = work.RGBRow(y) + x1;
-          const uint16_t* rowHues = hues.empty() ? nullptr : hues.data() + static_cast<size_t>(y - y1) * static_cast<size_t>(width);
-          clipped += mixer.MixRow(px, rowHues, width, grey.data());
+          clipped += mixer.MixRow(px, hues, y - y1, width, grey.data());
           for (int x = 0; x < width; ++x) px[x] = {grey[static_cast<size_t>(x)], grey[static_cast<size_t>(x)], grey[static_cast<size_t>(x)]};
         },
         [&](int y) {
@@ -357,6 +478,79 @@ void GreyMix(Processor& proc, const GreyMixSettings& mix, MixCounts* counts) {
     if (counts) *counts = {int64_t{width} * std::max(y2 - y1, 0), clipped.load()};
   }
   proc.EndImageProcessing(*frame);
+  proc.FinishWork();
+}
+
+void GreyMixEqualized(Processor& proc, const GreyMixSettings& mix, double amount, MixCounts* counts,
+                      const std::function<void(int y)>& rowDone) {
+  const Bitmap& picture = proc.Picture();
+  if (mix.IsDefault() || picture.Format() != PixelFormat::Rgb24 || picture.Width() == 0 || picture.Height() == 0 ||
+      proc.Selection() || proc.autoUndo) {
+    GreyMix(proc, mix, counts);
+    ContrastEqualize(proc, amount, rowDone);
+    return;
+  }
+  const GreyMixer mixer(mix);
+  if (counts) *counts = {};
+  auto frame = proc.BeginImageProcessing(0, "GreyMix");
+  if (!frame) return;
+  Bitmap& work = *frame->work;
+  const int width = work.Width(), height = work.Height();
+  const size_t w = static_cast<size_t>(width);
+  MixHuePlane hues;
+  if (mixer.UsesHues()) hues = MixHuePlane(work, 0, 0, width, height);
+  // The greys and their histogram in groups of rows; the contrast's levels follow from it. The
+  // progress is told row by row as GreyMix tells it.
+  std::vector<uint8_t> greys(w * static_cast<size_t>(height));
+  const int groups = std::min(height, 64);
+  auto firstRow = [&](int g) { return static_cast<int>(int64_t{height} * g / groups); };
+  std::vector<std::array<uint64_t, 256>> partial(static_cast<size_t>(groups), std::array<uint64_t, 256>{});
+  std::atomic<int64_t> clipped = 0;
+  const double step = static_cast<double>(100 / ((static_cast<Extended>(height - 1)) + 0.5L));
+  ParallelRows(
+      0, groups, int64_t{width} * (height / groups),
+      [&](int g) {
+        std::array<uint64_t, 256>& hist = partial[static_cast<size_t>(g)];
+        int64_t groupClipped = 0;
+        for (int y = firstRow(g); y < firstRow(g + 1); ++y) {
+          uint8_t* grey = greys.data() + static_cast<size_t>(y) * w;
+          groupClipped += mixer.MixRow(work.RGBRow(y), hues, y, width, grey);
+          for (size_t x = 0; x < w; ++x) ++hist[grey[x]];
+        }
+        clipped += groupClipped;
+      },
+      [&](int g) {
+        if (!proc.HasProgressHandler()) return;
+        for (int y = firstRow(g); y < firstRow(g + 1); ++y) proc.Progress(static_cast<int>(Trunc((y + 1) * static_cast<Extended>(step))));
+      });
+  if (counts) *counts = {int64_t{width} * height, clipped.load()};
+  proc.EndImageProcessing(*frame);
+  proc.FinishWork();
+
+  std::array<uint64_t, 256> hist{};
+  for (const auto& p : partial)
+    for (size_t v = 0; v < 256; ++v) hist[v] += p[v];
+  const ByteMap levels = ContrastEqualizeMap(hist, amount);
+  char caption[48];
+  std::snprintf(caption, sizeof caption, "ContrastEqualize %.2f", amount);
+  auto contrast = proc.BeginImageProcessing(FormatSet({PixelFormat::Rgb24}), caption);
+  if (!contrast) return;
+  Bitmap& out = *contrast->work;
+  ParallelRows(
+      0, height, width,
+      [&](int y) {
+        const uint8_t* grey = greys.data() + static_cast<size_t>(y) * w;
+        Rgb* px = out.RGBRow(y);
+        for (size_t x = 0; x < w; ++x) {
+          const uint8_t v = levels[grey[x]];
+          px[x] = {v, v, v};
+        }
+        if (rowDone) rowDone(y);
+      },
+      [&](int y) {
+        if (proc.HasProgressHandler()) proc.Progress(static_cast<int>(Trunc(static_cast<long double>(y) / height * 100)));
+      });
+  proc.EndImageProcessing(*contrast);
   proc.FinishWork();
 }
 

@@ -3,11 +3,13 @@
 // light (luminance, panchromatic, a film's published channel weights or a free mix), a colour
 // filter multiplied into them as on a camera lens, and eight colour sliders that lighten or darken
 // by hue. A pixel with R = G = B keeps its value to the bit under every setting: its gain is
-// exactly 1, and the weights sum to 1, so that it is its own linear light, which encodes back to
-// its value.
+// exactly 1 and the weights sum to 1, so that its mixed light is its own, which encodes back to its
+// value. The default mix is the grey conversion by luminance to the bit; other mixes are formed in
+// single precision, the same on every processor.
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,11 +71,26 @@ MixWeights WeightsOf(const GreyMixSettings& mix);
 // Hue codes: the hue in 1/128 degree, 0..kHueCodes - 1, or kNoHue where the colour is neutral.
 inline constexpr int kHueCodes = 360 * 128;
 inline constexpr uint16_t kNoHue = kHueCodes;
-// The hue the colour sliders read at each pixel of the rectangle [x1, x2) x [y1, y2) of an
-// Rgb24 picture: that of the mean colour of its 5 x 5 neighbourhood within the rectangle, so
-// that noise does not make a pixel jump between colours. hues[(y - y1) * stride + x - x1].
-void MixHues(const Bitmap& colour, int x1, int y1, int x2, int y2, uint16_t* hues, size_t stride);
-// The hue code of an (R, G, B) colour, as MixHues takes it from a neighbourhood's sums.
+// The hues the colour sliders read, one for each 2 x 2 block of a rectangle of an Rgb24 picture:
+// that of the mean colour of the 6 x 6 pixels around the block (cut at the rectangle's sides), so
+// that noise does not make a pixel jump between colours. Found once per picture.
+class MixHuePlane {
+ public:
+  MixHuePlane() = default;
+  MixHuePlane(const Bitmap& colour, int x1, int y1, int x2, int y2);
+  bool Empty() const { return codes_.empty(); }
+  // The code at pixel (x, y) of the rectangle, clamped to it; kNoHue when empty.
+  uint16_t At(int x, int y) const;
+  // table[code] for each pixel of the rectangle's row y, into out[0, width): a value per hue
+  // looked up once a block.
+  void RowThrough(int y, const float* table, float* out) const;
+
+ private:
+  int width_ = 0, height_ = 0;
+  int blocksWide_ = 0, blocksHigh_ = 0;
+  std::vector<uint16_t> codes_;
+};
+// The hue code of an (R, G, B) colour, as MixHuePlane takes it from a neighbourhood's sums.
 uint16_t HueCodeOf(int red, int green, int blue);
 
 // How much of the sliders' gain a colour gets by its HSV saturation S: 0 for a neutral colour,
@@ -87,18 +104,20 @@ class GreyMixer {
   explicit GreyMixer(const GreyMixSettings& mix);
   // Whether MixRow reads hue codes: some colour slider is off 0.
   bool UsesHues() const { return usesHues_; }
-  // grey[i] for colour[i], whose hue code is hues[i] (not read, and may be null, unless
+  // grey[i] for colour[i], the pixels of row y of the rectangle of hues (not read unless
   // UsesHues()). Returns the pixels pushed beyond white or black, which are clipped.
-  int64_t MixRow(const Rgb* colour, const uint16_t* hues, int count, uint8_t* grey) const;
+  int64_t MixRow(const Rgb* colour, const MixHuePlane& hues, int y, int count, uint8_t* grey) const;
+  // MixRow in the code for plain x86-64 that it runs where the processor lacks AVX2: the same
+  // bytes.
+  int64_t MixRowPlain(const Rgb* colour, const MixHuePlane& hues, int y, int count, uint8_t* grey) const;
   // The gain in stops that the sliders give a fully saturated colour of this hue code.
   double StopsAt(uint16_t hueCode) const;
 
  private:
-  template <bool kByLuminance, bool kHues = true>
-  int64_t MixRowAs(const Rgb* colour, const uint16_t* hues, int count, uint8_t* grey) const;
+  int64_t Mix(bool vectors, const Rgb* colour, const MixHuePlane& hues, int y, int count, uint8_t* grey) const;
 
-  enum class Route { Luminance, LuminanceWeighted, Weighted } route_;
-  std::vector<double> light_;  // each channel value's weighted linear light: red, green, blue
+  bool byLuminance_ = false;  // the default: GreyByLuminance's greys
+  std::vector<float> light_;  // each channel value's weighted linear light: red, green, blue
   bool usesHues_ = false;
   std::vector<float> stops_;  // per hue code (and 0 for kNoHue): the sliders' gain in steps of 1/4096 stop
 };
@@ -116,5 +135,12 @@ struct MixCounts {
 // channels; other formats are left as they are. The default mix is GreyByLuminance. counts, when
 // given, receives the pixels mixed and clipped. Throws Error as WeightsOf before anything changes.
 void GreyMix(Processor& proc, const GreyMixSettings& mix, MixCounts* counts = nullptr);
+
+// GreyMix, then ContrastEqualize(amount) of its grey picture: the same bytes and events, in two
+// passes over the picture instead of four, where the mix is not the default and works on the
+// whole 24-bit picture; otherwise the two operations one after the other. rowDone(y), where
+// given, follows each row of the picture as soon as its last values are in, on several threads.
+void GreyMixEqualized(Processor& proc, const GreyMixSettings& mix, double amount, MixCounts* counts = nullptr,
+                      const std::function<void(int y)>& rowDone = {});
 
 }  // namespace mondoray

@@ -83,7 +83,7 @@ TEST(GreyMixTest, NeutralGreysStayAsTheyAreUnderEverySetting) {
   }
 }
 
-TEST(GreyMixTest, TheDefaultIsTheGreyByLuminanceAndTheLuminanceRouteMatchesItWhereNoSliderActs) {
+TEST(GreyMixTest, TheDefaultIsTheGreyByLuminance) {
   Bitmap source;
   std::mt19937 random(3);
   MakeRGB(source, 301, 97, [&](int, int) { return Colour(random() & 255, random() & 255, random() & 255); });
@@ -94,24 +94,6 @@ TEST(GreyMixTest, TheDefaultIsTheGreyByLuminanceAndTheLuminanceRouteMatchesItWhe
   GreyByLuminance(byLuminance);
   GreyMix(byMix, GreyMixSettings{});
   EXPECT_TRUE(test::SamePixels(mixed, expected));
-
-  // Only magenta moved: every colour whose hue code gets no gain keeps the luminance grey.
-  GreyMixSettings magenta;
-  magenta.colours[7] = 100;
-  const GreyMixer mixer(magenta);
-  for (int y = 0; y < source.Height(); ++y) {
-    std::vector<uint16_t> hues(static_cast<size_t>(source.Width()));
-    for (int x = 0; x < source.Width(); ++x) {
-      const Rgb c = source.RGBRow(y)[x];
-      hues[static_cast<size_t>(x)] = HueCodeOf(c.r, c.g, c.b);
-    }
-    std::vector<uint8_t> grey(static_cast<size_t>(source.Width()));
-    mixer.MixRow(source.RGBRow(y), hues.data(), source.Width(), grey.data());
-    for (int x = 0; x < source.Width(); ++x)
-      if (mixer.StopsAt(hues[static_cast<size_t>(x)]) == 0) {
-        ASSERT_EQ(grey[static_cast<size_t>(x)], expected.RGBRow(y)[x].g);
-      }
-  }
 }
 
 TEST(GreyMixTest, FiltersAndFilmsAreNormalisedWeights) {
@@ -278,6 +260,49 @@ TEST(GreyMixTest, ClippedPixelsAreCountedAndTheThreadsDoNotMatter) {
   }
   EXPECT_TRUE(test::SamePixels(results[0], results[1]));
   EXPECT_TRUE(test::SamePixels(results[0], results[2]));
+
+  // The code for processors without AVX2 gives the same bytes, with and without the sliders.
+  const MixHuePlane hues(source, 0, 0, source.Width(), source.Height());
+  GreyMixSettings noSliders = mix;
+  noSliders.colours = {};
+  for (const GreyMixSettings& m : {mix, noSliders}) {
+    const GreyMixer mixer(m);
+    for (int y = 0; y < source.Height(); ++y) {
+      std::vector<uint8_t> best(static_cast<size_t>(source.Width())), plain(best.size());
+      EXPECT_EQ(mixer.MixRow(source.RGBRow(y), hues, y, source.Width(), best.data()),
+                mixer.MixRowPlain(source.RGBRow(y), hues, y, source.Width(), plain.data()));
+      ASSERT_EQ(best, plain) << y;
+    }
+  }
+}
+
+TEST(GreyMixTest, MixedAndEqualizedInOneGoIsTheTwoOperationsOneAfterTheOther) {
+  Bitmap source;
+  std::mt19937 random(4);
+  MakeRGB(source, 211, 97, [&](int x, int y) { return Colour((x + (random() & 31)) & 255, (y * 2) & 255, (x * y + (random() & 7)) & 255); });
+  for (const char* base : {"luminance", "delta-400"}) {
+    GreyMixSettings mix;
+    mix.base = base;
+    mix.colours = {0, 40, 0, -30, 0, -100, 0, 20};
+    Bitmap apart, together;
+    apart.Assign(source);
+    together.Assign(source);
+    Processor one(apart), both(together);
+    std::vector<int> progressApart, progressTogether;
+    int finishedApart = 0, finishedTogether = 0;
+    one.onProgress = [&](Processor&, int p) { progressApart.push_back(p); };
+    both.onProgress = [&](Processor&, int p) { progressTogether.push_back(p); };
+    one.onFinishWork = [&](Processor&) { ++finishedApart; };
+    both.onFinishWork = [&](Processor&) { ++finishedTogether; };
+    MixCounts countsApart, countsTogether;
+    GreyMix(one, mix, &countsApart);
+    ContrastEqualize(one, 0.37);
+    GreyMixEqualized(both, mix, 0.37, &countsTogether);
+    EXPECT_TRUE(test::SamePixels(apart, together)) << base;
+    EXPECT_EQ(progressApart, progressTogether);
+    EXPECT_EQ(finishedApart, finishedTogether);
+    EXPECT_EQ(countsApart.clipped, countsTogether.clipped);
+  }
 }
 
 }  // namespace
