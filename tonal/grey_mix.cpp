@@ -8,9 +8,11 @@
 
 #include "engine/cpu_features.h"
 #include "engine/errors.h"
+#include "engine/large_buffer.h"
 #include "engine/numeric.h"
 #include "engine/parallel_rows.h"
 #include "tonal/grey_by_luminance.h"
+#include "tonal/grey_mix_kernel.h"
 #include "tonal/srgb_light.h"
 #include "tonal/tonal.h"
 
@@ -23,6 +25,7 @@ using Extended = long double;
 // A slider's gain is quantised to 1/4096 stop (0.02 % of brightness), looked up, not computed.
 constexpr int kStopSteps = 4096;
 constexpr int kMaxStopStep = static_cast<int>(kMixColourStops * kStopSteps);
+static_assert(kMaxStopStep == kMixMaxStopStep);
 
 // 2^(q / kStopSteps) at [q + kMaxStopStep].
 const std::array<double, 2 * kMaxStopStep + 1>& PowersOfTwo() {
@@ -326,18 +329,6 @@ double GreyMixer::StopsAt(uint16_t hueCode) const {
 
 namespace {
 
-// The grey mix in singles, without a branch, so that the compiler runs it over 8 pixels at once
-// where the processor has AVX2; compiled for plain x86-64 too, with the same results (single
-// additions, multiplications, divisions and conversions, exact in either, no fused forms).
-struct FloatTables {
-  const float* red;
-  const float* green;
-  const float* blue;
-  const float* powers;  // 2^(q / 4096) at [q + kMaxStopStep]
-  const int32_t* below;  // the encoding at the start of each cell of 1/4096
-  const float* steps;    // the smallest single encoded as g or more, at [g]
-};
-
 // The light encoder's steps as singles: for a single y, y >= steps[g] (a double) exactly when
 // y >= the smallest single not below it.
 struct SingleSteps {
@@ -369,50 +360,6 @@ const std::vector<float>& SinglePowersOfTwo() {
   return table;
 }
 
-// Branch-free throughout: whole-number minima and sign-bit masks where a comparison of singles or
-// a guarded division would stop the compiler.
-template <bool kHues>
-inline __attribute__((always_inline)) int64_t MixSinglesBody(const FloatTables& t, const uint8_t* __restrict bgr,
-                                                             const float* __restrict stops, int count,
-                                                             uint8_t* __restrict grey) {
-  int64_t clipped = 0;
-  for (int i = 0; i < count; ++i) {
-    const int b = bgr[3 * i], g = bgr[3 * i + 1], r = bgr[3 * i + 2];
-    float y = (t.red[r] + t.green[g]) + t.blue[b];
-    if constexpr (kHues) {
-      const int max = std::max(std::max(r, g), b), min = std::min(std::min(r, g), b);
-      // The saturation's weight: smoothstep of min(2 S, 1), S = C / M; 0 for a neutral pixel.
-      const float s = static_cast<float>(std::min(2 * (max - min), max)) /
-                      static_cast<float>(max + (((max - 1) >> 31) & 1));
-      const float weight = s * s * (3.0f - 2.0f * s);
-      // Rounded to a step of the powers' table, half up: the product lies within +-kMaxStopStep.
-      const float step = stops[i] * weight + (static_cast<float>(kMaxStopStep) + 0.5f);
-      y = y * t.powers[static_cast<int>(step)];
-    }
-    const int neutral = (((r ^ g) | (g ^ b)) - 1) >> 31;  // all ones for R = G = B
-    clipped += (static_cast<int>(y < 0.0f) | static_cast<int>(y > 1.0f)) & ~neutral;
-    // The cells below 0 and from 1 on hold 0 and white: the compare then gives 0 and 255.
-    const int cell = std::min(std::max(static_cast<int>(y * 4096.0f), 0), 4095);
-    const int below = t.below[cell];
-    const int encoded = below + static_cast<int>(y >= t.steps[below + 1]);
-    // A neutral pixel keeps its value whatever the mix: its gain is 1 and lin(v) encodes as v.
-    grey[i] = static_cast<uint8_t>((encoded & ~neutral) | (g & neutral));
-  }
-  return clipped;
-}
-
-template <bool kHues>
-__attribute__((flatten)) int64_t MixSinglesPlain(const FloatTables& t, const uint8_t* bgr, const float* stops, int count,
-                                                 uint8_t* grey) {
-  return MixSinglesBody<kHues>(t, bgr, stops, count, grey);
-}
-
-template <bool kHues>
-MONDORAY_AVX2 __attribute__((flatten)) int64_t MixSinglesAvx2(const FloatTables& t, const uint8_t* bgr, const float* stops,
-                                                              int count, uint8_t* grey) {
-  return MixSinglesBody<kHues>(t, bgr, stops, count, grey);
-}
-
 }  // namespace
 
 int64_t GreyMixer::MixRow(const Rgb* colour, const MixHuePlane& hues, int y, int count, uint8_t* grey) const {
@@ -430,17 +377,15 @@ int64_t GreyMixer::Mix(bool avx2, const Rgb* colour, const MixHuePlane& hues, in
     return 0;
   }
   const SingleSteps& steps = SharedSingleSteps();
-  const FloatTables tables{light_.data(), light_.data() + 256, light_.data() + 512, SinglePowersOfTwo().data(),
-                           steps.below.data(), steps.steps.data()};
+  const MixKernelTables tables{light_.data(), light_.data() + 256, light_.data() + 512, SinglePowersOfTwo().data(),
+                                steps.below.data(), steps.steps.data()};
   const auto* bgr = reinterpret_cast<const uint8_t*>(colour);
-  if (!usesHues_)
-    return avx2 ? MixSinglesAvx2<false>(tables, bgr, nullptr, count, grey) : MixSinglesPlain<false>(tables, bgr, nullptr, count, grey);
+  if (!usesHues_) return MixSingles(avx2, tables, bgr, nullptr, count, grey);
   // The sliders' gain of each pixel's hue, looked up once a block of the hue plane.
   thread_local std::vector<float> rowStops;
   rowStops.resize(static_cast<size_t>(count));
   hues.RowThrough(y, stops_.data(), rowStops.data());
-  return avx2 ? MixSinglesAvx2<true>(tables, bgr, rowStops.data(), count, grey)
-              : MixSinglesPlain<true>(tables, bgr, rowStops.data(), count, grey);
+  return MixSingles(avx2, tables, bgr, rowStops.data(), count, grey);
 }
 
 void GreyMix(Processor& proc, const GreyMixSettings& mix, MixCounts* counts) {
@@ -501,7 +446,7 @@ void GreyMixEqualized(Processor& proc, const GreyMixSettings& mix, double amount
   if (mixer.UsesHues()) hues = MixHuePlane(work, 0, 0, width, height);
   // The greys and their histogram in groups of rows; the contrast's levels follow from it. The
   // progress is told row by row as GreyMix tells it.
-  std::vector<uint8_t> greys(w * static_cast<size_t>(height));
+  const LargeBuffer<uint8_t> greys = AllocateLarge<uint8_t>(w * static_cast<size_t>(height));  // written in full
   const int groups = std::min(height, 64);
   auto firstRow = [&](int g) { return static_cast<int>(int64_t{height} * g / groups); };
   std::vector<std::array<uint64_t, 256>> partial(static_cast<size_t>(groups), std::array<uint64_t, 256>{});
@@ -513,7 +458,7 @@ void GreyMixEqualized(Processor& proc, const GreyMixSettings& mix, double amount
         std::array<uint64_t, 256>& hist = partial[static_cast<size_t>(g)];
         int64_t groupClipped = 0;
         for (int y = firstRow(g); y < firstRow(g + 1); ++y) {
-          uint8_t* grey = greys.data() + static_cast<size_t>(y) * w;
+          uint8_t* grey = greys.get() + static_cast<size_t>(y) * w;
           groupClipped += mixer.MixRow(work.RGBRow(y), hues, y, width, grey);
           for (size_t x = 0; x < w; ++x) ++hist[grey[x]];
         }
@@ -539,7 +484,7 @@ void GreyMixEqualized(Processor& proc, const GreyMixSettings& mix, double amount
   ParallelRows(
       0, height, width,
       [&](int y) {
-        const uint8_t* grey = greys.data() + static_cast<size_t>(y) * w;
+        const uint8_t* grey = greys.get() + static_cast<size_t>(y) * w;
         Rgb* px = out.RGBRow(y);
         for (size_t x = 0; x < w; ++x) {
           const uint8_t v = levels[grey[x]];
