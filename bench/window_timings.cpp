@@ -1,12 +1,15 @@
 // The desktop window on a large photo: the time from the open command to the grey picture
 // painted, a repaint at AutoFit once the smooth display is ready, the fast display of a new
-// zoom, the peak memory of open and conversion, and the memory of the idle window afterwards.
+// zoom, the peak memory of open and conversion, the memory of the idle window afterwards, and
+// the black-and-white mix: from a slider move to the whole picture repainted, and a burst of
+// moves, which is to make one render.
 // Runs on Qt's offscreen platform unless another is set.
 //   build/window_timings PHOTO [RUNS]     bench/window_vs_cli.sh compares it with mondoray-cli
 
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
@@ -22,6 +25,7 @@
 #include "app/curve_control.h"
 #include "app/curve_dialog.h"
 #include "app/main_window.h"
+#include "app/mix_dialog.h"
 #include "app/optimize_dialog.h"
 #include "app/track_bar.h"
 
@@ -35,6 +39,41 @@ double Milliseconds(F&& work);
 // Measures the optimise dialog from inside its showing instead of waiting for a user.
 class ReportingDialogs : public mondoray::QtDialogs {
  public:
+  // Moves the blue slider of the mix dialog, each move as the user's hand makes it: the dialog's
+  // request, the render of the whole picture from the colour stage, and the repaint.
+  int ExecBeside(QDialog& dialog) override {
+    auto* mix = dynamic_cast<mondoray::MixDialog*>(&dialog);
+    if (!mix) return Exec(dialog);
+    dialog.show();
+    QApplication::processEvents();
+    mondoray::TrackBar& blue = mix->Slider(5);
+    std::vector<double> moves;
+    for (int value : {-10, -25, -40, -55, -70, -85, -60, -35, -50, -40, -45}) {
+      moves.push_back(Milliseconds([&] {
+        blue.setValue(value);
+        QApplication::processEvents();  // the coalescing timer's zero wait, then the render
+        view->repaint();
+      }));
+    }
+    mixMove = Median(moves);
+    worstMixMove = *std::max_element(moves.begin(), moves.end());
+    // Ten moves before the event loop runs again: one render of the last.
+    int renders = 0;
+    QObject counter;
+    QObject::connect(mix, &mondoray::MixDialog::MixChanged, &counter, [&] { ++renders; });
+    mixBurst = Milliseconds([&] {
+      for (int value = -30; value < -20; ++value) blue.setValue(value);
+      QApplication::processEvents();
+      view->repaint();
+    });
+    burstRenders = renders;
+    mix->Filter().setCurrentIndex(1);  // red
+    QApplication::processEvents();
+    dialog.hide();
+    sinceCommand.start();
+    return QDialog::Accepted;
+  }
+
   int Exec(QDialog& dialog) override {
     if (auto* curves = dynamic_cast<mondoray::CurveDialog*>(&dialog)) return DragCurve(*curves);
     auto* optimize = dynamic_cast<mondoray::OptimizeDialog*>(&dialog);
@@ -92,6 +131,8 @@ class ReportingDialogs : public mondoray::QtDialogs {
   double curveStep = 0, worstCurveStep = 0;
   QElapsedTimer sinceCommand;
   double shown = 0, move = 0, worstMove = 0;
+  double mixMove = 0, worstMixMove = 0, mixBurst = 0;
+  int burstRenders = 0;
 };
 
 double Median(std::vector<double> values) {
@@ -185,6 +226,11 @@ int main(int argc, char** argv) {
   const double curveOk = dialogs.sinceCommand.nsecsElapsed() / 1e6;
   view.SetAutoFit(true);
 
+  dialogs.sinceCommand.start();
+  window.Action(mondoray::Command::GreyMix)->trigger();
+  const double mixOk = dialogs.sinceCommand.nsecsElapsed() / 1e6;
+  view.SetAutoFit(true);
+
   // At rest with an undo snapshot: a crop without a selection takes one and keeps the picture.
   window.Action(mondoray::Command::Select)->trigger();
   window.Action(mondoray::Command::Crop)->trigger();
@@ -207,6 +253,10 @@ int main(int argc, char** argv) {
   for (const std::string& line : optimise) std::printf("%s\n", line.c_str());
   std::printf("tone curve: a drag step (curve, tables, preview, repaints) %.1f ms median, %.1f ms worst; "
               "\"Ok\" applied in %.1f ms\n", dialogs.curveStep, dialogs.worstCurveStep, curveOk);
+  std::printf("black-and-white mix: a slider move to the whole picture repainted %.1f ms median, %.1f ms worst "
+              "(11 moves); 10 moves at once %.1f ms with %d render(s); \"OK\" applied (remade with the curve replayed) "
+              "in %.1f ms\n",
+              dialogs.mixMove, dialogs.worstMixMove, dialogs.mixBurst, dialogs.burstRenders, mixOk);
   std::fflush(stdout);
   return 0;
 }
