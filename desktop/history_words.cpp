@@ -120,6 +120,8 @@ HistoryWords HistoryWordsOf(const Edit& edit) {
   }
   if (edit.kind == "crop") return {UI_TEXT("History", "Freistellen")};
   if (edit.kind == "mix") return MixWords(edit);
+  if (edit.kind == "grain") return {UI_TEXT("History", "Filmkorn %1 %"), {std::to_string(GrainOf(edit).strength)}};
+  if (edit.kind == "tone") return {UI_TEXT("History", "Tonung %1 %"), {std::to_string(ToneOf(edit).strength)}};
   if (edit.kind == "resample") {
     const std::string& first = a.at(0);
     if (first.rfind("long:", 0) == 0) return {UI_TEXT("History", "Größe, lange Seite %1"), {first.substr(5)}};

@@ -257,6 +257,94 @@ void CheckMix(Args& args) {
   args.Values() = MixEditOf(mix).arguments;
 }
 
+// --- finishing: toning and grain
+
+// "key=value" with the key in lower case; no value without '='.
+std::pair<std::string, std::optional<std::string>> KeyAndValue(const std::string& text) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos) return {ToLowerAscii(text), std::nullopt};
+  return {ToLowerAscii(text.substr(0, eq)), text.substr(eq + 1)};
+}
+
+// Where key stands in keys, or keys.size().
+template <size_t N>
+size_t KeyIndex(const std::array<std::string_view, N>& keys, const std::string& key) {
+  return static_cast<size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+}
+
+// preset=NAME, shadows=H:S, highlights=H:S, balance=N, strength=N: in any order, each once; the
+// other parts change the preset's values wherever it stands.
+void CheckTone(Args& args) {
+  static constexpr std::array<std::string_view, 5> kKeys = {"preset", "shadows", "highlights", "balance", "strength"};
+  ToneSettings tone;
+  std::array<bool, kKeys.size()> seen{};
+  for (size_t pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < args.Count(); ++i) {
+      const auto [key, value] = KeyAndValue(args.Text(i));
+      const size_t k = KeyIndex(kKeys, key);
+      if (k == kKeys.size() || !value)
+        args.Fail(i, "KEY=VALUE", "preset=NAME, shadows=H:S, highlights=H:S, balance=N or strength=N, e.g. preset=sepia");
+      if ((k == 0) != (pass == 0)) continue;
+      if (seen[k]) args.Fail(i, key, "each part once");
+      seen[k] = true;
+      if (key == "preset") {
+        const std::string name = ToLowerAscii(*value);
+        bool known = false;
+        for (const TonePreset& preset : TonePresets()) known = known || preset.name == name;
+        if (!known) args.Fail(i, "preset=NAME", "one of " + NamesOf(TonePresets()));
+        tone = PresetTone(name);
+      } else if (key == "shadows" || key == "highlights") {
+        const size_t colon = value->find(':');
+        int hue = -1, saturation = -1;
+        auto read = [](std::string_view digits, int& number) {
+          auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+          return !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
+        };
+        if (colon == std::string::npos || !read(std::string_view(*value).substr(0, colon), hue) ||
+            !read(std::string_view(*value).substr(colon + 1), saturation) || hue < 0 || hue > 360 || saturation < 0 ||
+            saturation > 100)
+          args.Fail(i, key + "=H:S",
+                    "a hue from 0 to 360 and a saturation from 0 to 100 joined by a colon, e.g. " + key + "=30:40");
+        (key == "shadows" ? tone.shadows : tone.highlights) = {hue % 360, saturation};
+      } else {
+        args.Set(i, value->size() > 1 && (*value)[0] == '+' ? value->substr(1) : *value);
+        if (key == "balance")
+          tone.balance = args.Int(i, "balance=N", -kToneBalanceLimit, kToneBalanceLimit);
+        else
+          tone.strength = args.Int(i, "strength=N", 0, 100);
+      }
+    }
+  args.Values() = ToneEditOf(tone).arguments;
+}
+
+// size=N, strength=N, bias=N, seed=N: in any order, each once.
+void CheckGrain(Args& args) {
+  static constexpr std::array<std::string_view, 4> kKeys = {"size", "strength", "bias", "seed"};
+  FilmGrainSettings grain;
+  std::array<bool, kKeys.size()> seen{};
+  for (size_t i = 0; i < args.Count(); ++i) {
+    const auto [key, value] = KeyAndValue(args.Text(i));
+    const size_t k = KeyIndex(kKeys, key);
+    if (k == kKeys.size() || !value)
+      args.Fail(i, "KEY=VALUE", "size=N, strength=N, bias=N or seed=N, e.g. strength=40");
+    if (seen[k]) args.Fail(i, key, "each part once");
+    seen[k] = true;
+    args.Set(i, *value);
+    if (key == "size") {
+      grain.size = args.Double(i, "size=N", kMinGrainSize, kMaxGrainSize);
+    } else if (key == "strength") {
+      grain.strength = args.Int(i, "strength=N", 0, 100);
+    } else if (key == "bias") {
+      grain.bias = args.Int(i, "bias=N", 0, 100);
+    } else {
+      auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), grain.seed);
+      if (value->empty() || ec != std::errc() || end != value->data() + value->size())
+        args.Fail(i, "seed=N", "a whole number from 0 to " + std::to_string(std::numeric_limits<uint64_t>::max()));
+    }
+  }
+  args.Values() = GrainEditOf(grain).arguments;
+}
+
 // --- curves
 
 bool ParseLevel(std::string_view text, double& value) {
@@ -442,6 +530,21 @@ const std::vector<KindRow>& Rows() {
       {{"edge-map", "EdgeMap", "RATIO,SMOOTH,WINDOWSIZE,THINFACTOR,HYSTERESIS",
         "replace the image by its 1-bit edge map, edges black (0.035,0.9,7,0,true)", 5, 5},
        CheckEdgeMap},
+      // finishing
+      {{"grain", "", "[size=N][,strength=N][,bias=N][,seed=N]",
+        "film grain: size=N thousandths of the picture's short side (" + NumberText(kMinGrainSize) + " to " +
+            NumberText(kMaxGrainSize) + ", 1), strength=N 0 to 100 (40), bias=N 0 to 100 (50: less grain in deep "
+            "shadows and highlights); the pattern follows the picture's pixels and seed=N (0), a grey picture stays grey",
+        0, 4},
+       CheckGrain},
+      {{"tone", "", "[preset=NAME][,shadows=H:S][,highlights=H:S][,balance=N][,strength=N]",
+        "split toning that keeps each pixel's luminance, best as the last step (a picture in colour is toned by its "
+        "grey by luminance): preset=NAME (" +
+            NamesOf(TonePresets()) +
+            "), shadows=H:S and highlights=H:S (hue 0 to 360, saturation 0 to 100), balance=N -100 to 100 (above 0 "
+            "the highlights' colour reaches further), strength=N 0 to 100 (100)",
+        0, 5},
+       CheckTone},
       // curves
       {{"curve-space", "CurveSpace", "rgb|luminance|mixed",
         "how later curve steps treat colour: each channel, the luminance with colours scaled along, or a mix "

@@ -1,6 +1,7 @@
 #pragma once
 // What the session needs to run and record edits beyond their text: the canonical spelling of
-// numbers, the curve spaces' names, and the tone curves and the grey mix as an edit's arguments.
+// numbers, the curve spaces' names, and the tone curves, the grey mix, the toning and the grain
+// as an edit's arguments.
 
 #include <optional>
 #include <string>
@@ -8,7 +9,9 @@
 
 #include "curves/tone_curves.h"
 #include "shell/edit.h"
+#include "tonal/film_grain.h"
 #include "tonal/grey_mix.h"
+#include "tonal/toning.h"
 
 namespace mondoray {
 
@@ -31,5 +34,17 @@ void ToneCurvesFromEdit(const Edit& edit, CurveSpace space, ToneCurves& curves);
 Edit MixEditOf(const GreyMixSettings& mix);
 // The grey mix of a mix edit (as ParseEdit gives it).
 GreyMixSettings GreyMixOf(const Edit& edit);
+
+// The tone edit of a toning: preset=NAME where it started from one, then shadows=H:S,
+// highlights=H:S and balance=N where they differ from the preset's (or from no toning's), and
+// strength=N.
+Edit ToneEditOf(const ToneSettings& tone);
+// The toning of a tone edit (as ParseEdit gives it).
+ToneSettings ToneOf(const Edit& edit);
+
+// The grain edit of a grain: size=N,strength=N,bias=N, and seed=N unless it is 0.
+Edit GrainEditOf(const FilmGrainSettings& grain);
+// The grain of a grain edit (as ParseEdit gives it).
+FilmGrainSettings GrainOf(const Edit& edit);
 
 }  // namespace mondoray

@@ -79,6 +79,10 @@ void Session::Apply(const Edit& given) {
       WallisFilter(p, IntOf(edit, 0), IntOf(edit, 1), IntOf(edit, 2), IntOf(edit, 3), IntOf(edit, 4), IntOf(edit, 5),
                    IntOf(edit, 6), BoolOf(edit, 7));
     });
+  } else if (kind == "grain") {
+    tonal([grain = GrainOf(edit)](Processor& p) { FilmGrain(p, grain); });
+  } else if (kind == "tone") {
+    tonal([tone = ToneOf(edit)](Processor& p) { Tone(p, tone); });
   } else if (kind == "edge-map") {
     tonal([&edit](Processor& p) {
       EdgeMap(p, DoubleOf(edit, 0), DoubleOf(edit, 1), IntOf(edit, 2), IntOf(edit, 3), BoolOf(edit, 4));

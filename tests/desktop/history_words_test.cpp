@@ -27,6 +27,8 @@ TEST(HistoryWords, EachKindInWords) {
       {"mix=blue=-5,base=panchromatic,orange=25", "Schwarzweiß-Mischung: Panchromatisch, Orange +25, Blau −5"},
       {"mix=weights=30:50.5:20", "Schwarzweiß-Mischung: Freie Mischung 30/50.5/20"},
       {"mix=filter=yellow-green", "Schwarzweiß-Mischung: Luminanz, Gelbgrünfilter"},
+      {"grain=strength=30", "Filmkorn 30 %"},
+      {"tone=preset=selenium,strength=60", "Tonung 60 %"},
   };
   for (const auto& [text, words] : cases) {
     SCOPED_TRACE(text);

@@ -37,6 +37,13 @@ const RoundTrip kRoundTrips[] = {
     {"AutoSharp=68,0.035", "sharpen=68,0.035"},
     {"WallisFilter=2,2,50,50,50,10,50,0", "wallis=2,2,50,50,50,10,50,false"},
     {"EdgeMap=0.035,0.9,7,0,yes", "edge-map=0.035,0.9,7,0,true"},
+    {"grain", "grain=size=1,strength=40,bias=50"},
+    {"grain=Strength=25,size=1.20,seed=7", "grain=size=1.2,strength=25,bias=50,seed=7"},
+    {"tone=preset=Sepia", "tone=preset=sepia,strength=100"},
+    {"tone=strength=60,preset=selenium", "tone=preset=selenium,strength=60"},
+    {"tone=preset=sepia,shadows=26:40,balance=+10", "tone=preset=sepia,balance=10,strength=100"},
+    {"tone=highlights=210:20,SHADOWS=360:40,balance=-20,strength=80",
+     "tone=shadows=0:40,highlights=210:20,balance=-20,strength=80"},
     {"CurveSpace=Lum", "curve-space=luminance"},
     {"curve=0:0,64.0:40,255:255", "curve=0:0,64:40,255:255"},
     {"curve=Luminance,linear:15:100,mix:0,0:0,255:250,red,0:10,255:255",
@@ -90,6 +97,14 @@ TEST(EditTest, BadValuesNameTheStepTheArgumentAndTheColumn) {
       {"mix=weights=1:2", 4, "three percentages"},
       {"mix=film=hp5,base=luminance", 13, "one base"},
       {"mix=sky=-40", 4, "a colour slider red, orange,"},
+      {"tone=preset=rose", 5, "(preset=NAME) is \"preset=rose\", expected one of sepia, selenium,"},
+      {"tone=strength=50,shadows=400:10", 17, "(shadows=H:S) is \"shadows=400:10\", expected a hue from 0 to 360"},
+      {"tone=strength=101", 5, "(strength=N) is \"101\""},
+      {"tone=balance=5,balance=6", 15, "each part once"},
+      {"tone=warmth=5", 5, "expected preset=NAME, shadows=H:S"},
+      {"grain=size=0", 6, "(size=N) is \"0\", expected a number from 0.1 to 20"},
+      {"grain=strength=20,seed=-1", 18, "(seed=N) is \"-1\", expected a whole number from 0 to"},
+      {"grain=grit", 6, "expected size=N, strength=N, bias=N or seed=N"},
   };
   for (const Bad& b : bad) {
     try {

@@ -45,7 +45,8 @@ TEST(SessionHistoryTest, ARecordedSessionOfEveryKindReplaysToTheSameBytes) {
        {"gain-offset", "grey-world", "contrast=0.37", "depth=0.35,85", "optimise=auto-equalize,50", "sharpen=68,0.035",
         "wallis=2,2,50,50,50,10,50,false", "select=2,2,30,30", "auto-equalize", "deselect", "rotate=12.5",
         "resample=long:60,triangle", "resample=80%,lanczos3", "select=1,1,20,20", "crop", "curve-space=luminance",
-        "curve=0:0,128:100,255:255", "mix=film=hp5,filter=red,blue=-40", "auto", "grey", "pixel-format=grey8", "curve=0:20,255:240",
+        "curve=0:0,128:100,255:255", "mix=film=hp5,filter=red,blue=-40", "grain=size=3,strength=50,bias=30", "auto", "grey",
+        "tone=preset=gold,strength=70", "pixel-format=grey8", "curve=0:20,255:240",
         "edge-map=0.035,0.9,7,0,true"})
     session.Apply(ParseEdit(step));
   const std::vector<Edit> history = session.History();
