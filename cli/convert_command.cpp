@@ -100,6 +100,9 @@ Result ConvertOne(const ConvertOptions& o, const std::string& input, const std::
       const std::string problem = SaveSizeProblem(output, session.Image().Width(), session.Image().Height());
       if (!problem.empty()) throw ImageFileError(input, "after the recipe, " + problem + ", the format of " + output);
     }
+    // The finishing comes last, the toning after the grain, as on a print.
+    if (o.grain) session.Apply(*o.grain);
+    if (o.tone) session.Apply(*o.tone);
     // --quality goes to this save only; the quality the open estimated stays the source's.
     WriteOptions options = session.writeOptions;
     if (o.quality) options.jpegQuality = *o.quality;

@@ -68,6 +68,14 @@ const std::vector<OptionDef>& Options() {
        "how colours become grey in the conversion, e.g.\n"
        "film=tri-x-400,filter=red,blue=-40 (see Black-and-white mix)",
        [](ConvertOptions& o, const std::string&, const std::string& v) { o.mix = ParseMixOption(v); }},
+      {"--grain", "", "SPEC",
+       "add film grain after the conversion and the recipe, e.g.\n"
+       "size=1.2,strength=40,bias=50 (see Toning and film grain)",
+       [](ConvertOptions& o, const std::string&, const std::string& v) { o.grain = ParseFinishingOption("grain", v); }},
+      {"--tone", "", "SPEC",
+       "tone the picture last, after the grain, e.g.\n"
+       "preset=selenium,strength=60 (see Toning and film grain)",
+       [](ConvertOptions& o, const std::string&, const std::string& v) { o.tone = ParseFinishingOption("tone", v); }},
       {"--recipe", "", "FILE",
        "after the conversion, apply the edits of the recipe FILE\n"
        "(one a line, as apply's steps; see mondoray-cli(1))",
@@ -202,6 +210,21 @@ std::string MixHelp() {
          wrapped("COLOUR=N   -100..100, +-100 about +-1.5 stops at full saturation:", colours);
 }
 
+// The parts of --tone and --grain, and the toning presets.
+std::string FinishingHelp() {
+  std::string presets;
+  for (const TonePreset& preset : TonePresets()) presets += (presets.empty() ? "" : ", ") + std::string(preset.name);
+  return "Toning and film grain (--tone, --grain, the tone and grain lines of a recipe):\n"
+         "comma-separated parts, each at most once, in any order.\n"
+         "  tone: preset=NAME (" + presets + "),\n"
+         "    shadows=H:S and highlights=H:S (hue 0..360, saturation 0..100), balance=N\n"
+         "    (-100..100, above 0 the highlights' colour reaches further), strength=N\n"
+         "    (0..100, 100); each pixel keeps its luminance, black and white stay\n"
+         "  grain: size=N (thousandths of the short side, 0.1..20, 1), strength=N\n"
+         "    (0..100, 40), bias=N (0..100, 50: less in deep shadows and highlights),\n"
+         "    seed=N (another pattern); the pattern follows the picture's pixels\n";
+}
+
 std::string ConvertHelp() {
   size_t width = 0;
   for (const OptionDef& def : Options()) width = std::max(width, Usage(def).size());
@@ -222,7 +245,7 @@ std::string ConvertHelp() {
          "hidden files are left out; other files are skipped with a note. Subfolders are\n"
          "skipped and listed at the end unless --recursive is given.\n\n"
          "Options:\n" +
-         options + "\n" + MixHelp() +
+         options + "\n" + MixHelp() + "\n" + FinishingHelp() +
          "\n"
          "A file of the list that an earlier one is saved as, or whose output is a file the\n"
          "list named before, fails and is left alone.\n\n"
@@ -238,6 +261,16 @@ MixOption ParseMixOption(const std::string& spec) {
     std::string why = e.what();
     if (why.rfind("step mix: ", 0) == 0) why = why.substr(10);
     throw UsageError("--mix \"" + spec + "\": " + why);
+  }
+}
+
+Edit ParseFinishingOption(const std::string& kind, const std::string& spec) {
+  try {
+    return ParseEdit(kind + "=" + spec);
+  } catch (const EditError& e) {
+    std::string why = e.what();
+    if (const std::string step = "step " + kind + ": "; why.rfind(step, 0) == 0) why = why.substr(step.size());
+    throw UsageError("--" + kind + " \"" + spec + "\": " + why);
   }
 }
 

@@ -34,6 +34,10 @@ struct MixOption {
 // Throws UsageError naming the part that cannot be read.
 MixOption ParseMixOption(const std::string& spec);
 
+// --grain SPEC or --tone SPEC: the grain or tone edit of kind "grain" or "tone". Throws
+// UsageError naming the option and the part that cannot be read.
+Edit ParseFinishingOption(const std::string& kind, const std::string& spec);
+
 struct ConvertOptions {
   std::optional<int> quality;
   std::optional<std::string> format;
@@ -49,6 +53,7 @@ struct ConvertOptions {
   std::optional<Shard> shard;
   std::optional<Recipe> recipe;  // read and checked as the option is parsed
   std::optional<MixOption> mix;
+  std::optional<Edit> grain, tone;  // after the conversion and the recipe, the grain first
   Channels channels = Channels::Auto;  // --channels: a grey picture as one channel, or RGB
   std::vector<std::string> files;  // files and folders
 };

@@ -20,7 +20,7 @@ _mondoray_cli() {
 
   # Values of options.
   case $prev in
-    --max-megapixels | --quality | --jobs | -j | --shard | --mix) return ;;
+    --max-megapixels | --quality | --jobs | -j | --shard | --mix | --grain | --tone) return ;;
     --format)
       mapfile -t COMPREPLY < <(compgen -W "jpg jpeg tif bmp pdf png" -- "$cur")
       return
@@ -47,7 +47,7 @@ _mondoray_cli() {
       mapfile -t COMPREPLY < <(compgen -W "convert apply info --max-megapixels --help --version" -- "$cur")
       return
       ;;
-    convert) options="--files-from --recursive -r --null --report --mix --recipe --quality --format --channels --out-dir -o --jobs -j --shard --overwrite --quiet -q --help" ;;
+    convert) options="--files-from --recursive -r --null --report --mix --grain --tone --recipe --quality --format --channels --out-dir -o --jobs -j --shard --overwrite --quiet -q --help" ;;
     info) options="--json --help" ;;
     apply)
       options="--recipe --help"
@@ -60,7 +60,7 @@ _mondoray_cli() {
       done
       if ((words > 2)) && [[ $cur != -* ]]; then
         local steps="select= deselect pixel-format= gain-offset grey-world grey mix= contrast= depth= optimise= auto
-          auto-equalize sharpen= wallis= edge-map= curve-space= curve= rotate= crop resample="
+          auto-equalize sharpen= wallis= edge-map= grain= tone= curve-space= curve= rotate= crop resample="
         mapfile -t COMPREPLY < <(compgen -W "$steps" -- "$cur")
         [[ ${COMPREPLY[0]-} == *= ]] && compopt -o nospace
         return
