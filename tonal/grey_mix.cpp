@@ -23,20 +23,9 @@ namespace {
 using Extended = long double;
 
 // A slider's gain is quantised to 1/4096 stop (0.02 % of brightness), looked up, not computed.
-constexpr int kStopSteps = 4096;
+constexpr int kStopSteps = 4096;  // the kernel splits a gain at 2^12
 constexpr int kMaxStopStep = static_cast<int>(kMixColourStops * kStopSteps);
 static_assert(kMaxStopStep == kMixMaxStopStep);
-
-// 2^(q / kStopSteps) at [q + kMaxStopStep].
-const std::array<double, 2 * kMaxStopStep + 1>& PowersOfTwo() {
-  static const auto table = [] {
-    std::array<double, 2 * kMaxStopStep + 1> t{};
-    for (int q = -kMaxStopStep; q <= kMaxStopStep; ++q)
-      t[static_cast<size_t>(q + kMaxStopStep)] = std::exp2(static_cast<double>(q) / kStopSteps);
-    return t;
-  }();
-  return table;
-}
 
 // How much of a slider's effect a colour gets by its saturation S = C / M (HSV): 0 for a neutral
 // pixel, rising smoothly to 1 at S = 1/2 and beyond. Indexed by C * 256 + M.
@@ -283,9 +272,11 @@ uint16_t MixHuePlane::At(int x, int y) const {
 }
 
 void MixHuePlane::RowThrough(int y, const float* table, float* out) const {
-  const uint16_t* blocks = codes_.data() + static_cast<size_t>(y / 2) * static_cast<size_t>(blocksWide_);
-  for (int x = 0; x + 1 < width_; x += 2) out[x] = out[x + 1] = table[blocks[x / 2]];
-  if (width_ % 2) out[width_ - 1] = table[blocks[width_ / 2]];
+  static const bool avx2 = HaveAvx2();
+  thread_local std::vector<float> half;
+  half.resize(static_cast<size_t>(blocksWide_));
+  SpreadBlockValues(avx2, codes_.data() + static_cast<size_t>(y / 2) * static_cast<size_t>(blocksWide_), table, width_,
+                    half.data(), out);
 }
 
 double SaturationWeightOf(Rgb colour) {
@@ -351,10 +342,11 @@ const SingleSteps& SharedSingleSteps() {
   return steps;
 }
 
+// 2^(f / kStopSteps) for f in [0, kStopSteps): the fraction of a gain of whole and partial stops.
 const std::vector<float>& SinglePowersOfTwo() {
   static const std::vector<float> table = [] {
     std::vector<float> t;
-    for (double p : PowersOfTwo()) t.push_back(static_cast<float>(p));
+    for (int f = 0; f < kStopSteps; ++f) t.push_back(static_cast<float>(std::exp2(static_cast<double>(f) / kStopSteps)));
     return t;
   }();
   return table;

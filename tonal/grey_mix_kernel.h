@@ -14,7 +14,7 @@ struct MixKernelTables {
   const float* red;      // each channel value's weighted linear light
   const float* green;
   const float* blue;
-  const float* powers;   // 2^(q / 4096) at [q + kMixMaxStopStep]
+  const float* powers;   // 2^(f / 4096) at [f], f in [0, 4096)
   const int32_t* below;  // the encoding at the start of each cell of 1/4096 of the light
   const float* steps;    // the smallest single encoded as g or more, at [g]; -inf and +inf at the ends
 };
@@ -23,5 +23,9 @@ struct MixKernelTables {
 // stops[i] steps weighted by its saturation (stops null: no gain); returns the pixels whose light
 // lay beyond white or black. avx2: eight pixels at a time, with the same results.
 int64_t MixSingles(bool avx2, const MixKernelTables& t, const uint8_t* bgr, const float* stops, int count, uint8_t* grey);
+
+// table[blocks[x / 2]] for x in [0, width): one value a block of two pixels, spread over both.
+// half holds (width + 1) / 2 values on the way.
+void SpreadBlockValues(bool avx2, const uint16_t* blocks, const float* table, int width, float* half, float* out);
 
 }  // namespace mondoray
