@@ -34,7 +34,7 @@ constexpr double kNoiseScale = 1 / 0.358;
 // Rows handled together: they share the lattice rows they lie between.
 constexpr int kBandRows = 32;
 // Columns handled together: their weights stay in the nearest cache over a band's rows.
-constexpr int kTileColumns = 256;
+constexpr int kTileColumns = 512;
 
 // SplitMix64's finaliser: every bit of the input reaches every bit of the output.
 constexpr uint64_t Mix64(uint64_t z) {
@@ -97,47 +97,61 @@ void AddLittleEndian(Sha256& sha, uint64_t value, int bytes) {
   sha.Add(std::string_view(text, static_cast<size_t>(bytes)));
 }
 
+// An octave is summed over each row in whole numbers: its weights in units of 2^-14, the lattice's
+// values in units of 2^-12, their products and sums exactly, in 32 bits (they stay below 2^30), so
+// that no vector width or order of additions changes a bit.
+constexpr int kWeightBits = 14;
+constexpr int kLatticeBits = 12;
+constexpr double kNoiseUnit = 0x1p-26;  // of a product
+
+// x rounded half up to a whole number, for |x| below 2^15.
+inline int32_t RoundedSmall(double x) { return static_cast<int32_t>(x + (32768 + 0.5)) - 32768; }
+
 // One octave's values over a row of pixels, cell by cell: the pixels from column start[c] to
 // start[c + 1] lie in lattice column c, between the values A, B of column c and A', B' of c + 1
-// (lattice[2 (c - first) ...]), and get (w0 A + w1 B) + (w2 A' + w3 B') with their column's
-// weights, added to the octaves before (sum, where given). Columns [x1, x2) go to out[0, x2 - x1).
+// (lattice[c - first] and the next, each A then B), and get w0 A + w1 B + w2 A' + w3 B' with their
+// column's weights w (four a column), added to the octaves before (sum, where given). Columns
+// [x1, x2) go to out[0, x2 - x1).
 struct OctaveRun {
-  const double* lattice;
-  int32_t first, last;   // the lattice columns of x1 and x2 - 1
-  const int32_t* start;  // by lattice column, from first
-  const double *w0, *w1, *w2, *w3;  // by picture column
-  const double* sum;  // by pixel from x1, or null
+  const int16_t* lattice;
+  int32_t first, last;    // the lattice columns of x1 and x2 - 1
+  const int32_t* start;   // by lattice column, from first
+  const int16_t* weights; // by picture column
+  const int32_t* sum;     // by pixel from x1, or null
 };
 
-void OctaveValues(const OctaveRun& run, int x1, int x2, double* out) {
+void OctaveValues(const OctaveRun& run, int x1, int x2, int32_t* out) {
   for (int32_t c = run.first; c <= run.last; ++c) {
-    const double* v = run.lattice + 2 * static_cast<ptrdiff_t>(c - run.first);
+    const int16_t* v = run.lattice + 2 * (c - run.first);
     const int xs = std::max(x1, run.start[c - run.first]), xe = std::min(x2, run.start[c - run.first + 1]);
     for (int x = xs; x < xe; ++x) {
-      const double value = (run.w0[x] * v[0] + run.w1[x] * v[1]) + (run.w2[x] * v[2] + run.w3[x] * v[3]);
+      const int16_t* w = run.weights + 4 * static_cast<ptrdiff_t>(x);
+      const int32_t value = w[0] * v[0] + w[1] * v[1] + w[2] * v[2] + w[3] * v[3];
       out[x - x1] = run.sum ? run.sum[x - x1] + value : value;
     }
   }
 }
 
-// The same, four pixels at a time, to the bit. A cell's last vector may reach into the next cell's
-// pixels, which that cell writes again after it, or up to 3 values beyond x2 (out, sum and the
-// weights have room for them); so out must not be sum.
-MONDORAY_AVX2 void OctaveValuesWide(const OctaveRun& run, int x1, int x2, double* out) {
-  const double *w0 = run.w0, *w1 = run.w1, *w2 = run.w2, *w3 = run.w3, *sum = run.sum;
+// The same, eight pixels at a time. A cell's last step may reach into the next cell's pixels, which
+// that cell writes again after it, or up to 7 values beyond x2 (out, sum and the weights have room
+// for them); so out must not be sum.
+MONDORAY_AVX2 void OctaveValuesWide(const OctaveRun& run, int x1, int x2, int32_t* out) {
+  const int16_t* weights = run.weights;
+  const int32_t* sum = run.sum;
   for (int32_t c = run.first; c <= run.last; ++c) {
-    const double* v = run.lattice + 2 * static_cast<ptrdiff_t>(c - run.first);
-    const __m256d a = _mm256_set1_pd(v[0]), b = _mm256_set1_pd(v[1]);
-    const __m256d a2 = _mm256_set1_pd(v[2]), b2 = _mm256_set1_pd(v[3]);
+    int64_t values;  // A, B, A', B'
+    std::memcpy(&values, run.lattice + 2 * (c - run.first), 8);
+    const __m256i v = _mm256_set1_epi64x(values);
     const int xs = std::max(x1, run.start[c - run.first]), xe = std::min(x2, run.start[c - run.first + 1]);
-    for (int x = xs; x < xe; x += 4) {
-      const __m256d left =
-          _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(w0 + x), a), _mm256_mul_pd(_mm256_loadu_pd(w1 + x), b));
-      const __m256d right =
-          _mm256_add_pd(_mm256_mul_pd(_mm256_loadu_pd(w2 + x), a2), _mm256_mul_pd(_mm256_loadu_pd(w3 + x), b2));
-      __m256d value = _mm256_add_pd(left, right);
-      if (sum) value = _mm256_add_pd(_mm256_loadu_pd(sum + (x - x1)), value);
-      _mm256_storeu_pd(out + (x - x1), value);
+    for (int x = xs; x < xe; x += 8) {
+      const auto* w = reinterpret_cast<const __m256i*>(weights + 4 * static_cast<ptrdiff_t>(x));
+      // w0 A + w1 B and w2 A' + w3 B' of pixels 0..3, then of 4..7; summed in pairs, they come as
+      // pixels 0, 1, 4, 5, 2, 3, 6, 7.
+      const __m256i low = _mm256_madd_epi16(_mm256_loadu_si256(w), v);
+      const __m256i high = _mm256_madd_epi16(_mm256_loadu_si256(w + 1), v);
+      __m256i value = _mm256_permute4x64_epi64(_mm256_hadd_epi32(low, high), 0xD8);
+      if (sum) value = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + (x - x1))), value);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (x - x1)), value);
     }
   }
 }
@@ -220,7 +234,7 @@ struct GrainRenderer::Octave {
   uint64_t key = 0;
   std::vector<int32_t> cell;   // by picture column
   std::vector<int32_t> start;  // by lattice column from cell[0]: its first picture column, and one more
-  std::array<std::vector<double>, 4> weights;  // by picture column, and 3 more to read whole vectors
+  std::vector<int16_t> weights;  // w0 .. w3 by picture column, and 8 columns more to read whole vectors
 
   // The lattice row just above picture row y.
   int32_t RowOf(int y) const { return static_cast<int32_t>((y + 0.5) * cellsPerPixel + offsetY); }
@@ -257,10 +271,10 @@ class GrainRenderer::BandNoise {
     }
   }
 
-  // The noise at pixels [x1, x2) of picture row y (within those prepared), to noise[0, x2 - x1);
-  // noise has room for 3 more.
+  // The noise at pixels [x1, x2) of picture row y (within those prepared), to noise[0, x2 - x1).
   void Row(int y, int x1, int x2, double* noise) {
-    spare_.resize(static_cast<size_t>(x2 - x1) + 3);
+    const size_t count = static_cast<size_t>(x2 - x1);
+    sums_[0].resize(count + 8), sums_[1].resize(count + 8);
     for (size_t k = 0; k < octaves_.size(); ++k) {
       const Octave& octave = renderer_.octaves_[k];
       const Lattice& lattice = octaves_[k];
@@ -276,27 +290,22 @@ class GrainRenderer::BandNoise {
       const double *gxb = &lattice.gx[below], *gyb = &lattice.gy[below], *vb = &lattice.value[below];
       const size_t columns = static_cast<size_t>(last - first + 1);
       values_.resize(2 * columns);
-      const double amplitude = octave.amplitude;
+      const double scale = octave.amplitude * (1 << kLatticeBits);
       for (size_t i = 0; i < columns; ++i) {
-        values_[2 * i] = ((1 - v) * gxa[i] + v * gxb[i]) * amplitude;
-        values_[2 * i + 1] = ((1 - v) * (gya[i] * fy + va[i]) + v * (gyb[i] * fy1 + vb[i])) * amplitude;
+        values_[2 * i] = static_cast<int16_t>(RoundedSmall(((1 - v) * gxa[i] + v * gxb[i]) * scale));
+        values_[2 * i + 1] =
+            static_cast<int16_t>(RoundedSmall(((1 - v) * (gya[i] * fy + va[i]) + v * (gyb[i] * fy1 + vb[i])) * scale));
       }
-      // The octaves are summed in turns between noise and the spare row, the last into noise.
-      double* out = (octaves_.size() - k) % 2 == 1 ? noise : spare_.data();
-      const OctaveRun run{values_.data(),
-                          first,
-                          last - 1,
-                          octave.start.data() + (first - octave.cell[0]),
-                          octave.weights[0].data(),
-                          octave.weights[1].data(),
-                          octave.weights[2].data(),
-                          octave.weights[3].data(),
-                          k == 0 ? nullptr : out == noise ? spare_.data() : noise};
+      // The octaves are summed in turns between the two rows of sums, the first one last.
+      int32_t* out = sums_[(octaves_.size() - 1 - k) % 2].data();
+      const OctaveRun run{values_.data(), first, last - 1, octave.start.data() + (first - octave.cell[0]),
+                          octave.weights.data(), k == 0 ? nullptr : sums_[(octaves_.size() - k) % 2].data()};
       if (HaveAvx2())
         OctaveValuesWide(run, x1, x2, out);
       else
         OctaveValues(run, x1, x2, out);
     }
+    for (size_t x = 0; x < count; ++x) noise[x] = sums_[0][x] * kNoiseUnit;
   }
 
  private:
@@ -309,7 +318,8 @@ class GrainRenderer::BandNoise {
 
   const GrainRenderer& renderer_;
   std::vector<Lattice> octaves_;
-  std::vector<double> values_, spare_;
+  std::vector<int16_t> values_;
+  std::array<std::vector<int32_t>, 2> sums_;
 };
 
 uint64_t PictureFingerprint(const Bitmap& picture) {
@@ -345,15 +355,15 @@ GrainRenderer::GrainRenderer(const FilmGrainSettings& grain, int width, int heig
     octave.offsetX = static_cast<double>(Mix64(octave.key ^ 1) >> 11) * 0x1p-53;
     octave.offsetY = static_cast<double>(Mix64(octave.key ^ 2) >> 11) * 0x1p-53;
     octave.cell.resize(columns);
-    for (auto& w : octave.weights) w.assign(columns + 3, 0.0);
+    octave.weights.assign(4 * (columns + 8), 0);
     for (size_t x = 0; x < columns; ++x) {
       const double lx = (static_cast<double>(x) + 0.5) * octave.cellsPerPixel + octave.offsetX;
       const int32_t i = static_cast<int32_t>(lx);
       const double f = lx - i, u = Fade(f);
       octave.cell[x] = i;
       // The pixel's value: (1 - u) (A_i f + B_i) + u (A_i+1 (f - 1) + B_i+1).
-      octave.weights[0][x] = (1 - u) * f, octave.weights[1][x] = 1 - u;
-      octave.weights[2][x] = u * (f - 1), octave.weights[3][x] = u;
+      const double w[4] = {(1 - u) * f, 1 - u, u * (f - 1), u};
+      for (size_t k = 0; k < 4; ++k) octave.weights[4 * x + k] = static_cast<int16_t>(RoundedSmall(w[k] * (1 << kWeightBits)));
     }
     if (columns > 0) {
       octave.start.assign(static_cast<size_t>(octave.cell.back() - octave.cell.front()) + 2, static_cast<int32_t>(columns));
@@ -385,7 +395,7 @@ void GrainRenderer::Render(const Bitmap& source, Bitmap& dest, int x1, int y1, i
         const int first = y1 + band * kBandRows, last = std::min(y2, first + kBandRows);
         BandNoise bandNoise(*this);
         bandNoise.Prepare(first + top, last + top, x1 + left, x2 + left);
-        std::vector<double> noise(kTileColumns + 3);
+        std::vector<double> noise(kTileColumns);
         std::vector<uint8_t> levels(kTileColumns);
         // Tile by tile, so that the columns' weights stay in the nearest cache for the band's rows.
         for (int tx1 = x1; tx1 < x2; tx1 += kTileColumns) {

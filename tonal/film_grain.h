@@ -3,10 +3,11 @@
 // picture's short side, so that prints of the same photo from 12 and from 24 megapixels show the
 // same grain, and less of it in deep shadows and highlights by a mid-tone bias. The noise is a
 // function of a pixel's place in the whole picture and of a seed alone: the lattice gradients come
-// from a counter-based hash of (seed, octave, lattice point), evaluated in doubles without
-// contractions, and the seed from the picture's content mixed with the edit's own. No thread
-// count, band of rows, shown area or file name changes a pixel; each photo of a batch gets its own
-// grain, and a rerun the same bytes.
+// from a counter-based hash of (seed, octave, lattice point), the lattice's values for a row are
+// formed in doubles without contractions and rounded to whole units, each pixel's sum of them is
+// exact in whole numbers, and the seed comes from the picture's content mixed with the edit's own.
+// No thread count, band of rows, shown area, vector unit or file name changes a pixel; each photo
+// of a batch gets its own grain, and a rerun the same bytes.
 
 #include <cstdint>
 #include <functional>
