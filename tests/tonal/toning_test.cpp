@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "engine/image_view.h"
@@ -45,7 +44,7 @@ TEST(ToningTest, EveryGreyKeepsItsLuminanceAndBlackAndWhiteStay) {
     SCOPED_TRACE(tone.preset + " " + std::to_string(tone.shadows.hue) + " " + std::to_string(tone.strength) + " " +
                  std::to_string(tone.balance));
     const Toner toner(tone);
-    for (int g = 0; g < 256; ++g) ASSERT_LE(std::abs(LuminanceGrey(toner.Colours()[static_cast<size_t>(g)]) - g), 1) << g;
+    for (int g = 0; g < 256; ++g) ASSERT_EQ(LuminanceGrey(toner.Colours()[static_cast<size_t>(g)]), g);
     EXPECT_EQ(toner.Colours()[0], Grey(0));
     EXPECT_EQ(toner.Colours()[255], Grey(255));
   }
