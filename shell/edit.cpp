@@ -537,7 +537,7 @@ const std::vector<KindRow>& Rows() {
             "shadows and highlights); the pattern follows the picture's pixels and seed=N (0), a grey picture stays grey",
         0, 4},
        CheckGrain},
-      {{"tone", "", "[preset=NAME][,shadows=H:S][,highlights=H:S][,balance=N][,strength=N]",
+      {{"tone", "", "[preset=NAME][,shadows|highlights=H:S][,balance|strength=N]",
         "split toning that keeps each pixel's luminance, best as the last step (a picture in colour is toned by its "
         "grey by luminance): preset=NAME (" +
             NamesOf(TonePresets()) +
