@@ -343,7 +343,8 @@ uint64_t PictureFingerprint(const Bitmap& picture) {
 GrainRenderer::GrainRenderer(const FilmGrainSettings& grain, int width, int height, uint64_t fingerprint) {
   const uint64_t seed = Mix64(fingerprint ^ Mix64(grain.seed + 0x9E3779B97F4A7C15ull));
   const double shortSide = std::max(1, std::min(width, height));
-  double spacing = grain.size / 1000 * shortSide, amplitude = kNoiseScale;
+  // Grains finer than a pixel cannot be shown: the finest lattice lies a pixel apart at least.
+  double spacing = std::max(grain.size / 1000 * shortSide, 1.0), amplitude = kNoiseScale;
   const size_t columns = static_cast<size_t>(std::max(width, 0));
   octaves_.resize(kOctaves);
   for (int k = 0; k < kOctaves; ++k) {

@@ -24,7 +24,7 @@ inline constexpr double kFullGrainLevels = 12;
 
 struct FilmGrainSettings {
   // The grains' size in thousandths of the picture's short side (kMinGrainSize..kMaxGrainSize):
-  // the lattice spacing of the finest octave, which the two coarser ones clump.
+  // the lattice spacing of the finest octave, which the two coarser ones clump; a pixel at least.
   double size = 1;
   int strength = 40;  // 0..100; 0 leaves the picture as it is
   // 0..100: how much less grain black and white get than the mid-tones; at 100 they get none.

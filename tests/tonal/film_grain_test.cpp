@@ -113,6 +113,13 @@ TEST(FilmGrainTest, TheGrainIsTheSameShareOfTheShortSideAt12And24Megapixels) {
     const double twelve = HalfWidth(4243, 2828, alongY) / 2828, twentyFour = HalfWidth(6000, 4000, alongY) / 4000;
     EXPECT_NEAR(twelve / twentyFour, 1.0, 0.05) << (alongY ? "along y: " : "along x: ") << twelve << " " << twentyFour;
   }
+  // Where that share is below a pixel, the grains stay a pixel wide.
+  Bitmap small;
+  MakePhoto(small, 300, 200);
+  FilmGrainSettings finest, finer;
+  finest.size = kMinGrainSize;
+  finer.size = 2 * kMinGrainSize;
+  EXPECT_TRUE(test::SamePixels(Grained(small, finest), Grained(small, finer)));
 }
 
 TEST(FilmGrainTest, ThePatternFollowsThePixelsAndTheSeed) {
