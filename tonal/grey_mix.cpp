@@ -251,8 +251,8 @@ MONDORAY_AVX2 __attribute__((flatten)) void HueBlocksAvx2(const HueBlocks& r, in
 MixHuePlane::MixHuePlane(const Bitmap& colour, int x1, int y1, int x2, int y2)
     : width_(std::max(x2 - x1, 0)), height_(std::max(y2 - y1, 0)), blocksWide_((width_ + 1) / 2), blocksHigh_((height_ + 1) / 2) {
   if (width_ == 0 || height_ == 0) return;
-  codes_.resize(static_cast<size_t>(blocksWide_) * static_cast<size_t>(blocksHigh_));
-  const HueBlocks blocks{colour, x1, y1, x2, y2, blocksWide_, blocksHigh_, codes_.data()};
+  codes_ = AllocateLarge<uint16_t>(static_cast<size_t>(blocksWide_) * static_cast<size_t>(blocksHigh_));
+  const HueBlocks blocks{colour, x1, y1, x2, y2, blocksWide_, blocksHigh_, codes_.get()};
   const bool avx2 = HaveAvx2();
   const int groups = std::min(blocksHigh_, 4 * std::max(1, WorkerThreads()));
   ParallelRows(
@@ -266,7 +266,7 @@ MixHuePlane::MixHuePlane(const Bitmap& colour, int x1, int y1, int x2, int y2)
 }
 
 uint16_t MixHuePlane::At(int x, int y) const {
-  if (codes_.empty()) return kNoHue;
+  if (!codes_) return kNoHue;
   x = std::clamp(x, 0, width_ - 1), y = std::clamp(y, 0, height_ - 1);
   return codes_[static_cast<size_t>(y / 2) * static_cast<size_t>(blocksWide_) + static_cast<size_t>(x / 2)];
 }
@@ -275,7 +275,7 @@ void MixHuePlane::RowThrough(int y, const float* table, float* out) const {
   static const bool avx2 = HaveAvx2();
   thread_local std::vector<float> half;
   half.resize(static_cast<size_t>(blocksWide_));
-  SpreadBlockValues(avx2, codes_.data() + static_cast<size_t>(y / 2) * static_cast<size_t>(blocksWide_), table, width_,
+  SpreadBlockValues(avx2, codes_.get() + static_cast<size_t>(y / 2) * static_cast<size_t>(blocksWide_), table, width_,
                     half.data(), out);
 }
 

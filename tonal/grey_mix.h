@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/large_buffer.h"
 #include "engine/processor.h"
 
 namespace mondoray {
@@ -78,7 +79,7 @@ class MixHuePlane {
  public:
   MixHuePlane() = default;
   MixHuePlane(const Bitmap& colour, int x1, int y1, int x2, int y2);
-  bool Empty() const { return codes_.empty(); }
+  bool Empty() const { return !codes_; }
   // The code at pixel (x, y) of the rectangle, clamped to it; kNoHue when empty.
   uint16_t At(int x, int y) const;
   // table[code] for each pixel of the rectangle's row y, into out[0, width): a value per hue
@@ -88,7 +89,7 @@ class MixHuePlane {
  private:
   int width_ = 0, height_ = 0;
   int blocksWide_ = 0, blocksHigh_ = 0;
-  std::vector<uint16_t> codes_;
+  LargeBuffer<uint16_t> codes_;  // written in full by the constructor
 };
 // The hue code of an (R, G, B) colour, as MixHuePlane takes it from a neighbourhood's sums.
 uint16_t HueCodeOf(int red, int green, int blue);
