@@ -28,9 +28,12 @@ done
 "$BUILD"/mondoray-cli convert --quiet --overwrite -o "$tmp/default.jpg" --mix base=luminance "$IN"
 cmp -s "$tmp/plain.jpg" "$tmp/default.jpg" || { echo "the default mix changed the bytes" >&2; exit 1; }
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
+least() { printf '%s\n' "$@" | sort -n | head -1; }
 p=$(median "${plain[@]}")
 m=$(median "${mixed[@]}")
 echo "photo: $IN"
-echo "convert:                $p ms (runs: ${plain[*]})"
-echo "convert --mix $MIX: $m ms (runs: ${mixed[*]})"
-awk -v p="$p" -v m="$m" 'BEGIN {printf "extra: %+.1f %%\n", (m - p) * 100 / p}'
+echo "convert:                $p ms median, $(least "${plain[@]}") ms fastest (runs: ${plain[*]})"
+echo "convert --mix $MIX: $m ms median, $(least "${mixed[@]}") ms fastest (runs: ${mixed[*]})"
+# On a shared machine the fastest runs are the ones least disturbed.
+awk -v p="$p" -v m="$m" -v pl="$(least "${plain[@]}")" -v ml="$(least "${mixed[@]}")" \
+  'BEGIN {printf "extra: %+.1f %% of the median, %+.1f %% of the fastest\n", (m - p) * 100 / p, (ml - pl) * 100 / pl}'
