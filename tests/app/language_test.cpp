@@ -146,7 +146,8 @@ struct ShownWindow {
     window->OpenFile(Sample("coffee_600x400.png"));
     EXPECT_TRUE(window->ImageLoaded());
     for (Command command : {Command::Resize, Command::ContrastEqualize, Command::DepthCorrection, Command::AutoEqualize,
-                             Command::EdgeSharpen, Command::WallisFilter, Command::ToneCurve, Command::About}) {
+                             Command::EdgeSharpen, Command::WallisFilter, Command::ToneCurve, Command::GreyMix,
+                             Command::About}) {
       dialogs.onExec = [this, command](QDialog& dialog) {
         titles[command] = dialog.windowTitle();
         dialogTexts << Texts(dialog);
@@ -197,6 +198,10 @@ const struct {
      "Übernehmen", "Apply"},
     {"tone curve title", [](const ShownWindow& s) { return s.titles.at(Command::ToneCurve); }, "RGB Kurve", "RGB Curve"},
     {"tone curve", [](const ShownWindow& s) { return s.Child<CurveControl>().accessibleName(); }, "Gradationskurve", "Tone curve"},
+    {"mix", [](const ShownWindow& s) { return s.window->Action(Command::GreyMix)->text(); }, "Schwarzweiß-Mischung…",
+     "Black && white mix…"},
+    {"mix title", [](const ShownWindow& s) { return s.titles.at(Command::GreyMix); }, "Schwarzweiß-Mischung",
+     "Black & white mix"},
     {"about title", [](const ShownWindow& s) { return s.titles.at(Command::About); }, "Über Mondoray", "About Mondoray"},
     {"about purpose", [](const ShownWindow& s) { return s.Child<AboutBox>().findChildren<QLabel*>()[1]->text(); },
      "Farbfotos in optimierte Schwarzweißbilder umwandeln", "Turn colour photographs into optimised black-and-white images"},

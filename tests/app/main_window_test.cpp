@@ -83,7 +83,7 @@ TEST_F(MainWindowTest, MenusAndToolBarInTheirOrder) {
   ASSERT_NE(optimise, nullptr);
   EXPECT_EQ(Items(optimise->menu()->actions()),
             (QStringList{"Kontrast Korrektur", "Tiefen Korrektur", "Auto Equalize", "Wallis Filter", "|",
-                         "Gradationskurve", "Schärfen", "Größe ändern", "Drehen"}));
+                         "Schwarzweiß-Mischung…", "Gradationskurve", "Schärfen", "Größe ändern", "Drehen"}));
   EXPECT_EQ(Items(optimise->menu()->actions().last()->menu()->actions()), (QStringList{"Links drehen", "Rechts drehen"}));
   EXPECT_EQ(w.Action(Command::Undo)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
   EXPECT_EQ(w.Action(Command::Crop)->toolTip(), "Auswahl freistellen");
@@ -93,12 +93,12 @@ TEST_F(MainWindowTest, MenusAndToolBarInTheirOrder) {
 TEST_F(MainWindowTest, EveryCommandIsEnabledByItsRuleInEveryState) {
   MainWindow& w = Window();
   //                          open save close fit  undo about 100% upd  resize rotL rotR sel  crop
-  //                          then the five optimisations, the tone curve, "Vorher", the two recipe commands
-  //                          and "Verlauf"
-  const std::vector<bool> atStart{true,  false, true,  true,  false, true,  true,  true,  false, false, false,
-                                  false, false, false, false, false, false, false, false, false, false, false, true};
-  const std::vector<bool> loaded{true, true, true, true, true, true, true, true, true, true, true,
-                                 true, false, true, true, true, true, true, true, true, true, true, true};
+  //                          then the five optimisations, the tone curve, "Vorher", the two recipe commands,
+  //                          "Verlauf" and the black-and-white mix
+  const std::vector<bool> atStart{true,  false, true,  true,  false, true,  true,  true,  false, false, false, false,
+                                  false, false, false, false, false, false, false, false, false, false, true,  false};
+  const std::vector<bool> loaded{true, true, true, true, true, true, true, true, true, true, true, true,
+                                 false, true, true, true, true, true, true, true, true, true, true, true};
   const std::vector<bool> selecting(loaded.size(), true);
   EXPECT_EQ(Enabled(), atStart);
   EXPECT_FALSE(w.Action(Command::ZoomFit)->isChecked());
@@ -271,7 +271,7 @@ TEST_F(MainWindowTest, DamagedDataOpensWithANotice) {
 TEST_F(MainWindowTest, AConversionThatThrowsLeavesNothingStuck) {
   MainWindow& w = Window();
   // A first step, then a failure, keeping the hooks' contract as the real conversion does.
-  w.Conversion = [](Processor& proc, const ConversionHooks& hooks) {
+  w.Conversion = [](Processor& proc, const ConversionHooks& hooks, const ConversionChoices&) {
     hooks.begin();
     struct End {
       const ConversionHooks& hooks;
@@ -306,7 +306,7 @@ TEST_F(MainWindowTest, TheCancelButtonStopsAnOpenAndKeepsThePhotoBefore) {
   EXPECT_EQ(cancel->accessibleName(), "Abbrechen");
 
   bool shown = false;
-  w.Conversion = [&](Processor& proc, const ConversionHooks&) {
+  w.Conversion = [&](Processor& proc, const ConversionHooks&, const ConversionChoices&) {
     for (int i = 0; i < 100 && !cancel->isVisible(); ++i) {
       Settle(10);
       proc.Progress(i % 100);
@@ -408,7 +408,7 @@ TEST_F(MainWindowTest, InputQueuedAtTheEndOfTheWorkIsSwallowed) {
   MainWindow& w = Window();
   QToolButton* openButton = ShownWithAnOpenToClick(w, dialogs);
   ASSERT_NE(openButton, nullptr);
-  w.Conversion = [&](Processor&, const ConversionHooks&) {
+  w.Conversion = [&](Processor&, const ConversionHooks&, const ConversionChoices&) {
     PostClick(*openButton);
   };
   w.OpenFile(Sample("coffee_600x400.png"));
