@@ -20,4 +20,25 @@ void MakePhotoLike(Bitmap& bitmap, int width, int height, PixelFormat format) {
   if (format != PixelFormat::Rgb24) bitmap.SetPixelFormat(format);
 }
 
+const Bitmap& PhotoLike24MP() {
+  static const Bitmap photo = [] {
+    Bitmap b;
+    MakePhotoLike(b, 6000, 4000);
+    return b;
+  }();
+  return photo;
+}
+
+void RunOn24MP(benchmark::State& state, const std::function<void(Processor&)>& operation) {
+  Bitmap image;
+  Processor proc(image);
+  for (auto _ : state) {
+    state.PauseTiming();
+    image.Assign(PhotoLike24MP());
+    state.ResumeTiming();
+    operation(proc);
+  }
+  state.counters["MP/s"] = benchmark::Counter(24.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace mondoray::bench

@@ -19,15 +19,6 @@ namespace {
 using mondoray::GreyMixSettings;
 using mondoray::Processor;
 
-const mondoray::Bitmap& Photo24MP() {
-  static const mondoray::Bitmap photo = [] {
-    mondoray::Bitmap b;
-    mondoray::bench::MakePhotoLike(b, 6000, 4000);
-    return b;
-  }();
-  return photo;
-}
-
 GreyMixSettings FilmAndFilter() {
   GreyMixSettings mix;
   mix.base = "tri-x-400";
@@ -41,18 +32,10 @@ GreyMixSettings WithSliders() {
   return mix;
 }
 
-// state.range(0): the threads the operations may use.
+// On state.range(0) threads.
 void Run(benchmark::State& state, const std::function<void(Processor&)>& operation) {
   mondoray::ScopedWorkerThreads threads(static_cast<int>(state.range(0)));
-  mondoray::Bitmap image;
-  for (auto _ : state) {
-    state.PauseTiming();
-    image.Assign(Photo24MP());
-    Processor proc(image);
-    state.ResumeTiming();
-    operation(proc);
-  }
-  state.counters["MP/s"] = benchmark::Counter(24.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  mondoray::bench::RunOn24MP(state, operation);
 }
 
 void BM_GreyByLuminance(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GreyByLuminance(p); }); }
@@ -70,13 +53,13 @@ void BM_FinishByMix(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::G
 
 void BM_MixHues(benchmark::State& state) {
   mondoray::ScopedWorkerThreads threads(static_cast<int>(state.range(0)));
-  const mondoray::Bitmap& photo = Photo24MP();
+  const mondoray::Bitmap& photo = mondoray::bench::PhotoLike24MP();
   for (auto _ : state) benchmark::DoNotOptimize(mondoray::MixHuePlane(photo, 0, 0, photo.Width(), photo.Height()));
 }
 
 // The mix of every row alone, from kept hues into a grey plane: the cost of a pixel.
 void BM_MixRows(benchmark::State& state) {
-  const mondoray::Bitmap& photo = Photo24MP();
+  const mondoray::Bitmap& photo = mondoray::bench::PhotoLike24MP();
   const size_t width = static_cast<size_t>(photo.Width());
   const mondoray::MixHuePlane hues(photo, 0, 0, photo.Width(), photo.Height());
   std::vector<uint8_t> grey(width * static_cast<size_t>(photo.Height()));
@@ -89,7 +72,7 @@ void BM_MixRows(benchmark::State& state) {
 void BM_MixPreviewRender(benchmark::State& state) {
   mondoray::ScopedWorkerThreads threads(static_cast<int>(state.range(0)));
   mondoray::Bitmap colour;
-  colour.Assign(Photo24MP());
+  colour.Assign(mondoray::bench::PhotoLike24MP());
   const mondoray::MixPreview preview(std::move(colour));
   std::vector<uint8_t> rows(static_cast<size_t>(preview.Width()) * static_cast<size_t>(preview.Height()));
   GreyMixSettings mix = WithSliders();

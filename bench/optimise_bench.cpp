@@ -16,41 +16,17 @@ namespace {
 using mondoray::Bitmap;
 using mondoray::Processor;
 
-constexpr int kWidth = 6000, kHeight = 4000;
-
-const Bitmap& Photo24MP() {
-  static const Bitmap photo = [] {
-    Bitmap p;
-    mondoray::bench::MakePhotoLike(p, kWidth, kHeight);
-    return p;
-  }();
-  return photo;
-}
-
-// Each run starts from the same photo; restoring it is not timed.
-void RunOn24MP(benchmark::State& state, const std::function<void(Processor&)>& operation) {
-  Bitmap image;
-  Processor proc(image);
-  for (auto _ : state) {
-    state.PauseTiming();
-    image.Assign(Photo24MP());
-    state.ResumeTiming();
-    operation(proc);
-  }
-  state.counters["MP/s"] = benchmark::Counter(24.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
 void BM_AutoEqualize24MP(benchmark::State& state) {
-  RunOn24MP(state, [](Processor& p) { mondoray::AutoEqualize(p); });
+  mondoray::bench::RunOn24MP(state, [](Processor& p) { mondoray::AutoEqualize(p); });
 }
 void BM_AutoSharp24MP(benchmark::State& state) {
-  RunOn24MP(state, [](Processor& p) { mondoray::EdgeSharpen(p, 68, 0.035); });
+  mondoray::bench::RunOn24MP(state, [](Processor& p) { mondoray::EdgeSharpen(p, 68, 0.035); });
 }
 void BM_WallisFilter24MP(benchmark::State& state) {
-  RunOn24MP(state, [](Processor& p) { mondoray::WallisFilter(p, 2, 2, 50, 50, 50, 10, 50, false); });
+  mondoray::bench::RunOn24MP(state, [](Processor& p) { mondoray::WallisFilter(p, 2, 2, 50, 50, 50, 10, 50, false); });
 }
 void BM_EdgeMap24MP(benchmark::State& state) {
-  RunOn24MP(state, [](Processor& p) { mondoray::EdgeMap(p, 0.035, 0.9, 7, 0, true); });
+  mondoray::bench::RunOn24MP(state, [](Processor& p) { mondoray::EdgeMap(p, 0.035, 0.9, 7, 0, true); });
 }
 BENCHMARK(BM_AutoEqualize24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_AutoSharp24MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

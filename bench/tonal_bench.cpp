@@ -13,32 +13,11 @@ namespace {
 
 using mondoray::Processor;
 
-const mondoray::Bitmap& Photo24MP() {
-  static const mondoray::Bitmap photo = [] {
-    mondoray::Bitmap b;
-    mondoray::bench::MakePhotoLike(b, 6000, 4000);
-    return b;
-  }();
-  return photo;
-}
-
-void Run(benchmark::State& state, const std::function<void(Processor&)>& operation) {
-  mondoray::Bitmap image;
-  for (auto _ : state) {
-    state.PauseTiming();
-    image.Assign(Photo24MP());
-    Processor proc(image);
-    state.ResumeTiming();
-    operation(proc);
-  }
-  state.counters["MP/s"] = benchmark::Counter(24.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-void BM_GainOffsetStretch(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GainOffsetStretch(p); }); }
-void BM_GreyWorldBalance(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GreyWorldBalance(p); }); }
-void BM_GreyByLuminance(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::GreyByLuminance(p); }); }
-void BM_ContrastEqualize(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::ContrastEqualize(p, 0.37); }); }
-void BM_DepthCorrection(benchmark::State& s) { Run(s, [](Processor& p) { mondoray::DepthCorrection(p, 0.35, 85); }); }
+void BM_GainOffsetStretch(benchmark::State& s) { mondoray::bench::RunOn24MP(s, [](Processor& p) { mondoray::GainOffsetStretch(p); }); }
+void BM_GreyWorldBalance(benchmark::State& s) { mondoray::bench::RunOn24MP(s, [](Processor& p) { mondoray::GreyWorldBalance(p); }); }
+void BM_GreyByLuminance(benchmark::State& s) { mondoray::bench::RunOn24MP(s, [](Processor& p) { mondoray::GreyByLuminance(p); }); }
+void BM_ContrastEqualize(benchmark::State& s) { mondoray::bench::RunOn24MP(s, [](Processor& p) { mondoray::ContrastEqualize(p, 0.37); }); }
+void BM_DepthCorrection(benchmark::State& s) { mondoray::bench::RunOn24MP(s, [](Processor& p) { mondoray::DepthCorrection(p, 0.35, 85); }); }
 
 BENCHMARK(BM_GainOffsetStretch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_GreyWorldBalance)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
