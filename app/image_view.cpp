@@ -200,13 +200,13 @@ void ImageView::ShowPicture() {
   emit InsteadChanged();
 }
 
-void ImageView::ShowRendered(const std::function<void(uint8_t* rows, size_t stride)>& fill) {
+void ImageView::ShowRendered(const std::function<void(uint8_t* rows, size_t stride)>& fill, bool colour) {
   const Bitmap& picture = model_.Picture();
   if (picture.IsEmpty()) return;
   rendered_ = true;
   InvalidateSmooth();
   const QSize before = display_.size();
-  if (ReserveDisplay(picture.Width(), picture.Height(), QImage::Format_Grayscale8))
+  if (ReserveDisplay(picture.Width(), picture.Height(), colour ? QImage::Format_BGR888 : QImage::Format_Grayscale8))
     fill(display_.bits(), static_cast<size_t>(display_.bytesPerLine()));
   geometry_.SetPicture(display_.width(), display_.height());
   if (display_.size() != before) Layout();

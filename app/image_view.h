@@ -58,11 +58,12 @@ class ImageView : public QWidget {
   void ShowPicture();
   bool ShowingInstead() const { return !instead_.IsEmpty(); }
 
-  // A grey picture of the picture's size made for the view alone (the black-and-white mix's live
-  // preview), written by fill straight into the display copy, rows stride bytes apart, and shown
-  // at the same zoom and position until EndRendered or a change of the picture. It is no other
-  // picture shown instead: ShowingInstead stays as it was, and the view shows that again after.
-  void ShowRendered(const std::function<void(uint8_t* rows, size_t stride)>& fill);
+  // A picture of the picture's size made for the view alone (the live previews of the black-and-
+  // white mix, the toning and the grain), written by fill straight into the display copy, rows
+  // stride bytes apart, grey bytes or, with colour, blue, green, red; shown at the same zoom and
+  // position until EndRendered or a change of the picture. It is no other picture shown instead:
+  // ShowingInstead stays as it was, and the view shows that again after.
+  void ShowRendered(const std::function<void(uint8_t* rows, size_t stride)>& fill, bool colour = false);
   void EndRendered();
   bool ShowingRendered() const { return rendered_; }
 
