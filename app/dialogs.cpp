@@ -1,7 +1,10 @@
 #include "app/dialogs.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -75,14 +78,24 @@ std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const QString& f
   return Run(*dialog);
 }
 
-std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& folder, const QString& proposedName) {
+std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const QString& folder, const QString& proposedName,
+                                               bool& threeChannels) {
   QFileDialog dialog(parent, QString(), folder);
   Prepare(dialog, kSaveDialogFilter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QString::fromUtf8(kSaveDefaultSuffix.data(), static_cast<qsizetype>(kSaveDefaultSuffix.size())));
   dialog.selectFile(proposedName);
-  return Run(dialog);
+  // A grey picture is saved as one channel unless this is ticked, for printer drivers that want
+  // three. Below the file type, in Qt's grid; created last, it comes last in the Tab order.
+  auto* rgb = new QCheckBox(QCoreApplication::translate("SaveDialog", "Drei Farbkanäle (RGB) schreiben"), &dialog);
+  rgb->setAccessibleName(rgb->text());
+  rgb->setChecked(threeChannels);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+    grid->addWidget(rgb, grid->rowCount(), 1, 1, grid->columnCount() - 1);
+  std::optional<QString> name = Run(dialog);
+  if (name) threeChannels = rgb->isChecked();
+  return name;
 }
 
 std::optional<QString> QtDialogs::OpenRecipeName(QWidget* parent, const QString& folder) {
@@ -112,6 +125,17 @@ void QtDialogs::ShowMessage(QWidget* parent, const QString& caption, const QStri
 namespace mondoray {
 
 int QtDialogs::Exec(QDialog& dialog) { return dialog.exec(); }
+
+int QtDialogs::ExecBeside(QDialog& dialog) {
+  dialog.setResult(QDialog::Rejected);  // also when the program quits under it
+  QEventLoop loop;
+  QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+  dialog.show();
+  dialog.raise();
+  dialog.activateWindow();
+  loop.exec();
+  return dialog.result();
+}
 
 bool QtDialogs::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 

@@ -18,25 +18,34 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QWidgetAction>
+#include <algorithm>
 
 #include "app/about_box.h"
 #include "app/curve_control.h"
 #include "app/curve_dialog.h"
+#include "app/grain_dialog.h"
 #include "app/histogram_widget.h"
 #include "app/image_view.h"
 #include "app/language.h"
+#include "app/mix_dialog.h"
 #include "app/optimize_dialog.h"
 #include "app/resize_dialog.h"
+#include "app/tone_dialog.h"
 #include "desktop/history_words.h"
+#include "desktop/mix_choices.h"
 #include "engine/histogram.h"
 #include "shell/auto_convert.h"
+#include "shell/edit_values.h"
 #include "shell/file_names.h"
+#include "shell/finish_preview.h"
+#include "shell/mix_preview.h"
 #include "shell/recipe.h"
 
 // Outside any namespace, as Qt requires: the icons live in the library's resources.
@@ -71,6 +80,18 @@ QIcon Glyph(std::string_view path) {
   return icon;
 }
 
+// An entry of the history panel: the pattern translated, its values and then its parts filled in.
+QString HistoryText(const HistoryWords& words) {
+  QStringList values;
+  for (const std::string& value : words.values) values << QString::fromStdString(value);
+  QStringList parts;
+  for (const HistoryWords& part : words.parts) parts << HistoryText(part);
+  if (!parts.isEmpty()) values << parts.join(QStringLiteral(", "));
+  QString text = CoreText("History", words.pattern);
+  for (const QString& value : values) text = text.arg(value);
+  return text;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
@@ -85,6 +106,7 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
   connect(view_, &ImageView::ZoomChanged, this, [this] { UpdateActions(); });
   connect(view_, &ImageView::InsteadChanged, this, [this] { UpdateActions(); });
   session_.keepOriginal = true;  // for "Vorher"
+  session_.keepColourStage = true;  // for "Schwarzweiß-Mischung…"
   connect(&busy_, &BusyState::Changed, this, [this](bool busy) {
     if (!busy) progress_->setValue(0);  // whether the work ended, failed or was cancelled
     UpdateActions();
@@ -112,6 +134,9 @@ MainWindow::MainWindow(Dialogs& dialogs, QStringList arguments, QWidget* parent)
   resize_ = new ResizeDialog(this);
   curves_ = new CurveDialog(this);
   curves_->Control().OnChangeCurve = [this] { view_->update(); };
+  mix_ = new MixDialog(this);
+  grain_ = new GrainDialog(this);
+  tone_ = new ToneDialog(this);
 
   BuildActions();
   BuildMenus();
@@ -168,6 +193,9 @@ std::map<Command, std::function<void()>> MainWindow::Handlers() {
       {Command::SaveRecipe, [this] { SaveRecipe(); }},
       {Command::ApplyRecipe, [this] { ApplyRecipe(); }},
       {Command::ShowHistory, [this] { ToggleHistory(); }},
+      {Command::GreyMix, [this] { GreyMix(); }},
+      {Command::FilmGrain, [this] { AddGrain(); }},
+      {Command::Toning, [this] { TonePicture(); }},
   };
 }
 
@@ -374,17 +402,14 @@ void MainWindow::BuildHistoryPanel() {
 
 void MainWindow::ShowHistoryEntries() {
   QStringList entries;
-  for (const Edit& edit : session_.History()) {
-    const HistoryWords words = HistoryWordsOf(edit);
-    QString text = CoreText("History", words.pattern);
-    for (const std::string& value : words.values) text = text.arg(QString::fromStdString(value));
-    entries << text;
-  }
+  for (const Edit& edit : session_.History()) entries << HistoryText(HistoryWordsOf(edit));
   QStringList shown;
   for (int i = 0; i < historyList_->count(); ++i) shown << historyList_->item(i)->text();
   if (shown == entries) return;
   historyList_->clear();
   historyList_->addItems(entries);
+  // A long entry (a mix with many sliders) is read whole in its tool tip.
+  for (int i = 0; i < historyList_->count(); ++i) historyList_->item(i)->setToolTip(entries[i]);
   historyList_->scrollToBottom();
 }
 
@@ -394,7 +419,8 @@ CommandState MainWindow::State() const {
           .selecting = selecting_,
           .autoFit = view_->AutoFit(),
           .showingOriginal = view_->ShowingInstead(),
-          .historyShown = historyPanel_ && !historyPanel_->isHidden()};
+          .historyShown = historyPanel_ && !historyPanel_->isHidden(),
+          .colourStageKept = session_.HasColourStage()};
 }
 
 void MainWindow::UpdateActions() {
@@ -474,13 +500,18 @@ void MainWindow::ConvertLoaded(Processor& proc) {
                           view_->EndRowCopies();
                           view_->UnlockPaint();
                         },
-                    .rowDone = [this](const Bitmap& picture, int y) { view_->CopyFinishedRow(picture, y); }});
+                    .rowDone = [this](const Bitmap& picture, int y) { view_->CopyFinishedRow(picture, y); }},
+             session_.Conversion());
 }
 
 void MainWindow::SaveImage() {
-  const std::optional<QString> name =
-      dialogs_.SaveFileName(this, Decode(session_.saveDir), Decode(DefaultSaveName(session_.fileName)));
+  // The session keeps the check box's choice for the saves after this one.
+  WriteOptions& options = session_.writeOptions;
+  bool threeChannels = options.channels == Channels::Rgb;
+  const std::optional<QString> name = dialogs_.SaveFileName(this, Decode(session_.saveDir),
+                                                            Decode(DefaultSaveName(session_.fileName)), threeChannels);
   if (!name) return;
+  options.channels = threeChannels ? Channels::Rgb : Channels::Auto;
   BusyScope busy(busy_);
   // Encoders report no progress: the save runs beside the event loop so that Esc reaches it.
   RunBesideEvents(busy_.Cancel(), [&] { session_.Save(Encode(*name)); });
@@ -610,6 +641,125 @@ void MainWindow::ToneCurve() {
   view_->update();
 }
 
+// The dialog stays beside the window, whose view shows each mix on the whole picture, made again
+// from the kept colour stage, and turns drags on the photo into slider moves; the window's
+// commands stay off meanwhile. OK remakes the picture with the mix and replays the edits since.
+void MainWindow::GreyMix() {
+  BusyScope busy(busy_);
+  view_->ShowPicture();  // the mix takes the view: "Vorher" ends, as with an edit
+  const MixPreview preview(session_.ColourStageAsEdited());
+  struct Restore {
+    ImageView* view;
+    ~Restore() {
+      view->SetPicking(false);
+      view->EndRendered();
+    }
+  } restore{view_};
+  const auto render = [this, &preview] {
+    const GreyMixSettings mix = mix_->Settings();
+    if (!MixCanBeMade(mix)) return;
+    MixCounts counts;
+    view_->ShowRendered([&](uint8_t* rows, size_t stride) { counts = preview.Render(mix, rows, stride); });
+    mix_->ShowCounts(counts);
+  };
+  // The edits after the conversion are made again on OK: the dialog says so.
+  const bool replays = std::ranges::any_of(session_.History(), [](const Edit& edit) { return edit.kind != "mix"; });
+  mix_->Prepare(session_.CurrentMix(), replays);
+  render();
+  view_->SetPicking(true);
+  int result = QDialog::Rejected;
+  {
+    QObject connections;  // they end with the dialog
+    connect(mix_, &MixDialog::MixChanged, &connections, [this, &render] {
+      try {
+        render();
+      } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+      }
+    });
+    connect(view_, &ImageView::PickStarted, &connections, [this, &preview](QPoint pixel) {
+      mix_->BeginDrag(preview.HueAt(pixel.x(), pixel.y()), preview.SaturationWeightAt(pixel.x(), pixel.y()));
+    });
+    connect(view_, &ImageView::PickDragged, &connections, [this](double up) { mix_->DragTo(up); });
+    // Esc on the window ends the dialog as its own Esc does.
+    QShortcut escape(QKeySequence(Qt::Key_Escape), this);
+    connect(&escape, &QShortcut::activated, mix_, &QDialog::reject);
+    BusyDialogScope interaction(busy_);
+    result = dialogs_.ExecBeside(*mix_);
+  }
+  const GreyMixSettings chosen = mix_->Settings();
+  if (result != QDialog::Accepted || chosen == session_.CurrentMix()) return;
+  view_->LockPaint();
+  struct Unlock {
+    ImageView* view;
+    ~Unlock() { view->UnlockPaint(); }
+  } unlock{view_};
+  session_.Apply(MixEditOf(chosen));
+}
+
+template <typename FinishDialog>
+int MainWindow::PreviewBeside(FinishDialog& dialog, const std::function<void()>& render) {
+  dialog.Prepare();
+  render();
+  QObject connections;  // they end with the dialog
+  connect(&dialog, &FinishDialog::SettingsChanged, &connections, [this, &render] {
+    try {
+      render();
+    } catch (const std::exception& e) {
+      ShowError(QString::fromUtf8(e.what()));
+    }
+  });
+  // Esc on the window ends the dialog as its own Esc does.
+  QShortcut escape(QKeySequence(Qt::Key_Escape), this);
+  connect(&escape, &QShortcut::activated, &dialog, &QDialog::reject);
+  BusyDialogScope interaction(busy_);
+  return dialogs_.ExecBeside(dialog);
+}
+
+void MainWindow::ApplyPreviewed(const Edit& edit) {
+  view_->LockPaint();
+  struct Unlock {
+    ImageView* view;
+    ~Unlock() { view->UnlockPaint(); }
+  } unlock{view_};
+  session_.Apply(edit);
+}
+
+// The finishing edits: the view shows, at any zoom, the picture with exactly the bytes the edit
+// will give it (made whole, so that panning needs no render), each change rendered again; OK
+// runs the edit as one command.
+void MainWindow::AddGrain() {
+  BusyScope busy(busy_);
+  view_->ShowPicture();  // the preview takes the view: "Vorher" ends, as with an edit
+  GrainPreview preview(session_.Image(), session_.View().ActiveSelection());
+  struct Restore {
+    ImageView* view;
+    ~Restore() { view->EndRendered(); }
+  } restore{view_};
+  const int result = PreviewBeside(*grain_, [this, &preview] {
+    const FilmGrainSettings grain = grain_->Settings();
+    view_->ShowRendered([&](uint8_t* rows, size_t stride) { preview.Render(grain, rows, stride); }, !preview.Grey());
+  });
+  const FilmGrainSettings chosen = grain_->Settings();
+  if (result == QDialog::Accepted && chosen.strength > 0) ApplyPreviewed(GrainEditOf(chosen));
+}
+
+void MainWindow::TonePicture() {
+  BusyScope busy(busy_);
+  view_->ShowPicture();
+  const TonePreview preview(session_.Image(), session_.View().ActiveSelection());
+  struct Restore {
+    ImageView* view;
+    ~Restore() { view->EndRendered(); }
+  } restore{view_};
+  const int result = PreviewBeside(*tone_, [this, &preview] {
+    const ToneSettings tone = tone_->Settings();
+    view_->ShowRendered([&](uint8_t* rows, size_t stride) { preview.Render(tone, rows, stride); }, true);
+  });
+  const ToneSettings chosen = tone_->Settings();
+  if (result == QDialog::Accepted && !chosen.ChangesNothing()) ApplyPreviewed(ToneEditOf(chosen));
+}
+
 void MainWindow::ShowAbout() { dialogs_.Exec(*about_); }
 
 // The project's page where the build names one; else the manual made from the README, beside the
@@ -651,6 +801,9 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (Busy()) {
     closeRequested_ = true;  // honoured when the running command ends
+    if (mix_->isVisible()) mix_->reject();  // the mix dialog ends as cancelled
+    for (QDialog* finish : {static_cast<QDialog*>(grain_), static_cast<QDialog*>(tone_)})
+      if (finish->isVisible()) finish->reject();
     event->ignore();
     return;
   }

@@ -32,10 +32,13 @@ namespace mondoray {
 
 class AboutBox;
 class CurveDialog;
+class GrainDialog;
 class HistogramWidget;
 class ImageView;
+class MixDialog;
 class OptimizeDialog;
 class ResizeDialog;
+class ToneDialog;
 
 // The caption of every message the program shows.
 inline const QString kMessageCaption = QStringLiteral("Mondoray 1.0");
@@ -60,6 +63,9 @@ class MainWindow : public QMainWindow {
   QToolBar& ToolBar() { return *toolBar_; }
   ResizeDialog& Resizer() { return *resize_; }
   OptimizeDialog& Optimizer() { return *optimize_; }
+  MixDialog& Mixer() { return *mix_; }
+  GrainDialog& Graining() { return *grain_; }
+  ToneDialog& Toning() { return *tone_; }
   QDockWidget& HistoryPanel() { return *historyPanel_; }
   QListWidget& HistoryList() { return *historyList_; }
 
@@ -67,8 +73,9 @@ class MainWindow : public QMainWindow {
   // A failure is shown as a message; nothing of the window's state is lost.
   void OpenFile(const QString& path);
 
-  // The conversion every opened picture goes through (tests put a failing one in its place).
-  std::function<void(Processor&, const ConversionHooks&)> Conversion = AutoConvert;
+  // The conversion every opened picture goes through, with the session's choices (tests put a
+  // failing one in its place).
+  std::function<void(Processor&, const ConversionHooks&, const ConversionChoices&)> Conversion = AutoConvert;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -115,6 +122,15 @@ class MainWindow : public QMainWindow {
   void Resize();
   void Optimize(FilterType filter);
   void ToneCurve();
+  void GreyMix();
+  void AddGrain();
+  void TonePicture();
+  // Shows dialog beside the window, render run at once and again for each change of its
+  // settings, until it is closed; its result code. The caller ends the view's render.
+  template <typename FinishDialog>
+  int PreviewBeside(FinishDialog& dialog, const std::function<void()>& render);
+  // Runs edit on the picture while the view keeps showing the preview, until the new picture.
+  void ApplyPreviewed(const Edit& edit);
   void ToggleOriginal();
   void ToggleHistory();
   // An entry of the panel chosen (Enter or a double click): back to the picture after it.
@@ -134,6 +150,9 @@ class MainWindow : public QMainWindow {
   AboutBox* about_ = nullptr;
   OptimizeDialog* optimize_ = nullptr;
   CurveDialog* curves_ = nullptr;
+  MixDialog* mix_ = nullptr;
+  GrainDialog* grain_ = nullptr;
+  ToneDialog* tone_ = nullptr;
   QDockWidget* historyPanel_ = nullptr;
   QListWidget* historyList_ = nullptr;
   std::map<Command, QAction*> actions_;

@@ -44,7 +44,7 @@ constexpr std::array kCommands = {
                  UI_TEXT("Commands", "Nach Updates suchen"), "", "", Always, false, 0, {{{InfoMenu, 0, 0}}}},
     CommandInfo{Resize, "resize", UI_TEXT("Commands", "Größe ändern"),
                  UI_TEXT("Commands", "Größe ändern"), "", "", ImageLoaded, false, 0,
-                 {{{OptimiseMenu, 1, 3}}}},
+                 {{{OptimiseMenu, 1, 5}}}},
     CommandInfo{RotateLeft, "rotateLeft", UI_TEXT("Commands", "Links drehen"),
                  UI_TEXT("Commands", "Links drehen"), "", "", ImageLoaded, false, 1,
                  {{{TurnMenu, 0, 0}}}},
@@ -67,7 +67,7 @@ constexpr std::array kCommands = {
                  UI_TEXT("Commands", "Auto Equalize"), "", "", ImageLoaded, false, 0,
                  {{{OptimiseMenu, 0, 2}}}},
     CommandInfo{EdgeSharpen, "edgeSharpen", UI_TEXT("Commands", "Schärfen"),
-                 UI_TEXT("Commands", "Schärfen"), "", "", ImageLoaded, false, 0, {{{OptimiseMenu, 1, 2}}}},
+                 UI_TEXT("Commands", "Schärfen"), "", "", ImageLoaded, false, 0, {{{OptimiseMenu, 1, 4}}}},
     CommandInfo{WallisFilter, "wallisFilter", UI_TEXT("Commands", "Wallis Filter"),
                  UI_TEXT("Commands", "Wallis Filter"), "", "", ImageLoaded, false, 0,
                  {{{OptimiseMenu, 0, 3}}}},
@@ -91,6 +91,13 @@ constexpr std::array kCommands = {
     CommandInfo{GreyMix, "greyMix", UI_TEXT("Commands", "Schwarzweiß-Mischung…"),
                  UI_TEXT("Commands", "Wählen, wie die Farben zu Grautönen werden"), "", "M", EnableRule::ColourStage,
                  false, 0, {{{OptimiseMenu, 1, 0}}}},
+    // The finish of a print after the grey tones are made, in its order: the grain, then the toning.
+    CommandInfo{FilmGrain, "filmGrain", UI_TEXT("Commands", "Filmkorn…"),
+                 UI_TEXT("Commands", "Dem Bild Filmkorn geben"), "", "", ImageLoaded, false, 0,
+                 {{{OptimiseMenu, 1, 2}}}},
+    CommandInfo{Toning, "toning", UI_TEXT("Commands", "Tonung…"),
+                 UI_TEXT("Commands", "Das Bild tonen, etwa in Sepia oder Selen"), "", "", ImageLoaded, false, 0,
+                 {{{OptimiseMenu, 1, 3}}}},
 };
 
 constexpr std::array kMenus = {
@@ -99,7 +106,7 @@ constexpr std::array kMenus = {
     MenuInfo{InfoMenu, UI_TEXT("Commands", "&Info"), "", "", {MenuBar, 0, 2}},
     MenuInfo{OptimiseMenu, UI_TEXT("Commands", "Optimieren"), "", ":/icons/optimise.svg",
               {ToolBar, 1, 0, TextBesideIcon}},
-    MenuInfo{TurnMenu, UI_TEXT("Commands", "Drehen"), "", "", {OptimiseMenu, 1, 4}},
+    MenuInfo{TurnMenu, UI_TEXT("Commands", "Drehen"), "", "", {OptimiseMenu, 1, 6}},
     MenuInfo{HistogramMenu, UI_TEXT("Commands", "Histogramm"), UI_TEXT("Commands", "Histogramm"), "",
               {ToolBar, 3, 2, TextOnly}},
 };

@@ -37,6 +37,8 @@ enum class Command {
   ApplyRecipe,
   ShowHistory,
   GreyMix,
+  FilmGrain,
+  Toning,
 };
 
 enum class EnableRule {

@@ -138,8 +138,9 @@ class MonkeyDialogs : public Dialogs {
     if (Chance(10)) return std::nullopt;
     return Pick(files_);
   }
-  std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override {
+  std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&, bool& threeChannels) override {
     if (Chance(10)) return std::nullopt;
+    if (Chance(30)) threeChannels = !threeChannels;
     static const std::vector<std::string> names = {"out.jpg", "out.JPEG", "out.tif", "out.png", "out.bmp", "out.pdf",
                                                    "out.webp", "out.xyz", "missing/out.jpg", "out"};
     return QString::fromStdString((scratch_ / "saved" / Pick(names)).string());

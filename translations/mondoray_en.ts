@@ -168,6 +168,30 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
         <source>&amp;Ansicht</source>
         <translation>&amp;View</translation>
     </message>
+    <message>
+        <source>Schwarzweiß-Mischung…</source>
+        <translation>Black &amp;&amp; white mix…</translation>
+    </message>
+    <message>
+        <source>Wählen, wie die Farben zu Grautönen werden</source>
+        <translation>Choose how the colours become greys</translation>
+    </message>
+    <message>
+        <source>Filmkorn…</source>
+        <translation>Film grain…</translation>
+    </message>
+    <message>
+        <source>Dem Bild Filmkorn geben</source>
+        <translation>Give the picture film grain</translation>
+    </message>
+    <message>
+        <source>Tonung…</source>
+        <translation>Toning…</translation>
+    </message>
+    <message>
+        <source>Das Bild tonen, etwa in Sepia oder Selen</source>
+        <translation>Tone the picture, in sepia or selenium for example</translation>
+    </message>
 </context>
 <context>
     <name>FileFilters</name>
@@ -326,6 +350,14 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
         <translation>Edge map</translation>
     </message>
     <message>
+        <source>Filmkorn %1 %</source>
+        <translation>Film grain %1 %</translation>
+    </message>
+    <message>
+        <source>Tonung %1 %</source>
+        <translation>Toning %1 %</translation>
+    </message>
+    <message>
         <source>Drehen %1°</source>
         <translation>Rotate %1°</translation>
     </message>
@@ -380,6 +412,187 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
     <message>
         <source>%1</source>
         <translation>%1</translation>
+    </message>
+    <message>
+        <source>Luminanz</source>
+        <translation>Luminance</translation>
+    </message>
+    <message>
+        <source>Panchromatisch</source>
+        <translation>Panchromatic</translation>
+    </message>
+    <message>
+        <source>Rotfilter</source>
+        <translation>Red filter</translation>
+    </message>
+    <message>
+        <source>Orangefilter</source>
+        <translation>Orange filter</translation>
+    </message>
+    <message>
+        <source>Gelbfilter</source>
+        <translation>Yellow filter</translation>
+    </message>
+    <message>
+        <source>Gelbgrünfilter</source>
+        <translation>Yellow-green filter</translation>
+    </message>
+    <message>
+        <source>Grünfilter</source>
+        <translation>Green filter</translation>
+    </message>
+    <message>
+        <source>Cyanfilter</source>
+        <translation>Cyan filter</translation>
+    </message>
+    <message>
+        <source>Blaufilter</source>
+        <translation>Blue filter</translation>
+    </message>
+    <message>
+        <source>Purpurfilter</source>
+        <translation>Purple filter</translation>
+    </message>
+    <message>
+        <source>Rot %1</source>
+        <translation>Red %1</translation>
+    </message>
+    <message>
+        <source>Orange %1</source>
+        <translation>Orange %1</translation>
+    </message>
+    <message>
+        <source>Gelb %1</source>
+        <translation>Yellow %1</translation>
+    </message>
+    <message>
+        <source>Grün %1</source>
+        <translation>Green %1</translation>
+    </message>
+    <message>
+        <source>Aqua %1</source>
+        <translation>Aqua %1</translation>
+    </message>
+    <message>
+        <source>Blau %1</source>
+        <translation>Blue %1</translation>
+    </message>
+    <message>
+        <source>Lila %1</source>
+        <translation>Purple %1</translation>
+    </message>
+    <message>
+        <source>Magenta %1</source>
+        <translation>Magenta %1</translation>
+    </message>
+    <message>
+        <source>Schwarzweiß-Mischung: %1</source>
+        <translation>Black &amp; white mix: %1</translation>
+    </message>
+    <message>
+        <source>Freie Mischung %1/%2/%3</source>
+        <translation>Free mix %1/%2/%3</translation>
+    </message>
+</context>
+<context>
+    <name>Mix</name>
+    <message>
+        <source>Luminanz</source>
+        <translation>Luminance</translation>
+    </message>
+    <message>
+        <source>Panchromatisch</source>
+        <translation>Panchromatic</translation>
+    </message>
+    <message>
+        <source>Kein Filter</source>
+        <translation>No filter</translation>
+    </message>
+    <message>
+        <source>Rot</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>Gelb</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>Gelbgrün</source>
+        <translation>Yellow-green</translation>
+    </message>
+    <message>
+        <source>Grün</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>Cyan</source>
+        <translation>Cyan</translation>
+    </message>
+    <message>
+        <source>Blau</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>Purpur</source>
+        <translation>Purple</translation>
+    </message>
+    <message>
+        <source>Aqua</source>
+        <translation>Aqua</translation>
+    </message>
+    <message>
+        <source>Lila</source>
+        <translation>Purple</translation>
+    </message>
+    <message>
+        <source>Magenta</source>
+        <translation>Magenta</translation>
+    </message>
+    <message>
+        <source>Freie Mischung</source>
+        <translation>Free mix</translation>
+    </message>
+</context>
+<context>
+    <name>SaveDialog</name>
+    <message>
+        <source>Drei Farbkanäle (RGB) schreiben</source>
+        <translation>Write three colour channels (RGB)</translation>
+    </message>
+</context>
+<context>
+    <name>Toning</name>
+    <message>
+        <source>Sepia</source>
+        <translation>Sepia</translation>
+    </message>
+    <message>
+        <source>Selen</source>
+        <translation>Selenium</translation>
+    </message>
+    <message>
+        <source>Cyanotypie</source>
+        <translation>Cyanotype</translation>
+    </message>
+    <message>
+        <source>Platin</source>
+        <translation>Platinum</translation>
+    </message>
+    <message>
+        <source>Schokolade</source>
+        <translation>Chocolate</translation>
+    </message>
+    <message>
+        <source>Gold</source>
+        <translation>Gold</translation>
+    </message>
+    <message>
+        <source>Eigene</source>
+        <translation>Custom</translation>
     </message>
 </context>
 <context>
@@ -452,6 +665,69 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
     </message>
 </context>
 <context>
+    <name>mondoray::GrainDialog</name>
+    <message>
+        <source>Filmkorn</source>
+        <translation>Film grain</translation>
+    </message>
+    <message>
+        <source>&amp;Größe:</source>
+        <translation>&amp;Size:</translation>
+    </message>
+    <message>
+        <source>Größe</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Die Größe der Körner in Tausendsteln der kurzen Bildseite</source>
+        <translation>The size of the grains in thousandths of the picture’s short side</translation>
+    </message>
+    <message>
+        <source>&amp;Stärke:</source>
+        <translation>S&amp;trength:</translation>
+    </message>
+    <message>
+        <source>Stärke</source>
+        <translation>Strength</translation>
+    </message>
+    <message>
+        <source>&amp;Mitteltöne:</source>
+        <translation>&amp;Mid-tones:</translation>
+    </message>
+    <message>
+        <source>Mitteltöne</source>
+        <translation>Mid-tones</translation>
+    </message>
+    <message>
+        <source>Wie viel weniger Korn tiefe Schatten und helle Lichter bekommen als die Mitteltöne</source>
+        <translation>How much less grain deep shadows and highlights get than the mid-tones</translation>
+    </message>
+    <message>
+        <source>Start&amp;wert:</source>
+        <translation>S&amp;eed:</translation>
+    </message>
+    <message>
+        <source>vom Bild</source>
+        <translation>from the picture</translation>
+    </message>
+    <message>
+        <source>Startwert</source>
+        <translation>Seed</translation>
+    </message>
+    <message>
+        <source>0 nimmt das Korn, das das Bild selbst bestimmt; jeder andere Wert ein anderes</source>
+        <translation>0 takes the grain the picture itself chooses; any other value another one</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>mondoray::HistogramWidget</name>
     <message>
         <source>Histogramm</source>
@@ -521,6 +797,85 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
     </message>
 </context>
 <context>
+    <name>mondoray::MixDialog</name>
+    <message>
+        <source>Schwarzweiß-Mischung</source>
+        <translation>Black &amp; white mix</translation>
+    </message>
+    <message>
+        <source>&amp;Basis:</source>
+        <translation>&amp;Base:</translation>
+    </message>
+    <message>
+        <source>Basis</source>
+        <translation>Base</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>Freie Mischung, Rot</source>
+        <translation>Free mix, red</translation>
+    </message>
+    <message>
+        <source>Freie Mischung, Grün</source>
+        <translation>Free mix, green</translation>
+    </message>
+    <message>
+        <source>Freie Mischung, Blau</source>
+        <translation>Free mix, blue</translation>
+    </message>
+    <message>
+        <source>&amp;Filter:</source>
+        <translation>&amp;Filter:</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Farben</source>
+        <translation>Colours</translation>
+    </message>
+    <message>
+        <source>Die Bearbeitungen nach der Umwandlung werden bei OK neu angewendet.</source>
+        <translation>The edits made after the conversion are made again on OK.</translation>
+    </message>
+    <message>
+        <source>&amp;Zurücksetzen</source>
+        <translation>&amp;Reset</translation>
+    </message>
+    <message>
+        <source>Zurücksetzen</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Beschnitten: %1,%2 %</source>
+        <translation>Clipped: %1.%2 %</translation>
+    </message>
+    <message>
+        <source>Mit diesen Gewichten und diesem Filter entsteht kein Bild.</source>
+        <translation>These weights and this filter make no picture.</translation>
+    </message>
+</context>
+<context>
     <name>mondoray::OptimizeDialog</name>
     <message>
         <source>Optimieren</source>
@@ -580,6 +935,93 @@ Opens FILE, if given, and turns the photo into a black-and-white image.
     <message>
         <source>Bildgröße ändern</source>
         <translation>Resize image</translation>
+    </message>
+</context>
+<context>
+    <name>mondoray::ToneDialog</name>
+    <message>
+        <source>Tonung</source>
+        <translation>Toning</translation>
+    </message>
+    <message>
+        <source>&amp;Vorlage:</source>
+        <translation>&amp;Preset:</translation>
+    </message>
+    <message>
+        <source>Vorlage</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>Schatten</source>
+        <translation>Shadows</translation>
+    </message>
+    <message>
+        <source>Lichter</source>
+        <translation>Highlights</translation>
+    </message>
+    <message>
+        <source>Farb&amp;ton:</source>
+        <translation>&amp;Hue:</translation>
+    </message>
+    <message>
+        <source>Farbto&amp;n:</source>
+        <translation>H&amp;ue:</translation>
+    </message>
+    <message>
+        <source>&amp;Sättigung:</source>
+        <translation>&amp;Saturation:</translation>
+    </message>
+    <message>
+        <source>Sätt&amp;igung:</source>
+        <translation>Satu&amp;ration:</translation>
+    </message>
+    <message>
+        <source>%1, Farbton</source>
+        <translation>%1, hue</translation>
+    </message>
+    <message>
+        <source>%1, Sättigung</source>
+        <translation>%1, saturation</translation>
+    </message>
+    <message>
+        <source>%1, Farbe</source>
+        <translation>%1, colour</translation>
+    </message>
+    <message>
+        <source>&amp;Balance:</source>
+        <translation>&amp;Balance:</translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation>Balance</translation>
+    </message>
+    <message>
+        <source>Über 0 reicht die Farbe der Lichter tiefer, unter 0 die der Schatten höher</source>
+        <translation>Above 0 the highlights’ colour reaches further down, below 0 the shadows’ further up</translation>
+    </message>
+    <message>
+        <source>St&amp;ärke:</source>
+        <translation>S&amp;trength:</translation>
+    </message>
+    <message>
+        <source>Stärke</source>
+        <translation>Strength</translation>
+    </message>
+    <message>
+        <source>Getönte Grautöne</source>
+        <translation>Toned greys</translation>
+    </message>
+    <message>
+        <source>Die Grautöne von Schwarz bis Weiß, wie sie getönt werden</source>
+        <translation>The greys from black to white as they will be toned</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

@@ -30,10 +30,13 @@ class ScriptedDialogs : public Dialogs {
     openFolder = folder;
     return openAnswer;
   }
-  std::optional<QString> SaveFileName(QWidget*, const QString& folder, const QString& proposed) override {
+  std::optional<QString> SaveFileName(QWidget*, const QString& folder, const QString& proposed,
+                                      bool& threeChannels) override {
     ++saveCalls;
     saveFolder = folder;
     proposedName = proposed;
+    threeChannelsShown = threeChannels;
+    if (threeChannelsAnswer) threeChannels = *threeChannelsAnswer;
     return saveAnswer;
   }
   std::optional<QString> OpenRecipeName(QWidget*, const QString& folder) override {
@@ -61,6 +64,10 @@ class ScriptedDialogs : public Dialogs {
   }
 
   std::optional<QString> openAnswer, saveAnswer, recipeOpenAnswer, recipeSaveAnswer;
+  // The save dialog's check box "Drei Farbkanäle (RGB) schreiben": as the window showed it, and
+  // as the user leaves it (unset: untouched).
+  bool threeChannelsShown = false;
+  std::optional<bool> threeChannelsAnswer;
   QString openFolder, saveFolder, proposedName, recipeFolder, recipeProposedName;
   QStringList captions, messages;
   std::function<int(QDialog&)> onExec;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -60,6 +61,43 @@ TEST(Dialogs, TheOpenDialogListsMatchingFilesOfAnyCase) {
   EXPECT_EQ(labels[13], "JPEG XL-Bild (*.jxl)");
   listed.sort();
   EXPECT_EQ(listed, (QStringList{"B.JPG", "d.cr2", "e.Tif", "g.HEIC", "h.webp"}));
+}
+
+// The save dialog's option, driven from inside its modal loop as a user would: named for screen
+// readers, reached with Tab, starting as the window asks, and its state handed back only when a
+// name is chosen.
+TEST(Dialogs, TheSaveDialogsThreeChannelBoxIsNamedReachedWithTabAndAnswered) {
+  test::ScratchDir dir;
+  const QString folder = QString::fromStdString(dir.Dir().string());
+  for (const bool accept : {true, false}) {
+    SCOPED_TRACE(accept ? "saved" : "cancelled");
+    QString name;
+    bool shownChecked = false, reached = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      auto* box = dialog->findChild<QCheckBox*>();
+      if (box) {
+        name = box->accessibleName();
+        shownChecked = box->isChecked();
+        for (QWidget* w = dialog->nextInFocusChain(); w != dialog && !reached; w = w->nextInFocusChain())
+          reached = w == box && (box->focusPolicy() & Qt::TabFocus);
+        box->setChecked(false);
+      }
+      if (accept)
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own is not public
+      else
+        dialog->reject();
+    });
+    QtDialogs dialogs;
+    bool threeChannels = true;
+    const std::optional<QString> chosen = dialogs.SaveFileName(nullptr, folder, QStringLiteral("a_bw.jpg"), threeChannels);
+    EXPECT_EQ(name, "Drei Farbkanäle (RGB) schreiben");
+    EXPECT_TRUE(shownChecked);
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(chosen.has_value(), accept);
+    EXPECT_EQ(threeChannels, !accept);
+  }
 }
 
 }  // namespace

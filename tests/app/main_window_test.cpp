@@ -83,7 +83,8 @@ TEST_F(MainWindowTest, MenusAndToolBarInTheirOrder) {
   ASSERT_NE(optimise, nullptr);
   EXPECT_EQ(Items(optimise->menu()->actions()),
             (QStringList{"Kontrast Korrektur", "Tiefen Korrektur", "Auto Equalize", "Wallis Filter", "|",
-                         "Schwarzweiß-Mischung…", "Gradationskurve", "Schärfen", "Größe ändern", "Drehen"}));
+                         "Schwarzweiß-Mischung…", "Gradationskurve", "Filmkorn…", "Tonung…", "Schärfen",
+                         "Größe ändern", "Drehen"}));
   EXPECT_EQ(Items(optimise->menu()->actions().last()->menu()->actions()), (QStringList{"Links drehen", "Rechts drehen"}));
   EXPECT_EQ(w.Action(Command::Undo)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
   EXPECT_EQ(w.Action(Command::Crop)->toolTip(), "Auswahl freistellen");
@@ -94,11 +95,12 @@ TEST_F(MainWindowTest, EveryCommandIsEnabledByItsRuleInEveryState) {
   MainWindow& w = Window();
   //                          open save close fit  undo about 100% upd  resize rotL rotR sel  crop
   //                          then the five optimisations, the tone curve, "Vorher", the two recipe commands,
-  //                          "Verlauf" and the black-and-white mix
+  //                          "Verlauf", the black-and-white mix, the grain and the toning
   const std::vector<bool> atStart{true,  false, true,  true,  false, true,  true,  true,  false, false, false, false,
-                                  false, false, false, false, false, false, false, false, false, false, true,  false};
+                                  false, false, false, false, false, false, false, false, false, false, true,  false,
+                                  false, false};
   const std::vector<bool> loaded{true, true, true, true, true, true, true, true, true, true, true, true,
-                                 false, true, true, true, true, true, true, true, true, true, true, true};
+                                 false, true, true, true, true, true, true, true, true, true, true, true, true, true};
   const std::vector<bool> selecting(loaded.size(), true);
   EXPECT_EQ(Enabled(), atStart);
   EXPECT_FALSE(w.Action(Command::ZoomFit)->isChecked());

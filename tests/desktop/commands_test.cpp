@@ -34,6 +34,7 @@ TEST(Commands, EnablingFollowsTheStateOfTheWindow) {
       {AutoEqualize, false, true, true}, {EdgeSharpen, false, true, true},     {WallisFilter, false, true, true},
       {ToneCurve, false, true, true}, {ShowOriginal, false, true, true}, {SaveRecipe, false, true, true},
       {ApplyRecipe, false, true, true}, {ShowHistory, true, true, true}, {GreyMix, false, true, true},
+      {FilmGrain, false, true, true}, {Toning, false, true, true},
   };
   ASSERT_EQ(std::size(rows), Commands().size());
   for (const Row& row : rows) {
@@ -113,7 +114,8 @@ TEST(Commands, LayoutPlacesEveryCommandOnceInItsOrder) {
                                    "zoom100", "Histogramm", "showOriginal", "|", "select",
                                    "crop"}));
   EXPECT_EQ(names(OptimiseMenu), (Names{"contrastEqualize", "depthCorrection", "autoEqualize", "wallisFilter", "|",
-                                        "greyMix", "toneCurve", "edgeSharpen", "resize", "Drehen"}));
+                                        "greyMix", "toneCurve", "filmGrain", "toning", "edgeSharpen", "resize",
+                                        "Drehen"}));
   EXPECT_EQ(names(TurnMenu), (Names{"rotateLeft", "rotateRight"}));
   EXPECT_TRUE(Layout(HistogramMenu).empty());
   EXPECT_TRUE(Layout(None).empty());
