@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -25,12 +24,9 @@ QString Caption(const MixChoice& choice) { return CoreText("Mix", choice.caption
 
 }  // namespace
 
-MixDialog::MixDialog(QWidget* parent) : QDialog(parent) {
+MixDialog::MixDialog(QWidget* parent) : BesideDialog(parent) {
   setObjectName(QStringLiteral("MixDialog"));
   setWindowTitle(tr("Schwarzweiß-Mischung"));
-  // Beside the main window, not modal: the view takes drags on the photo meanwhile.
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setModal(false);
 
   // Created in the order Tab walks them.
   auto* baseLabel = new QLabel(tr("&Basis:"), this);
@@ -242,22 +238,6 @@ void MixDialog::UpdateState() {
   const bool made = MixCanBeMade(Settings());
   ok_->setEnabled(made);
   if (!made) clipped_->setText(tr("Mit diesen Gewichten und diesem Filter entsteht kein Bild."));
-}
-
-void MixDialog::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (placed_ || !parentWidget()) return;
-  placed_ = true;
-  // Beside the main window where the screen has room, else over its right edge: the picture
-  // stays in sight for dragging on it.
-  const QRect main = parentWidget()->window()->frameGeometry();
-  QPoint at(main.right() + 8, main.top());
-  if (const QScreen* s = parentWidget()->screen()) {
-    const QRect room = s->availableGeometry();
-    at.setX(std::min(at.x(), room.right() - frameGeometry().width()));
-    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - frameGeometry().height())));
-  }
-  move(at);
 }
 
 }  // namespace mondoray

@@ -5,10 +5,10 @@
 // turns drags on the photo into moves of the sliders (BeginDrag, DragTo). Changes are coalesced:
 // however many come while a render runs, they ask for one render of the latest settings.
 
-#include <QDialog>
 #include <QTimer>
 #include <array>
 
+#include "app/beside_dialog.h"
 #include "shell/mix_preview.h"
 
 class QComboBox;
@@ -20,7 +20,7 @@ namespace mondoray {
 
 class TrackBar;
 
-class MixDialog : public QDialog {
+class MixDialog : public BesideDialog {
   Q_OBJECT
 
  public:
@@ -52,9 +52,6 @@ class MixDialog : public QDialog {
   // The settings changed: once for a burst of changes, when the event loop is free again.
   void MixChanged();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   // A control was changed by the user: a render is asked for, unless one is asked for already.
   void Changed();
@@ -78,7 +75,6 @@ class MixDialog : public QDialog {
   std::array<int, kMixColourCount> atPress_{};
   uint16_t dragHue_ = kNoHue;
   double dragWeight_ = 0;
-  bool placed_ = false;
 };
 
 }  // namespace mondoray
