@@ -1,8 +1,9 @@
 // Wall time of each stage of one conversion of a real photo, as `mondoray-cli convert` runs it:
 // open, the five steps of the conversion on open, and the save (the thumbnail refresh and the
 // JPEG write, which run side by side). The save is then timed in turns as convert writes the grey
-// picture, one channel, and with three (--channels rgb): the medians and the files' sizes.
-//   convert_stages_bench PHOTO [OUT.jpg] [SAVES]
+// picture, one channel, and with three (--channels rgb): the medians and the files' sizes. With
+// MIX, the grey step and the contrast are those of convert --mix MIX.
+//   convert_stages_bench PHOTO [OUT.jpg] [SAVES] [MIX]
 
 #include <algorithm>
 #include <chrono>
@@ -13,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "shell/edit.h"
+#include "shell/edit_values.h"
 #include "shell/filter_step.h"
 #include "shell/session.h"
+#include "tonal/grey_mix.h"
 #include "tonal/tonal.h"
 
 namespace {
@@ -35,11 +39,13 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s PHOTO [OUT.jpg] [SAVES]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PHOTO [OUT.jpg] [SAVES] [MIX]\n", argv[0]);
     return 2;
   }
   const std::string out = argc > 2 ? argv[2] : "/tmp/convert_stages_bench.jpg";
   const int saves = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
+  const bool mixed = argc > 4;
+  const mondoray::GreyMixSettings mix = mixed ? mondoray::GreyMixOf(mondoray::ParseEdit(std::string("mix=") + argv[4])) : mondoray::GreyMixSettings{};
   mondoray::Session session;
   mondoray::Processor& proc = session.processor;
   // At the quality the open takes from the photo, as convert saves.
@@ -53,8 +59,11 @@ int main(int argc, char** argv) {
       {"GainOffsetStretch", [&] { mondoray::GainOffsetStretch(proc); }},
       {"DepthCorrection at 20 %", [&] { FilterImage(proc, mondoray::FilterType::ConversionDepthCorrection, 20); }},
       {"GreyWorldBalance at 20 %", [&] { FilterImage(proc, mondoray::FilterType::ConversionGreyWorld, 20); }},
-      {"GreyByLuminance", [&] { mondoray::GreyByLuminance(proc); }},
-      {"ContrastEqualize", [&] { mondoray::ContrastEqualize(proc, 0.37); }},
+      {mixed ? "GreyMixEqualized (grey, contrast)" : "GreyByLuminance",
+       [&] { mixed ? mondoray::GreyMixEqualized(proc, mix, 0.37) : mondoray::GreyByLuminance(proc); }},
+      {mixed ? "(in the above)" : "ContrastEqualize", [&] {
+         if (!mixed) mondoray::ContrastEqualize(proc, 0.37);
+       }},
       {"save (thumbnail, write JPEG)", [&] { save(out, mondoray::Channels::Auto); }},
   };
   double total = 0;

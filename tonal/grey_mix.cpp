@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "engine/cpu_features.h"
@@ -437,8 +438,9 @@ void GreyMixEqualized(Processor& proc, const GreyMixSettings& mix, double amount
   MixHuePlane hues;
   if (mixer.UsesHues()) hues = MixHuePlane(work, 0, 0, width, height);
   // The greys and their histogram in groups of rows; the contrast's levels follow from it. The
-  // progress is told row by row as GreyMix tells it.
-  const LargeBuffer<uint8_t> greys = AllocateLarge<uint8_t>(w * static_cast<size_t>(height));  // written in full
+  // progress is told row by row as GreyMix tells it. Each row's greys wait in the first third of
+  // the row itself, whose colours are no longer needed: no picture-sized buffer to take and fault
+  // in.
   const int groups = std::min(height, 64);
   auto firstRow = [&](int g) { return static_cast<int>(int64_t{height} * g / groups); };
   std::vector<std::array<uint64_t, 256>> partial(static_cast<size_t>(groups), std::array<uint64_t, 256>{});
@@ -448,11 +450,12 @@ void GreyMixEqualized(Processor& proc, const GreyMixSettings& mix, double amount
       0, groups, int64_t{width} * (height / groups),
       [&](int g) {
         std::array<uint64_t, 256>& hist = partial[static_cast<size_t>(g)];
+        std::vector<uint8_t> grey(w);
         int64_t groupClipped = 0;
         for (int y = firstRow(g); y < firstRow(g + 1); ++y) {
-          uint8_t* grey = greys.get() + static_cast<size_t>(y) * w;
-          groupClipped += mixer.MixRow(work.RGBRow(y), hues, y, width, grey);
+          groupClipped += mixer.MixRow(work.RGBRow(y), hues, y, width, grey.data());
           for (size_t x = 0; x < w; ++x) ++hist[grey[x]];
+          std::memcpy(work.RGBRow(y), grey.data(), w);
         }
         clipped += groupClipped;
       },
@@ -476,9 +479,10 @@ void GreyMixEqualized(Processor& proc, const GreyMixSettings& mix, double amount
   ParallelRows(
       0, height, width,
       [&](int y) {
-        const uint8_t* grey = greys.get() + static_cast<size_t>(y) * w;
+        // From the right: pixel x's three bytes lie at or beyond grey x, past every grey still to read.
         Rgb* px = out.RGBRow(y);
-        for (size_t x = 0; x < w; ++x) {
+        const uint8_t* grey = reinterpret_cast<const uint8_t*>(px);
+        for (size_t x = w; x-- > 0;) {
           const uint8_t v = levels[grey[x]];
           px[x] = {v, v, v};
         }
