@@ -242,6 +242,96 @@ inline __attribute__((always_inline)) void HueBlocksBody(const HueBlocks& r, int
   }
 }
 
+// The conversion's mix with the hues found on the way, one group of block rows at a time: each
+// block row's sums are taken from its pixels just before they are mixed (and their greys written
+// over them), so the picture is read once and no hue plane is made. The block rows just outside a
+// group, which another thread may have mixed already, come from sums taken before (edges). The
+// hue codes are those of MixHuePlane to the bit: the same whole-number sums and HueCodeOfDifferences.
+struct FusedMix {
+  Bitmap& work;
+  int width, height, blocksWide, blocksHigh;
+  const GreyMixer& mixer;
+  const std::vector<int16_t>& edges;  // per group: the sums of the block row above it and of its first
+};
+
+// The sums of R - G (a) and B - G (b) over each block of block row by; row: a pixel row's room.
+inline __attribute__((always_inline)) void BlockRowSums(const Bitmap& colour, int width, int height, int by, int16_t* rowA,
+                                                        int16_t* rowB, int16_t* a, int16_t* b, size_t blocks) {
+  const size_t w = static_cast<size_t>(width);
+  for (size_t k = 0; k < blocks; ++k) a[k] = 0, b[k] = 0;
+  for (int y = 2 * by; y < std::min(height, 2 * by + 2); ++y) {
+    const uint8_t* px = reinterpret_cast<const uint8_t*>(colour.RGBRow(y));  // blue, green, red
+    for (size_t x = 0; x < w; ++x) {
+      rowA[x] = static_cast<int16_t>(px[3 * x + 2] - px[3 * x + 1]);
+      rowB[x] = static_cast<int16_t>(px[3 * x] - px[3 * x + 1]);
+    }
+    for (size_t k = 0; k < blocks; ++k) {
+      a[k] = static_cast<int16_t>(a[k] + rowA[2 * k] + rowA[2 * k + 1]);
+      b[k] = static_cast<int16_t>(b[k] + rowB[2 * k] + rowB[2 * k + 1]);
+    }
+  }
+}
+
+inline __attribute__((always_inline)) int64_t FusedMixBody(const FusedMix& f, int group, int first, int last,
+                                                           std::array<uint64_t, 256>& hist) {
+  const size_t blocks = static_cast<size_t>(f.blocksWide), w = static_cast<size_t>(f.width);
+  std::vector<int16_t> rowA(2 * blocks, 0), rowB(2 * blocks, 0);  // a pixel row, its length even
+  // Three block rows' sums (the one above, the centre, the one below), kept in turn.
+  std::vector<int16_t> sums(6 * blocks, 0);
+  int16_t* aboveA = sums.data();
+  int16_t* aboveB = aboveA + blocks;
+  int16_t* centreA = aboveB + blocks;
+  int16_t* centreB = centreA + blocks;
+  int16_t* belowA = centreB + blocks;
+  int16_t* belowB = belowA + blocks;
+  std::vector<int16_t> columnA(blocks + 2, 0), columnB(blocks + 2, 0);
+  int16_t* const colA = columnA.data() + 1;
+  int16_t* const colB = columnB.data() + 1;
+  std::vector<uint16_t> codes(blocks);
+  std::vector<uint8_t> grey(w);
+  const int16_t* edge = f.edges.data() + static_cast<size_t>(group) * 4 * blocks;
+  if (first > 0) {
+    std::copy_n(edge, blocks, aboveA);
+    std::copy_n(edge + blocks, blocks, aboveB);
+  }
+  BlockRowSums(f.work, f.width, f.height, first, rowA.data(), rowB.data(), centreA, centreB, blocks);
+  int64_t clipped = 0;
+  for (int k = first; k < last; ++k) {
+    if (k + 1 >= f.blocksHigh) {
+      std::fill_n(belowA, blocks, 0), std::fill_n(belowB, blocks, 0);
+    } else if (k + 1 < last) {
+      BlockRowSums(f.work, f.width, f.height, k + 1, rowA.data(), rowB.data(), belowA, belowB, blocks);
+    } else {  // the next group's first block row, taken before any was mixed
+      const int16_t* next = f.edges.data() + static_cast<size_t>(group + 1) * 4 * blocks + 2 * blocks;
+      std::copy_n(next, blocks, belowA);
+      std::copy_n(next + blocks, blocks, belowB);
+    }
+    for (size_t j = 0; j < blocks; ++j) {
+      colA[j] = static_cast<int16_t>(aboveA[j] + centreA[j] + belowA[j]);
+      colB[j] = static_cast<int16_t>(aboveB[j] + centreB[j] + belowB[j]);
+    }
+    for (size_t j = 0; j < blocks; ++j)
+      codes[j] = HueCodeOfDifferences(colA[j - 1] + colA[j] + colA[j + 1], colB[j - 1] + colB[j] + colB[j + 1]);
+    for (int y = 2 * k; y < std::min(f.height, 2 * k + 2); ++y) {
+      clipped += f.mixer.MixRowByBlocks(f.work.RGBRow(y), codes.data(), f.width, grey.data());
+      for (size_t x = 0; x < w; ++x) ++hist[grey[x]];
+      std::memcpy(f.work.RGBRow(y), grey.data(), w);  // the row's colours are needed no more
+    }
+    std::swap(aboveA, centreA), std::swap(aboveB, centreB);
+    std::swap(centreA, belowA), std::swap(centreB, belowB);
+  }
+  return clipped;
+}
+
+__attribute__((flatten)) int64_t FusedMixPlain(const FusedMix& f, int group, int first, int last,
+                                               std::array<uint64_t, 256>& hist) {
+  return FusedMixBody(f, group, first, last, hist);
+}
+MONDORAY_AVX2 __attribute__((flatten)) int64_t FusedMixAvx2(const FusedMix& f, int group, int first, int last,
+                                                            std::array<uint64_t, 256>& hist) {
+  return FusedMixBody(f, group, first, last, hist);
+}
+
 __attribute__((flatten)) void HueBlocksPlain(const HueBlocks& r, int first, int last) { HueBlocksBody(r, first, last); }
 MONDORAY_AVX2 __attribute__((flatten)) void HueBlocksAvx2(const HueBlocks& r, int first, int last) {
   HueBlocksBody(r, first, last);
@@ -272,13 +362,6 @@ uint16_t MixHuePlane::At(int x, int y) const {
   return codes_[static_cast<size_t>(y / 2) * static_cast<size_t>(blocksWide_) + static_cast<size_t>(x / 2)];
 }
 
-void MixHuePlane::RowThrough(int y, const float* table, float* out) const {
-  static const bool avx2 = HaveAvx2();
-  thread_local std::vector<float> half;
-  half.resize(static_cast<size_t>(blocksWide_));
-  SpreadBlockValues(avx2, codes_.get() + static_cast<size_t>(y / 2) * static_cast<size_t>(blocksWide_), table, width_,
-                    half.data(), out);
-}
 
 double SaturationWeightOf(Rgb colour) {
   const int max = std::max({colour.r, colour.g, colour.b}), min = std::min({colour.r, colour.g, colour.b});
@@ -357,14 +440,19 @@ const std::vector<float>& SinglePowersOfTwo() {
 
 int64_t GreyMixer::MixRow(const Rgb* colour, const MixHuePlane& hues, int y, int count, uint8_t* grey) const {
   static const bool avx2 = HaveAvx2();
-  return Mix(avx2, colour, hues, y, count, grey);
+  return Mix(avx2, colour, usesHues_ ? hues.BlockRow(y) : nullptr, count, grey);
 }
 
 int64_t GreyMixer::MixRowPlain(const Rgb* colour, const MixHuePlane& hues, int y, int count, uint8_t* grey) const {
-  return Mix(false, colour, hues, y, count, grey);
+  return Mix(false, colour, usesHues_ ? hues.BlockRow(y) : nullptr, count, grey);
 }
 
-int64_t GreyMixer::Mix(bool avx2, const Rgb* colour, const MixHuePlane& hues, int y, int count, uint8_t* grey) const {
+int64_t GreyMixer::MixRowByBlocks(const Rgb* colour, const uint16_t* blockCodes, int count, uint8_t* grey) const {
+  static const bool avx2 = HaveAvx2();
+  return Mix(avx2, colour, blockCodes, count, grey);
+}
+
+int64_t GreyMixer::Mix(bool avx2, const Rgb* colour, const uint16_t* blockCodes, int count, uint8_t* grey) const {
   if (byLuminance_) {
     for (int i = 0; i < count; ++i) grey[i] = LuminanceGrey(colour[i]);
     return 0;
@@ -375,9 +463,10 @@ int64_t GreyMixer::Mix(bool avx2, const Rgb* colour, const MixHuePlane& hues, in
   const auto* bgr = reinterpret_cast<const uint8_t*>(colour);
   if (!usesHues_) return MixSingles(avx2, tables, bgr, nullptr, count, grey);
   // The sliders' gain of each pixel's hue, looked up once a block of the hue plane.
-  thread_local std::vector<float> rowStops;
+  thread_local std::vector<float> rowStops, half;
   rowStops.resize(static_cast<size_t>(count));
-  hues.RowThrough(y, stops_.data(), rowStops.data());
+  half.resize(static_cast<size_t>(count + 1) / 2);
+  SpreadBlockValues(avx2, blockCodes, stops_.data(), count, half.data(), rowStops.data());
   return MixSingles(avx2, tables, bgr, rowStops.data(), count, grey);
 }
 
@@ -435,34 +524,59 @@ void GreyMixEqualized(Processor& proc, const GreyMixSettings& mix, double amount
   Bitmap& work = *frame->work;
   const int width = work.Width(), height = work.Height();
   const size_t w = static_cast<size_t>(width);
-  MixHuePlane hues;
-  if (mixer.UsesHues()) hues = MixHuePlane(work, 0, 0, width, height);
   // The greys and their histogram in groups of rows; the contrast's levels follow from it. The
   // progress is told row by row as GreyMix tells it. Each row's greys wait in the first third of
   // the row itself, whose colours are no longer needed: no picture-sized buffer to take and fault
-  // in.
-  const int groups = std::min(height, 64);
-  auto firstRow = [&](int g) { return static_cast<int>(int64_t{height} * g / groups); };
+  // in. With colour sliders the groups are of whole blocks of the hues.
+  const int blocksHigh = (height + 1) / 2;
+  const int groups = std::min(mixer.UsesHues() ? blocksHigh : height, 64);
+  auto firstRow = [&](int g) {
+    return mixer.UsesHues() ? std::min(height, 2 * static_cast<int>(int64_t{blocksHigh} * g / groups))
+                            : static_cast<int>(int64_t{height} * g / groups);
+  };
   std::vector<std::array<uint64_t, 256>> partial(static_cast<size_t>(groups), std::array<uint64_t, 256>{});
   std::atomic<int64_t> clipped = 0;
   const double step = static_cast<double>(100 / ((static_cast<Extended>(height - 1)) + 0.5L));
-  ParallelRows(
-      0, groups, int64_t{width} * (height / groups),
-      [&](int g) {
-        std::array<uint64_t, 256>& hist = partial[static_cast<size_t>(g)];
-        std::vector<uint8_t> grey(w);
-        int64_t groupClipped = 0;
-        for (int y = firstRow(g); y < firstRow(g + 1); ++y) {
-          groupClipped += mixer.MixRow(work.RGBRow(y), hues, y, width, grey.data());
-          for (size_t x = 0; x < w; ++x) ++hist[grey[x]];
-          std::memcpy(work.RGBRow(y), grey.data(), w);
-        }
-        clipped += groupClipped;
-      },
-      [&](int g) {
-        if (!proc.HasProgressHandler()) return;
-        for (int y = firstRow(g); y < firstRow(g + 1); ++y) proc.Progress(static_cast<int>(Trunc((y + 1) * static_cast<Extended>(step))));
-      });
+  const auto progress = [&](int g) {
+    if (!proc.HasProgressHandler()) return;
+    for (int y = firstRow(g); y < firstRow(g + 1); ++y) proc.Progress(static_cast<int>(Trunc((y + 1) * static_cast<Extended>(step))));
+  };
+  if (mixer.UsesHues()) {
+    const size_t blocks = (w + 1) / 2;
+    // Before any row is mixed: the sums of the block rows on either side of each group's top edge.
+    std::vector<int16_t> edges(static_cast<size_t>(groups + 1) * 4 * blocks, 0);
+    std::vector<int16_t> rowA(2 * blocks, 0), rowB(2 * blocks, 0);
+    for (int g = 1; g < groups; ++g) {
+      const int top = firstRow(g) / 2;
+      int16_t* edge = edges.data() + static_cast<size_t>(g) * 4 * blocks;
+      BlockRowSums(work, width, height, top - 1, rowA.data(), rowB.data(), edge, edge + blocks, blocks);
+      BlockRowSums(work, width, height, top, rowA.data(), rowB.data(), edge + 2 * blocks, edge + 3 * blocks, blocks);
+    }
+    const FusedMix fused{work, width, height, static_cast<int>(blocks), blocksHigh, mixer, edges};
+    const bool avx2 = HaveAvx2();
+    ParallelRows(
+        0, groups, int64_t{width} * (height / groups),
+        [&](int g) {
+          const int first = firstRow(g) / 2, last = (firstRow(g + 1) + 1) / 2;
+          clipped += (avx2 ? FusedMixAvx2 : FusedMixPlain)(fused, g, first, last, partial[static_cast<size_t>(g)]);
+        },
+        progress);
+  } else {
+    ParallelRows(
+        0, groups, int64_t{width} * (height / groups),
+        [&](int g) {
+          std::array<uint64_t, 256>& hist = partial[static_cast<size_t>(g)];
+          std::vector<uint8_t> grey(w);
+          int64_t groupClipped = 0;
+          for (int y = firstRow(g); y < firstRow(g + 1); ++y) {
+            groupClipped += mixer.MixRowByBlocks(work.RGBRow(y), nullptr, width, grey.data());
+            for (size_t x = 0; x < w; ++x) ++hist[grey[x]];
+            std::memcpy(work.RGBRow(y), grey.data(), w);
+          }
+          clipped += groupClipped;
+        },
+        progress);
+  }
   if (counts) *counts = {int64_t{width} * height, clipped.load()};
   proc.EndImageProcessing(*frame);
   proc.FinishWork();

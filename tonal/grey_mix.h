@@ -82,9 +82,8 @@ class MixHuePlane {
   bool Empty() const { return !codes_; }
   // The code at pixel (x, y) of the rectangle, clamped to it; kNoHue when empty.
   uint16_t At(int x, int y) const;
-  // table[code] for each pixel of the rectangle's row y, into out[0, width): a value per hue
-  // looked up once a block.
-  void RowThrough(int y, const float* table, float* out) const;
+  // The codes of the blocks that row y of the rectangle runs through, one per two pixels.
+  const uint16_t* BlockRow(int y) const { return codes_.get() + static_cast<size_t>(y / 2) * static_cast<size_t>(blocksWide_); }
 
  private:
   int width_ = 0, height_ = 0;
@@ -111,11 +110,13 @@ class GreyMixer {
   // MixRow in the code for plain x86-64 that it runs where the processor lacks AVX2: the same
   // bytes.
   int64_t MixRowPlain(const Rgb* colour, const MixHuePlane& hues, int y, int count, uint8_t* grey) const;
+  // MixRow with the codes of the hue blocks the row runs through, one per two pixels.
+  int64_t MixRowByBlocks(const Rgb* colour, const uint16_t* blockCodes, int count, uint8_t* grey) const;
   // The gain in stops that the sliders give a fully saturated colour of this hue code.
   double StopsAt(uint16_t hueCode) const;
 
  private:
-  int64_t Mix(bool vectors, const Rgb* colour, const MixHuePlane& hues, int y, int count, uint8_t* grey) const;
+  int64_t Mix(bool vectors, const Rgb* colour, const uint16_t* blockCodes, int count, uint8_t* grey) const;
 
   bool byLuminance_ = false;  // the default: GreyByLuminance's greys
   std::vector<float> light_;  // each channel value's weighted linear light: red, green, blue
