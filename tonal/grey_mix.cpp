@@ -191,9 +191,27 @@ struct HueBlocks {
   uint16_t* codes;
 };
 
+// The sums of R - G (a) and B - G (b) over each block of block row by of the rectangle from
+// (x1, y1), width x height; rowA and rowB: room for a pixel row, its length even.
+inline __attribute__((always_inline)) void BlockRowSums(const Bitmap& colour, int x1, int y1, int width, int height, int by,
+                                                        int16_t* rowA, int16_t* rowB, int16_t* a, int16_t* b, size_t blocks) {
+  const size_t w = static_cast<size_t>(width);
+  for (size_t k = 0; k < blocks; ++k) a[k] = 0, b[k] = 0;
+  for (int y = y1 + 2 * by; y < y1 + std::min(height, 2 * by + 2); ++y) {
+    const uint8_t* px = reinterpret_cast<const uint8_t*>(colour.RGBRow(y) + x1);  // blue, green, red
+    for (size_t x = 0; x < w; ++x) {
+      rowA[x] = static_cast<int16_t>(px[3 * x + 2] - px[3 * x + 1]);
+      rowB[x] = static_cast<int16_t>(px[3 * x] - px[3 * x + 1]);
+    }
+    for (size_t k = 0; k < blocks; ++k) {
+      a[k] = static_cast<int16_t>(a[k] + rowA[2 * k] + rowA[2 * k + 1]);
+      b[k] = static_cast<int16_t>(b[k] + rowB[2 * k] + rowB[2 * k + 1]);
+    }
+  }
+}
+
 inline __attribute__((always_inline)) void HueBlocksBody(const HueBlocks& r, int first, int last) {
   constexpr int kRing = 4;  // the window's three block rows and the one leaving it
-  const size_t w = static_cast<size_t>(r.x2 - r.x1);
   const size_t blocks = static_cast<size_t>(r.blocksWide);
   std::vector<int16_t> rowA(2 * blocks, 0), rowB(2 * blocks, 0);  // one pixel row, its length even
   std::vector<int16_t> ringA(blocks * kRing), ringB(blocks * kRing);
@@ -203,18 +221,7 @@ inline __attribute__((always_inline)) void HueBlocksBody(const HueBlocks& r, int
   auto enter = [&](int by) {
     int16_t* a = ringA.data() + static_cast<size_t>(by % kRing) * blocks;
     int16_t* b = ringB.data() + static_cast<size_t>(by % kRing) * blocks;
-    for (size_t k = 0; k < blocks; ++k) a[k] = 0, b[k] = 0;
-    for (int y = r.y1 + 2 * by; y < std::min(r.y2, r.y1 + 2 * by + 2); ++y) {
-      const uint8_t* px = reinterpret_cast<const uint8_t*>(r.colour.RGBRow(y) + r.x1);  // blue, green, red
-      for (size_t x = 0; x < w; ++x) {
-        rowA[x] = static_cast<int16_t>(px[3 * x + 2] - px[3 * x + 1]);
-        rowB[x] = static_cast<int16_t>(px[3 * x] - px[3 * x + 1]);
-      }
-      for (size_t k = 0; k < blocks; ++k) {
-        a[k] = static_cast<int16_t>(a[k] + rowA[2 * k] + rowA[2 * k + 1]);
-        b[k] = static_cast<int16_t>(b[k] + rowB[2 * k] + rowB[2 * k + 1]);
-      }
-    }
+    BlockRowSums(r.colour, r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1, by, rowA.data(), rowB.data(), a, b, blocks);
     for (size_t k = 0; k < blocks; ++k) colA[k] = static_cast<int16_t>(colA[k] + a[k]), colB[k] = static_cast<int16_t>(colB[k] + b[k]);
   };
   auto leave = [&](int by) {
@@ -254,24 +261,6 @@ struct FusedMix {
   const std::vector<int16_t>& edges;  // per group: the sums of the block row above it and of its first
 };
 
-// The sums of R - G (a) and B - G (b) over each block of block row by; row: a pixel row's room.
-inline __attribute__((always_inline)) void BlockRowSums(const Bitmap& colour, int width, int height, int by, int16_t* rowA,
-                                                        int16_t* rowB, int16_t* a, int16_t* b, size_t blocks) {
-  const size_t w = static_cast<size_t>(width);
-  for (size_t k = 0; k < blocks; ++k) a[k] = 0, b[k] = 0;
-  for (int y = 2 * by; y < std::min(height, 2 * by + 2); ++y) {
-    const uint8_t* px = reinterpret_cast<const uint8_t*>(colour.RGBRow(y));  // blue, green, red
-    for (size_t x = 0; x < w; ++x) {
-      rowA[x] = static_cast<int16_t>(px[3 * x + 2] - px[3 * x + 1]);
-      rowB[x] = static_cast<int16_t>(px[3 * x] - px[3 * x + 1]);
-    }
-    for (size_t k = 0; k < blocks; ++k) {
-      a[k] = static_cast<int16_t>(a[k] + rowA[2 * k] + rowA[2 * k + 1]);
-      b[k] = static_cast<int16_t>(b[k] + rowB[2 * k] + rowB[2 * k + 1]);
-    }
-  }
-}
-
 inline __attribute__((always_inline)) int64_t FusedMixBody(const FusedMix& f, int group, int first, int last,
                                                            std::array<uint64_t, 256>& hist) {
   const size_t blocks = static_cast<size_t>(f.blocksWide), w = static_cast<size_t>(f.width);
@@ -294,13 +283,13 @@ inline __attribute__((always_inline)) int64_t FusedMixBody(const FusedMix& f, in
     std::copy_n(edge, blocks, aboveA);
     std::copy_n(edge + blocks, blocks, aboveB);
   }
-  BlockRowSums(f.work, f.width, f.height, first, rowA.data(), rowB.data(), centreA, centreB, blocks);
+  BlockRowSums(f.work, 0, 0, f.width, f.height, first, rowA.data(), rowB.data(), centreA, centreB, blocks);
   int64_t clipped = 0;
   for (int k = first; k < last; ++k) {
     if (k + 1 >= f.blocksHigh) {
       std::fill_n(belowA, blocks, 0), std::fill_n(belowB, blocks, 0);
     } else if (k + 1 < last) {
-      BlockRowSums(f.work, f.width, f.height, k + 1, rowA.data(), rowB.data(), belowA, belowB, blocks);
+      BlockRowSums(f.work, 0, 0, f.width, f.height, k + 1, rowA.data(), rowB.data(), belowA, belowB, blocks);
     } else {  // the next group's first block row, taken before any was mixed
       const int16_t* next = f.edges.data() + static_cast<size_t>(group + 1) * 4 * blocks + 2 * blocks;
       std::copy_n(next, blocks, belowA);
@@ -549,8 +538,8 @@ void GreyMixEqualized(Processor& proc, const GreyMixSettings& mix, double amount
     for (int g = 1; g < groups; ++g) {
       const int top = firstRow(g) / 2;
       int16_t* edge = edges.data() + static_cast<size_t>(g) * 4 * blocks;
-      BlockRowSums(work, width, height, top - 1, rowA.data(), rowB.data(), edge, edge + blocks, blocks);
-      BlockRowSums(work, width, height, top, rowA.data(), rowB.data(), edge + 2 * blocks, edge + 3 * blocks, blocks);
+      BlockRowSums(work, 0, 0, width, height, top - 1, rowA.data(), rowB.data(), edge, edge + blocks, blocks);
+      BlockRowSums(work, 0, 0, width, height, top, rowA.data(), rowB.data(), edge + 2 * blocks, edge + 3 * blocks, blocks);
     }
     const FusedMix fused{work, width, height, static_cast<int>(blocks), blocksHigh, mixer, edges};
     const bool avx2 = HaveAvx2();
