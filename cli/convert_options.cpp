@@ -64,15 +64,15 @@ const std::vector<OptionDef>& Options() {
        "mix_clipped, the share of pixels the mix clipped, with\n"
        "--mix or a recipe's mix)",
        [](ConvertOptions& o, const std::string&, const std::string& v) { o.report = v; }},
-      {"--mix", "", "SPEC",
+      {"--mix", "", "SETTINGS",
        "how colours become grey in the conversion, e.g.\n"
        "film=tri-x-400,filter=red,blue=-40 (see Black-and-white mix)",
        [](ConvertOptions& o, const std::string&, const std::string& v) { o.mix = ParseMixOption(v); }},
-      {"--grain", "", "SPEC",
+      {"--grain", "", "SETTINGS",
        "add film grain after the conversion and the recipe, e.g.\n"
        "size=1.2,strength=40,bias=50 (see Toning and film grain)",
        [](ConvertOptions& o, const std::string&, const std::string& v) { o.grain = ParseFinishingOption("grain", v); }},
-      {"--tone", "", "SPEC",
+      {"--tone", "", "SETTINGS",
        "tone the picture last, after the grain, e.g.\n"
        "preset=selenium,strength=60 (see Toning and film grain)",
        [](ConvertOptions& o, const std::string&, const std::string& v) { o.tone = ParseFinishingOption("tone", v); }},
@@ -253,24 +253,24 @@ std::string ConvertHelp() {
          "still converted), 2 a usage error.\n";
 }
 
-MixOption ParseMixOption(const std::string& spec) {
+MixOption ParseMixOption(const std::string& settings) {
   try {
-    const Edit edit = ParseEdit("mix=" + spec);
+    const Edit edit = ParseEdit("mix=" + settings);
     return {GreyMixOf(edit), PrintEdit(edit).substr(std::min<size_t>(4, PrintEdit(edit).size()))};
   } catch (const EditError& e) {
     std::string why = e.what();
     if (why.rfind("step mix: ", 0) == 0) why = why.substr(10);
-    throw UsageError("--mix \"" + spec + "\": " + why);
+    throw UsageError("--mix \"" + settings + "\": " + why);
   }
 }
 
-Edit ParseFinishingOption(const std::string& kind, const std::string& spec) {
+Edit ParseFinishingOption(const std::string& kind, const std::string& settings) {
   try {
-    return ParseEdit(kind + "=" + spec);
+    return ParseEdit(kind + "=" + settings);
   } catch (const EditError& e) {
     std::string why = e.what();
     if (const std::string step = "step " + kind + ": "; why.rfind(step, 0) == 0) why = why.substr(step.size());
-    throw UsageError("--" + kind + " \"" + spec + "\": " + why);
+    throw UsageError("--" + kind + " \"" + settings + "\": " + why);
   }
 }
 

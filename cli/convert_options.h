@@ -26,17 +26,17 @@ struct Shard {
 // "K/N" with 0 <= K < N; throws UsageError otherwise.
 Shard ParseShard(const std::string& text);
 
-// --mix SPEC: the mix and its canonical text.
+// --mix SETTINGS: the mix and its canonical text.
 struct MixOption {
   GreyMixSettings settings;
   std::string text;
 };
 // Throws UsageError naming the part that cannot be read.
-MixOption ParseMixOption(const std::string& spec);
+MixOption ParseMixOption(const std::string& settings);
 
-// --grain SPEC or --tone SPEC: the grain or tone edit of kind "grain" or "tone". Throws
+// --grain SETTINGS or --tone SETTINGS: the grain or tone edit of kind "grain" or "tone". Throws
 // UsageError naming the option and the part that cannot be read.
-Edit ParseFinishingOption(const std::string& kind, const std::string& spec);
+Edit ParseFinishingOption(const std::string& kind, const std::string& settings);
 
 struct ConvertOptions {
   std::optional<int> quality;

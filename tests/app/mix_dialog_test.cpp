@@ -183,7 +183,7 @@ TEST_F(MixCommandTest, OkMakesThePictureShownLikeTheCommandLine) {
   const struct Case {
     const char* what;
     std::function<void(MixDialog&)> choose;
-    const char* spec;
+    const char* settings;
     const char* words;
     const char* recipe;  // the edits made before, or nullptr
   } cases[] = {
@@ -234,13 +234,13 @@ TEST_F(MixCommandTest, OkMakesThePictureShownLikeTheCommandLine) {
     EXPECT_NE(Levels(Image()), Levels(before));
     const std::vector<Edit>& history = window.CurrentSession().History();
     ASSERT_EQ(history.size(), historyBefore + 1);
-    EXPECT_EQ(history.front(), ParseEdit(std::string("mix=") + c.spec));  // the mix stands first
+    EXPECT_EQ(history.front(), ParseEdit(std::string("mix=") + c.settings));  // the mix stands first
     EXPECT_EQ(Entries(window.HistoryList()).front(), QString::fromUtf8(c.words));
 
     const std::string fromWindow = scratch.Path("window.png"), fromCli = scratch.Path("cli.png");
     dialogs.saveAnswer = QString::fromStdString(fromWindow);
     Trigger(Command::SaveImage);
-    std::vector<std::string> args{"convert", photo_, "--mix", c.spec, "-o", fromCli, "--overwrite"};
+    std::vector<std::string> args{"convert", photo_, "--mix", c.settings, "-o", fromCli, "--overwrite"};
     if (c.recipe) {
       const std::string recipe = scratch.Path("before.recipe");
       std::ofstream(recipe) << "mondoray-recipe 1\n" << c.recipe << "\n";

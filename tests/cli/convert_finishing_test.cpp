@@ -1,7 +1,7 @@
 // convert --grain and --tone: after the conversion and the recipe, the grain before the toning
 // whatever the order of the options, with the bytes of the same edits on a session and of a
 // recipe's lines; a toned picture is saved in colour, a grained one as grey; a renamed photo and a
-// second run get the same grain; a spec that cannot be read stops the run before any photo.
+// second run get the same grain; settings that cannot be read stops the run before any photo.
 
 #include <gtest/gtest.h>
 
@@ -86,13 +86,13 @@ TEST(ConvertFinishingTest, ARenamedPhotoAndASecondRunGetTheSameGrain) {
   EXPECT_TRUE(test::ReadText(dir.Path("again.png")) == first);
 }
 
-TEST(ConvertFinishingTest, ASpecThatCannotBeReadStopsTheRunWithItsPart) {
+TEST(ConvertFinishingTest, SettingsThatCannotBeReadStopTheRunWithTheirPart) {
   test::ScratchDir dir;
   const std::string input = dir.Path("coffee.png");
   fs::copy_file(test::SamplePath("coffee_600x400.png"), input);
   struct Case {
     const char* option;
-    const char* spec;
+    const char* settings;
     const char* message;
   } cases[] = {
       {"--tone", "preset=rose", "--tone \"preset=rose\": argument 1 (preset=NAME) is \"preset=rose\", expected one of sepia"},
@@ -101,8 +101,8 @@ TEST(ConvertFinishingTest, ASpecThatCannotBeReadStopsTheRunWithItsPart) {
       {"--grain", "grit=2", "expected size=N, strength=N, bias=N or seed=N"},
   };
   for (const Case& c : cases) {
-    const test::CliResult r = test::RunCliProgram({"convert", input, "-o", dir.Path("out.jpg"), c.option, c.spec});
-    EXPECT_EQ(r.exitCode, 2) << c.spec;
+    const test::CliResult r = test::RunCliProgram({"convert", input, "-o", dir.Path("out.jpg"), c.option, c.settings});
+    EXPECT_EQ(r.exitCode, 2) << c.settings;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir.Path("out.jpg")));
   }

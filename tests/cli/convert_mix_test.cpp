@@ -60,7 +60,7 @@ TEST(ConvertMixTest, AMixThatCannotBeReadStopsTheRunWithItsPart) {
   const std::string input = dir.Path("coffee.png");
   fs::copy_file(test::SamplePath("coffee_600x400.png"), input);
   struct Case {
-    const char* spec;
+    const char* settings;
     const char* message;
   } cases[] = {
       {"film=tri-x-400,filter=pink", "--mix \"film=tri-x-400,filter=pink\": argument 2 (filter=NAME) is \"filter=pink\""},
@@ -68,8 +68,8 @@ TEST(ConvertMixTest, AMixThatCannotBeReadStopsTheRunWithItsPart) {
       {"sky=-40", "a colour slider red, orange"},
   };
   for (const Case& c : cases) {
-    const test::CliResult r = test::RunCliProgram({"convert", input, "-o", dir.Path("out.jpg"), "--mix", c.spec});
-    EXPECT_EQ(r.exitCode, 2) << c.spec;
+    const test::CliResult r = test::RunCliProgram({"convert", input, "-o", dir.Path("out.jpg"), "--mix", c.settings});
+    EXPECT_EQ(r.exitCode, 2) << c.settings;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir.Path("out.jpg")));
   }
