@@ -178,7 +178,14 @@ void CheckEdgeMap(Args& args) {
   args.Bool(4, "HYSTERESIS");
 }
 
-// --- the grey mix
+// --- parts written key=value: the grey mix, toning and grain
+
+// "key=value" with the key in lower case; no value without '='.
+std::pair<std::string, std::optional<std::string>> KeyAndValue(const std::string& text) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos) return {ToLowerAscii(text), std::nullopt};
+  return {ToLowerAscii(text.substr(0, eq)), text.substr(eq + 1)};
+}
 
 template <typename Table>
 std::string NamesOf(const Table& table) {
@@ -200,10 +207,8 @@ void CheckMix(Args& args) {
   bool baseSeen = false, filterSeen = false;
   std::array<bool, kMixColourCount> colourSeen{};
   for (size_t i = 0; i < args.Count(); ++i) {
-    const std::string text = args.Text(i);
-    const size_t eq = text.find('=');
-    const std::string key = ToLowerAscii(text.substr(0, eq));
-    const std::string value = eq == std::string::npos ? std::string() : ToLowerAscii(text.substr(eq + 1));
+    const auto [key, given] = KeyAndValue(args.Text(i));
+    const std::string value = ToLowerAscii(given.value_or(""));
     auto once = [&](bool& seen) {
       if (seen) args.Fail(i, key, key == "filter" ? "one filter" : "one base: film=, base= or weights=, once");
       seen = true;
@@ -244,7 +249,7 @@ void CheckMix(Args& args) {
     } else {
       size_t k = 0;
       while (k < kMixColourCount && MixColours()[k].name != key) ++k;
-      if (k == kMixColourCount || eq == std::string::npos)
+      if (k == kMixColourCount || !given)
         args.Fail(i, "KEY=VALUE",
                   "film=NAME, base=NAME, weights=R:G:B, filter=NAME or a colour slider " +
                       NamesOf(MixColours()) + "=N, e.g. blue=-40");
@@ -258,13 +263,6 @@ void CheckMix(Args& args) {
 }
 
 // --- finishing: toning and grain
-
-// "key=value" with the key in lower case; no value without '='.
-std::pair<std::string, std::optional<std::string>> KeyAndValue(const std::string& text) {
-  const size_t eq = text.find('=');
-  if (eq == std::string::npos) return {ToLowerAscii(text), std::nullopt};
-  return {ToLowerAscii(text.substr(0, eq)), text.substr(eq + 1)};
-}
 
 // Where key stands in keys, or keys.size().
 template <size_t N>

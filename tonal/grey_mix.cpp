@@ -171,12 +171,6 @@ inline uint16_t HueCodeOfDifferences(int a, int b) {
   return static_cast<uint16_t>(code);
 }
 
-}  // namespace
-
-uint16_t HueCodeOf(int red, int green, int blue) { return HueCodeOfDifferences(red - green, blue - green); }
-
-namespace {
-
 // The hue codes of the block rows [first, last) of a MixHuePlane: each block's sums of R - G and
 // B - G over its pixels, then running column sums of those over the block rows, kept in a ring
 // and moved down one block row at a time, and the three-block sums along each row. Sums of 36

@@ -90,8 +90,6 @@ class MixHuePlane {
   int blocksWide_ = 0, blocksHigh_ = 0;
   LargeBuffer<uint16_t> codes_;  // written in full by the constructor
 };
-// The hue code of an (R, G, B) colour, as MixHuePlane takes it from a neighbourhood's sums.
-uint16_t HueCodeOf(int red, int green, int blue);
 
 // How much of the sliders' gain a colour gets by its HSV saturation S: 0 for a neutral colour,
 // rising smoothly to 1 at S = 1/2.
